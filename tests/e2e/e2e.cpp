@@ -1,0 +1,110 @@
+#include "e2e.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace e2e {
+
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+}  // namespace
+
+RunResult runHost(const std::string& command, const std::vector<std::string>& args) {
+    std::string line = quote(VANTREL_HOST) + " " + quote(command) + " " + quote(VANTREL_BUNDLE);
+    for (const auto& a : args) line += " " + quote(a);
+    line += " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::filesystem::path scratchFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("vantrel-e2e-" + std::to_string(getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+Wav readWav(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    auto u16 = [&](size_t at) {
+        uint16_t v;
+        std::memcpy(&v, bytes.data() + at, 2);
+        return v;
+    };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        throw std::runtime_error("not a WAV file: " + file.string());
+    Wav wav;
+    int bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const size_t size = u32(at + 4);
+        const size_t body = at + 8;
+        if (body + size > bytes.size()) break;
+        if (id == "fmt ") {
+            wav.channels = u16(body + 2);
+            wav.sampleRate = u32(body + 4);
+            bits = u16(body + 14);
+        } else if (id == "data") {
+            if (bits != 32 || wav.channels == 0) throw std::runtime_error("expected 32-bit float samples");
+            const size_t frames = size / (4u * static_cast<size_t>(wav.channels));
+            wav.samples.assign(static_cast<size_t>(wav.channels), std::vector<float>(frames));
+            for (size_t f = 0; f < frames; ++f)
+                for (int ch = 0; ch < wav.channels; ++ch)
+                    std::memcpy(&wav.samples[static_cast<size_t>(ch)][f],
+                                bytes.data() + body + 4 * (f * static_cast<size_t>(wav.channels) + static_cast<size_t>(ch)), 4);
+        }
+        at = body + size + (size & 1);
+    }
+    return wav;
+}
+
+std::vector<ResponseRow> readResponseCsv(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);  // header
+    std::vector<ResponseRow> rows;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        s.imbue(std::locale::classic());
+        ResponseRow r{};
+        char comma;
+        if (s >> r.frequency >> comma >> r.magnitudeDb >> comma >> r.phaseDegrees) rows.push_back(r);
+    }
+    return rows;
+}
+
+std::string field(const std::string& output, const std::string& key) {
+    std::istringstream s(output);
+    std::string line;
+    const std::string prefix = key + ": ";
+    while (std::getline(s, line))
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return {};
+}
+
+}  // namespace e2e

@@ -1,0 +1,38 @@
+#pragma once
+
+// Helpers of the end-to-end tests: run the headless host, read its files.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the host with the built bundle: vantrel_host COMMAND BUNDLE ARGS...
+RunResult runHost(const std::string& command, const std::vector<std::string>& args = {});
+
+// A fresh, empty folder for one test's files.
+std::filesystem::path scratchFolder(const std::string& name);
+
+struct Wav {
+    int channels = 0;
+    double sampleRate = 0;
+    std::vector<std::vector<float>> samples;  // per channel
+};
+// Reads the 32-bit float WAV files the host writes.
+Wav readWav(const std::filesystem::path& file);
+
+struct ResponseRow {
+    double frequency, magnitudeDb, phaseDegrees;
+};
+std::vector<ResponseRow> readResponseCsv(const std::filesystem::path& file);
+
+// The text after "key: " on the first line that starts with it.
+std::string field(const std::string& output, const std::string& key);
+
+}  // namespace e2e

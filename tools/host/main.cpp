@@ -1,0 +1,215 @@
+// vantrel_host: a headless VST3 host for development and end-to-end tests.
+// It loads a bundle the way a DAW does and reports what a DAW would see.
+
+#include "host.h"
+
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace host {
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+const char* const usage = R"(usage: vantrel_host COMMAND BUNDLE [options]
+
+commands:
+  info        factory and class info, buses, layouts, latency, tail, parameters
+  process     filter a signal and write the output WAV (--out, optional --in-out)
+  response    measure magnitude and phase into a CSV (--csv)
+  roundtrip   save the state, restore it into a second instance, and compare
+              parameters and processed output bit for bit (exit 1 on mismatch)
+  demo        info, then a sweep through the plug-in into --out-dir:
+              input.wav, output.wav and response.csv
+
+options:
+  --rate HZ           sample rate (48000)
+  --block N           block size (512)
+  --channels 1|2      channels of the main buses (2)
+  --seconds S         length of generated signals (2)
+  --signal KIND       sine:FREQ, sweep, noise or wav:PATH (sweep)
+  --level A           peak level of generated signals (0.25)
+  --set NAME=V        set a parameter (name or id) to the normalised value V
+  --set-text NAME=T   set a parameter from its value text
+  --points N          response points, log-spaced from 20 Hz to 20 kHz (31)
+  --out FILE, --in-out FILE, --csv FILE, --out-dir DIR
+)";
+
+juce::File absolute(const juce::String& path) {
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+std::pair<juce::String, juce::String> splitAssignment(const juce::String& s) {
+    const int eq = s.indexOfChar('=');
+    if (eq <= 0) throw std::invalid_argument("expected NAME=VALUE, got " + s.toStdString());
+    return {s.substring(0, eq), s.substring(eq + 1)};
+}
+
+Options parse(int argc, char** argv) {
+    if (argc < 3) throw std::invalid_argument("missing command or bundle");
+    Options o;
+    o.command = argv[1];
+    o.bundle = absolute(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        const juce::String arg = argv[i];
+        auto next = [&]() -> juce::String {
+            if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg.toStdString());
+            return argv[++i];
+        };
+        if (arg == "--rate") o.sampleRate = next().getDoubleValue();
+        else if (arg == "--block") o.blockSize = next().getIntValue();
+        else if (arg == "--channels") o.channels = next().getIntValue();
+        else if (arg == "--seconds") o.seconds = next().getDoubleValue();
+        else if (arg == "--signal") o.signal = next();
+        else if (arg == "--level") o.level = next().getDoubleValue();
+        else if (arg == "--set") o.normalisedSets.push_back(splitAssignment(next()));
+        else if (arg == "--set-text") o.textSets.push_back(splitAssignment(next()));
+        else if (arg == "--points") o.responsePoints = next().getIntValue();
+        else if (arg == "--out") o.outputWav = absolute(next());
+        else if (arg == "--in-out") o.inputWav = absolute(next());
+        else if (arg == "--csv") o.csv = absolute(next());
+        else if (arg == "--out-dir") o.outDir = absolute(next());
+        else throw std::invalid_argument("unknown option " + arg.toStdString());
+    }
+    if (o.signal.startsWith("wav:")) o.signal = "wav:" + absolute(o.signal.substring(4)).getFullPathName();
+    if (o.sampleRate <= 0 || o.blockSize <= 0 || (o.channels != 1 && o.channels != 2) || o.seconds <= 0)
+        throw std::invalid_argument("invalid rate, block, channels or seconds");
+    return o;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
+    auto plugin = loadPlugin(o.bundle, o.sampleRate, o.blockSize);
+    if (o.channels == 1) {
+        plugin->releaseResources();
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add(juce::AudioChannelSet::mono());
+        mono.outputBuses.add(juce::AudioChannelSet::mono());
+        if (!plugin->setBusesLayout(mono)) throw std::runtime_error("the plug-in refuses mono");
+        plugin->prepareToPlay(o.sampleRate, o.blockSize);
+    }
+    applyParameters(*plugin, o);
+    return plugin;
+}
+
+int info(const Options& o) {
+    const auto factory = readFactoryInfo(o.bundle);
+    if (factory.error.isNotEmpty()) throw std::runtime_error(factory.error.toStdString());
+    std::cout << "factory vendor: " << factory.vendor << "\n";
+    for (const auto& c : factory.classes)
+        std::cout << "class: " << c.name << " | " << c.category << " | " << c.subCategories << " | vendor "
+                  << c.vendor << " | version " << c.version << " | sdk " << c.sdkVersion << "\n";
+    auto plugin = load(o);
+    printPluginInfo(*plugin, o.sampleRate, o.blockSize, std::cout);
+    return exitOk;
+}
+
+int process(const Options& o) {
+    if (o.outputWav == juce::File()) throw std::invalid_argument("process needs --out");
+    auto plugin = load(o);
+    auto audio = makeSignal(o);
+    if (o.inputWav != juce::File()) writeWav(o.inputWav, audio, o.sampleRate);
+    processInBlocks(*plugin, audio, o.blockSize);
+    writeWav(o.outputWav, audio, o.sampleRate);
+    std::cout << "wrote " << o.outputWav.getFullPathName() << "\n";
+    return exitOk;
+}
+
+int response(const Options& o) {
+    if (o.csv == juce::File()) throw std::invalid_argument("response needs --csv");
+    auto plugin = load(o);
+    writeResponseCsv(o.csv, measureResponse(*plugin, o));
+    std::cout << "wrote " << o.csv.getFullPathName() << "\n";
+    return exitOk;
+}
+
+int roundtrip(const Options& o) {
+    auto first = load(o);
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+
+    Options plain = o;  // the second instance gets its settings from the state only
+    plain.normalisedSets.clear();
+    plain.textSets.clear();
+    auto second = load(plain);
+    second->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+    int mismatches = 0;
+    const auto& a = first->getParameters();
+    const auto& b = second->getParameters();
+    if (a.size() != b.size()) {
+        std::cout << "parameter counts differ: " << a.size() << " and " << b.size() << "\n";
+        return exitFailure;
+    }
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i]->getValue() != b[i]->getValue()) {
+            std::cout << "parameter " << a[i]->getName(256) << " differs: " << a[i]->getValue() << " and "
+                      << b[i]->getValue() << "\n";
+            ++mismatches;
+        }
+    }
+
+    // Offline, as in a bounce: both instances render deterministically.
+    first->setNonRealtime(true);
+    second->setNonRealtime(true);
+    const auto signal = makeSignal(o);
+    auto outA = signal;
+    auto outB = signal;
+    processInBlocks(*first, outA, o.blockSize);
+    processInBlocks(*second, outB, o.blockSize);
+    for (int ch = 0; ch < outA.getNumChannels(); ++ch) {
+        if (std::memcmp(outA.getReadPointer(ch), outB.getReadPointer(ch),
+                        sizeof(float) * static_cast<size_t>(outA.getNumSamples())) != 0) {
+            std::cout << "output of channel " << ch << " differs\n";
+            ++mismatches;
+        }
+    }
+    std::cout << "state bytes: " << state.getSize() << ", mismatches: " << mismatches << "\n";
+    return mismatches == 0 ? exitOk : exitFailure;
+}
+
+int demo(Options o) {
+    if (o.outDir == juce::File()) throw std::invalid_argument("demo needs --out-dir");
+    if (!o.outDir.createDirectory()) throw std::runtime_error("cannot create " + o.outDir.getFullPathName().toStdString());
+    info(o);
+    o.outputWav = o.outDir.getChildFile("output.wav");
+    o.inputWav = o.outDir.getChildFile("input.wav");
+    o.csv = o.outDir.getChildFile("response.csv");
+    process(o);
+    std::cout << "wrote " << o.inputWav.getFullPathName() << "\n";
+    return response(o);
+}
+
+int run(int argc, char** argv) {
+    Options o;
+    try {
+        o = parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n" << usage;
+        return exitUsage;
+    }
+    if (o.command == "info") return info(o);
+    if (o.command == "process") return process(o);
+    if (o.command == "response") return response(o);
+    if (o.command == "roundtrip") return roundtrip(o);
+    if (o.command == "demo") return demo(o);
+    std::cerr << "unknown command " << o.command << "\n" << usage;
+    return exitUsage;
+}
+
+}  // namespace
+}  // namespace host
+
+int main(int argc, char** argv) {
+    // The GUI initialiser gives the hosted plug-in a message manager on this
+    // thread; no X display is needed as long as no editor is opened.
+    juce::ScopedJuceInitialiser_GUI juce;
+    try {
+        return host::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "vantrel_host: " << e.what() << "\n";
+        return 1;
+    }
+}

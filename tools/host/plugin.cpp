@@ -1,0 +1,167 @@
+// Loading, configuring and running a plug-in through JUCE's VST3 hosting.
+
+#include "host.h"
+
+#include <cmath>
+#include <complex>
+#include <ostream>
+#include <stdexcept>
+
+namespace host {
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize) {
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle.getFullPathName());
+    if (types.isEmpty()) throw std::runtime_error("no VST3 plug-in found in " + bundle.getFullPathName().toStdString());
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
+    if (instance == nullptr) throw std::runtime_error("cannot create the plug-in: " + error.toStdString());
+
+    // As a DAW does: every bus on, then preparation on this (the main) thread.
+    instance->enableAllBuses();
+    instance->prepareToPlay(sampleRate, blockSize);
+    return instance;
+}
+
+namespace {
+
+juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const juce::String& key) {
+    for (auto* p : plugin.getParameters()) {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
+            if (hosted->getParameterID() == key) return p;
+        if (p->getName(1024) == key) return p;
+    }
+    throw std::runtime_error("the plug-in has no parameter named " + key.toStdString());
+}
+
+void setNormalised(juce::AudioProcessorParameter& p, float value) {
+    p.beginChangeGesture();
+    p.setValueNotifyingHost(value);
+    p.endChangeGesture();
+}
+
+}  // namespace
+
+void applyParameters(juce::AudioPluginInstance& plugin, const Options& options) {
+    for (const auto& [name, value] : options.normalisedSets)
+        setNormalised(*findParameter(plugin, name), juce::jlimit(0.0f, 1.0f, value.getFloatValue()));
+    for (const auto& [name, text] : options.textSets) {
+        auto* p = findParameter(plugin, name);
+        setNormalised(*p, p->getValueForText(text));
+    }
+}
+
+void processInBlocks(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize) {
+    juce::MidiBuffer midi;
+    const int channels = juce::jmax(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> block(channels, blockSize);
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize) {
+        const int n = juce::jmin(blockSize, audio.getNumSamples() - start);
+        block.setSize(channels, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < juce::jmin(channels, audio.getNumChannels()); ++ch)
+            block.copyFrom(ch, 0, audio, ch, start, n);
+        plugin.processBlock(block, midi);
+        for (int ch = 0; ch < juce::jmin(channels, audio.getNumChannels()); ++ch)
+            audio.copyFrom(ch, start, block, ch, 0, n);
+    }
+}
+
+std::vector<ResponsePoint> measureResponse(juce::AudioPluginInstance& plugin, const Options& options) {
+    const double rate = options.sampleRate;
+    const int latency = plugin.getLatencySamples();
+    const int channels = juce::jmax(1, plugin.getTotalNumOutputChannels());
+    std::vector<ResponsePoint> points;
+    const int count = juce::jmax(2, options.responsePoints);
+    for (int i = 0; i < count; ++i) {
+        const double f = options.responseLow * std::pow(options.responseHigh / options.responseLow, i / double(count - 1));
+        // Long enough to settle and to hold many periods: the Hann-windowed
+        // ratio of output to input then gives the steady-state response.
+        const int settle = static_cast<int>(std::ceil(std::max(0.25, 10.0 / f) * rate));
+        const int window = static_cast<int>(std::ceil(std::max(0.25, 40.0 / f) * rate));
+        const int total = settle + window + latency;
+        juce::AudioBuffer<float> audio(channels, total);
+        const double w = 2.0 * juce::MathConstants<double>::pi * f / rate;
+        for (int n = 0; n < total; ++n) {
+            const float x = static_cast<float>(options.level * std::sin(w * n));
+            for (int ch = 0; ch < channels; ++ch) audio.setSample(ch, n, x);
+        }
+        juce::AudioBuffer<float> input(audio);
+        plugin.reset();
+        processInBlocks(plugin, audio, options.blockSize);
+
+        std::complex<double> in, out;
+        for (int n = 0; n < window; ++n) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * n / (window - 1));
+            const auto e = std::polar(hann, -w * (settle + n));
+            in += double(input.getSample(0, settle + n)) * e;
+            out += double(audio.getSample(0, settle + latency + n)) * e;
+        }
+        const auto h = out / in;
+        const double magnitude = std::abs(h);
+        points.push_back({f, magnitude > 0 ? 20.0 * std::log10(magnitude) : -400.0,
+                          std::arg(h) * 180.0 / juce::MathConstants<double>::pi});
+    }
+    return points;
+}
+
+namespace {
+
+juce::String layoutName(const juce::AudioChannelSet& set) {
+    return set.isDisabled() ? juce::String("disabled") : set.getDescription();
+}
+
+}  // namespace
+
+void printPluginInfo(juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, std::ostream& out) {
+    const auto d = plugin.getPluginDescription();
+    out << "plugin: " << d.name << "\n"
+        << "vendor: " << d.manufacturerName << "\n"
+        << "version: " << d.version << "\n"
+        << "category: " << d.category << "\n"
+        << "accepts midi: " << (plugin.acceptsMidi() ? "yes" : "no") << "\n"
+        << "produces midi: " << (plugin.producesMidi() ? "yes" : "no") << "\n";
+
+    for (const bool isInput : {true, false}) {
+        for (int b = 0; b < plugin.getBusCount(isInput); ++b) {
+            auto* bus = plugin.getBus(isInput, b);
+            out << (isInput ? "input bus " : "output bus ") << b << ": " << bus->getName() << ", "
+                << layoutName(bus->getCurrentLayout()) << "\n";
+        }
+    }
+
+    // A VST3 plug-in only answers layout questions while inactive.
+    const auto current = plugin.getBusesLayout();
+    plugin.releaseResources();
+    out << "layouts accepted:";
+    const juce::AudioChannelSet sets[] = {juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()};
+    for (const auto& in : sets) {
+        for (const auto& o : sets) {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add(in);
+            layout.outputBuses.add(o);
+            if (plugin.checkBusesLayoutSupported(layout)) out << " " << in.getDescription() << "->" << o.getDescription();
+        }
+    }
+    out << "\n";
+    plugin.setBusesLayout(current);
+    plugin.prepareToPlay(sampleRate, blockSize);
+
+    out << "latency samples: " << plugin.getLatencySamples() << "\n"
+        << "tail seconds: " << plugin.getTailLengthSeconds() << "\n"
+        << "programs: " << plugin.getNumPrograms() << "\n";
+
+    const auto& parameters = plugin.getParameters();
+    out << "parameters: " << parameters.size() << "\n";
+    for (auto* p : parameters) {
+        juce::String id;
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p)) id = hosted->getParameterID();
+        out << "  " << id << " | " << p->getName(1024) << " | default " << p->getDefaultValue() << " | steps "
+            << p->getNumSteps() << " | value " << p->getValue() << " | text \"" << p->getCurrentValueAsText() << "\""
+            << (p == plugin.getBypassParameter() ? " | bypass" : "") << "\n";
+    }
+}
+
+}  // namespace host
