@@ -30,4 +30,31 @@ struct Setup {
     std::vector<std::string> refs;  // per component; empty = the schematic's ref
 };
 
+// The Setup of a schematic as described, before any edit.
+Setup defaultSetup(const Schematic& schematic);
+
+// The position 1..N the switch of a slot really stands on (a linked follower
+// stands where its leader does; a disabled position gives way to the nearest
+// enabled one, below first); 0 when no switch control uses the slot.
+int effectiveSwitchPosition(const Schematic& schematic, const Setup& setup, int switchSlot);
+
+// The disabled set that governs a slot (its leader's while linked). Refers into `setup`.
+const std::vector<bool>& disabledPositions(const Schematic& schematic, const Setup& setup, int switchSlot);
+
+// The other slot of the slot's link while the link is on; -1 otherwise.
+int linkedPartner(const Schematic& schematic, const Setup& setup, int switchSlot);
+
+// The reference shown for a component everywhere. Refers into `schematic` or `setup`.
+const std::string& displayedReference(const Schematic& schematic, const Setup& setup, int componentIndex);
+
+// Value equality of the edit state: infinities equal each other, otherwise a
+// relative tolerance of 1e-15 taken from `a` (absolute below 1). NaN never equals.
+bool approxEqual(double a, double b);
+
+// Same simulated circuit whatever the knob rotations and switch positions.
+bool sameCircuit(const Setup& a, const Setup& b);
+
+// sameCircuit and identical references.
+bool sameEdits(const Setup& a, const Setup& b);
+
 }  // namespace vntl
