@@ -110,7 +110,10 @@ int process(const Options& o) {
     if (o.outputWav == juce::File()) throw std::invalid_argument("process needs --out");
     auto plugin = load(o);
     auto audio = makeSignal(o);
-    if (o.inputWav != juce::File()) writeWav(o.inputWav, audio, o.sampleRate);
+    if (o.inputWav != juce::File()) {
+        writeWav(o.inputWav, audio, o.sampleRate);
+        std::cout << "wrote " << o.inputWav.getFullPathName() << "\n";
+    }
     processInBlocks(*plugin, audio, o.blockSize);
     writeWav(o.outputWav, audio, o.sampleRate);
     std::cout << "wrote " << o.outputWav.getFullPathName() << "\n";
@@ -178,7 +181,6 @@ int demo(Options o) {
     o.inputWav = o.outDir.getChildFile("input.wav");
     o.csv = o.outDir.getChildFile("response.csv");
     process(o);
-    std::cout << "wrote " << o.inputWav.getFullPathName() << "\n";
     return response(o);
 }
 
