@@ -1,0 +1,50 @@
+#pragma once
+
+// The user's preferences that outlive a plug-in window, kept in one JSON file
+// per user account and shared by every instance in every host. Read by the
+// processor at construction and by the editor; written only by the editor.
+
+#include <juce_core/juce_core.h>
+
+namespace ui {
+
+struct Prefs {
+    int palette = 0;  // 0 graphite, 1 ambre
+    juce::String language = "fr";
+    bool curve = true;
+    bool reference = true;
+    bool phase = false;
+    bool other = true;
+    bool showStored = false;
+    juce::String author;
+    juce::String company;
+    juce::String contact;
+    int zoom = 100;     // per cent: 100, 125 or 150
+    int scaleDb = 12;   // half-range of the response view: 6, 12, 18 or 24 dB
+    int width = 1280;   // editor window, pixels, zoom included
+    int height = 800;
+    bool showControls = true;
+    bool showResponse = true;
+    bool showSchematic = false;
+    float schematicShare = 0.45f;
+    int resistors = 24;  // E-number: 12, 24, 48 or 96
+    int capacitors = 12;  // E-number: 6, 12 or 24
+    int inductors = 0;    // 12 for E12, 0 for free values
+
+    // "Studio Corvath/VNTL.settings" in the user's application-data folder
+    // (~/.config on Linux).
+    static juce::File filePath();
+
+    juce::String toJson() const;
+    static Prefs fromJson(const juce::String& text);
+
+    // Defaults when there is no file; never fails, never writes.  // message thread
+    static Prefs load();
+    // Replaces the file through a temporary file; false when it could not.  // message thread
+    bool save() const;
+
+    bool operator==(const Prefs& other) const;
+    bool operator!=(const Prefs& other) const { return !(*this == other); }
+};
+
+}  // namespace ui
