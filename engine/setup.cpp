@@ -76,7 +76,11 @@ int effectiveSwitchPosition(const Schematic& schematic, const Setup& setup, int 
 }
 
 const std::vector<bool>& disabledPositions(const Schematic& schematic, const Setup& setup, int switchSlot) {
-    return setup.disabled[static_cast<size_t>(governingSlot(schematic, setup, switchSlot))];
+    // Callers pass a slot 0..4; anything else reads as no disabled position
+    // rather than past the array.
+    static const std::vector<bool> none;
+    const int slot = governingSlot(schematic, setup, switchSlot);
+    return validSlot(slot) ? setup.disabled[static_cast<size_t>(slot)] : none;
 }
 
 int linkedPartner(const Schematic& schematic, const Setup& setup, int switchSlot) {
@@ -87,11 +91,25 @@ int linkedPartner(const Schematic& schematic, const Setup& setup, int switchSlot
 }
 
 const std::string& displayedReference(const Schematic& schematic, const Setup& setup, int componentIndex) {
+    static const std::string none;
+    if (componentIndex < 0 || static_cast<size_t>(componentIndex) >= schematic.components.size()) return none;
     const auto& component = schematic.components[static_cast<size_t>(componentIndex)];
     if (component.kind != ComponentKind::Switch && static_cast<size_t>(componentIndex) < setup.refs.size() &&
         !setup.refs[static_cast<size_t>(componentIndex)].empty())
         return setup.refs[static_cast<size_t>(componentIndex)];
     return component.ref;
+}
+
+Setup effectiveSetup(const Schematic& schematic, const Setup& setup, const SeriesChoice& choice) {
+    Setup result = setup;
+    if (!setup.seriesMode) return result;
+    const size_t count = std::min(schematic.components.size(), result.values.size());
+    for (size_t i = 0; i < count; ++i) {
+        const ComponentKind kind = schematic.components[i].kind;
+        if (kind == ComponentKind::Switch) continue;
+        result.values[i] = snapToSeries(result.values[i], choice.forKind(kind), valueRange(kind));
+    }
+    return result;
 }
 
 bool approxEqual(double a, double b) {

@@ -4,6 +4,7 @@
 // (immutable) Schematic. A plain value, copied freely.
 
 #include "schematic.h"
+#include "series.h"
 
 #include <array>
 #include <limits>
@@ -46,6 +47,11 @@ int linkedPartner(const Schematic& schematic, const Setup& setup, int switchSlot
 
 // The reference shown for a component everywhere. Refers into `schematic` or `setup`.
 const std::string& displayedReference(const Schematic& schematic, const Setup& setup, int componentIndex);
+
+// The Setup that is simulated: with series mode on, every value but a
+// switch's snapped to its kind's series within its kind's range; the exact
+// typed values stay in `setup`.
+Setup effectiveSetup(const Schematic& schematic, const Setup& setup, const SeriesChoice& choice);
 
 // Value equality of the edit state: infinities equal each other, otherwise a
 // relative tolerance of 1e-15 taken from `a` (absolute below 1). NaN never equals.

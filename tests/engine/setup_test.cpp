@@ -67,6 +67,15 @@ TEST(DefaultSetup, HoldsTheDescribedState) {
     EXPECT_FALSE(setup.seriesMode);
 }
 
+TEST(DefaultSetup, SwitchDefaultsTruncateTowardZero) {
+    auto s = twoLinkedSwitches(6);
+    s.controls[0].defaultValue = 4.9;
+    s.controls[1].defaultValue = std::numeric_limits<double>::quiet_NaN();  // defined, not undefined behaviour
+    const auto setup = defaultSetup(s);
+    EXPECT_EQ(setup.switches[0], 4);
+    EXPECT_EQ(setup.switches[1], 1);
+}
+
 TEST(EffectiveSwitchPosition, SearchesOutwardBelowFirst) {
     const auto s = twoLinkedSwitches(5);
     struct Case {
@@ -119,6 +128,51 @@ TEST(DisplayedReference, SwitchesAlwaysShowTheirOwn) {
     EXPECT_EQ(displayedReference(s, setup, 2), "P7");
     setup.refs.resize(1);
     EXPECT_EQ(displayedReference(s, setup, 2), "P1");
+}
+
+TEST(DisplayedReference, OutOfRangeArgumentsReadAsNothing) {
+    const auto s = twoLinkedSwitches(3);
+    const auto setup = defaultSetup(s);
+    EXPECT_EQ(displayedReference(s, setup, 3), "");
+    EXPECT_EQ(displayedReference(s, setup, -1), "");
+    EXPECT_TRUE(disabledPositions(s, setup, 5).empty());
+    EXPECT_TRUE(disabledPositions(s, setup, -1).empty());
+}
+
+TEST(EffectiveSetup, SnapsValuesOnlyInSeriesMode) {
+    Schematic s;
+    const std::pair<ComponentKind, double> parts[] = {{ComponentKind::Resistor, 4800},
+                                                      {ComponentKind::Capacitor, 23e-9},
+                                                      {ComponentKind::Inductor, 0.123},
+                                                      {ComponentKind::Pot, 7000},
+                                                      {ComponentKind::Switch, 0},
+                                                      {ComponentKind::Resistor, 0.95}};
+    for (const auto& [kind, value] : parts) {
+        Component c;
+        c.kind = kind;
+        c.value = value;
+        c.dcr = kind == ComponentKind::Inductor ? 12.3 : 0.0;
+        s.components.push_back(c);
+    }
+    auto setup = defaultSetup(s);
+    setup.values[4] = 3.21;
+    SeriesChoice choice;
+    choice.inductors = PreferredSeries::E12;
+
+    const auto exact = effectiveSetup(s, setup, choice);
+    EXPECT_EQ(exact.values, setup.values);
+
+    setup.seriesMode = true;
+    const auto snapped = effectiveSetup(s, setup, choice);
+    const std::vector<double> expected{4700, 22e-9, 0.12, 5000, 3.21, 0.95};
+    ASSERT_EQ(snapped.values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(snapped.values[i], expected[i]) << i;
+    EXPECT_EQ(snapped.dcr, setup.dcr);
+    EXPECT_TRUE(snapped.seriesMode);
+    EXPECT_EQ(setup.values[0], 4800);  // the edited Setup keeps the typed values
+
+    setup.values.resize(2);  // only the entries that exist are snapped
+    EXPECT_EQ(effectiveSetup(s, setup, choice).values.size(), 2u);
 }
 
 TEST(ApproxEqual, ToleranceAndSpecialValues) {
