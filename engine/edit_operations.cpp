@@ -7,9 +7,13 @@ namespace vntl {
 
 namespace {
 
-bool validIndex(int index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+bool validIndex(int index, size_t count) {
+    return index >= 0 && static_cast<size_t>(index) < count;
+}
 
-bool validSlot(int slot) { return slot >= 0 && slot < switchSlotCount; }
+bool validSlot(int slot) {
+    return slot >= 0 && slot < switchSlotCount;
+}
 
 bool bitSet(const std::vector<bool>& bits, int index) {
     return index >= 0 && static_cast<size_t>(index) < bits.size() && bits[static_cast<size_t>(index)];
@@ -63,8 +67,7 @@ int enabledCount(const std::vector<bool>& disabled, int positions) {
 
 }  // namespace
 
-bool setComponentValue(const Schematic& schematic, Setup& setup, int component, double value, Taper taper,
-                       double dcr) {
+bool setComponentValue(const Schematic& schematic, Setup& setup, int component, double value, Taper taper, double dcr) {
     if (!validIndex(component, schematic.components.size())) return false;
     const auto& part = schematic.components[static_cast<size_t>(component)];
     if (part.kind == ComponentKind::Switch || !std::isfinite(value) || value <= 0.0) return false;
@@ -138,8 +141,7 @@ int togglePositionEnabled(const Schematic& schematic, Setup& setup, int switchSl
 }
 
 bool toggleWireOpen(const Schematic& schematic, Setup& setup, int wire) {
-    if (!validIndex(wire, schematic.wires.size()) || !schematic.wires[static_cast<size_t>(wire)].openable)
-        return false;
+    if (!validIndex(wire, schematic.wires.size()) || !schematic.wires[static_cast<size_t>(wire)].openable) return false;
     extendOpenWires(schematic, setup);
     const auto w = static_cast<size_t>(wire);
     setup.openWires[w] = !setup.openWires[w];

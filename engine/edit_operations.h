@@ -16,8 +16,7 @@ namespace vntl {
 // resistance (when dcr is finite and >= 0). False, changing nothing, for a bad
 // index, a switch, or a value that is not finite and positive. True when the
 // edits changed (sameEdits).
-bool setComponentValue(const Schematic& schematic, Setup& setup, int component, double value, Taper taper,
-                       double dcr);
+bool setComponentValue(const Schematic& schematic, Setup& setup, int component, double value, Taper taper, double dcr);
 
 // The part's value, winding resistance and taper back to the schematic's; its reference stays.
 void resetComponent(const Schematic& schematic, Setup& setup, int component);

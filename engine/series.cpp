@@ -56,17 +56,24 @@ const std::vector<double>& usual() {
     return table;
 }
 
-bool sameValue(double candidate, double value) { return std::abs(candidate / value - 1.0) < onSeriesTolerance; }
+bool sameValue(double candidate, double value) {
+    return std::abs(candidate / value - 1.0) < onSeriesTolerance;
+}
 
 }  // namespace
 
 PreferredSeries SeriesChoice::forKind(ComponentKind kind) const {
     switch (kind) {
-        case ComponentKind::Resistor: return resistors;
-        case ComponentKind::Capacitor: return capacitors;
-        case ComponentKind::Inductor: return inductors;
-        case ComponentKind::Pot: return potentiometers;
-        default: return PreferredSeries::Free;
+        case ComponentKind::Resistor:
+            return resistors;
+        case ComponentKind::Capacitor:
+            return capacitors;
+        case ComponentKind::Inductor:
+            return inductors;
+        case ComponentKind::Pot:
+            return potentiometers;
+        default:
+            return PreferredSeries::Free;
     }
 }
 
@@ -76,26 +83,40 @@ bool ValueRange::contains(double value) const {
 
 const char* seriesName(PreferredSeries series) {
     switch (series) {
-        case PreferredSeries::E6: return "E6";
-        case PreferredSeries::E12: return "E12";
-        case PreferredSeries::E24: return "E24";
-        case PreferredSeries::E48: return "E48";
-        case PreferredSeries::E96: return "E96";
-        case PreferredSeries::Usual: return "usuelles";
-        default: return "libre";
+        case PreferredSeries::E6:
+            return "E6";
+        case PreferredSeries::E12:
+            return "E12";
+        case PreferredSeries::E24:
+            return "E24";
+        case PreferredSeries::E48:
+            return "E48";
+        case PreferredSeries::E96:
+            return "E96";
+        case PreferredSeries::Usual:
+            return "usuelles";
+        default:
+            return "libre";
     }
 }
 
 const std::vector<double>& seriesTable(PreferredSeries series) {
     static const std::vector<double> none;
     switch (series) {
-        case PreferredSeries::E6: return e6();
-        case PreferredSeries::E12: return e12();
-        case PreferredSeries::E24: return e24();
-        case PreferredSeries::E48: return e48();
-        case PreferredSeries::E96: return e96();
-        case PreferredSeries::Usual: return usual();
-        default: return none;
+        case PreferredSeries::E6:
+            return e6();
+        case PreferredSeries::E12:
+            return e12();
+        case PreferredSeries::E24:
+            return e24();
+        case PreferredSeries::E48:
+            return e48();
+        case PreferredSeries::E96:
+            return e96();
+        case PreferredSeries::Usual:
+            return usual();
+        default:
+            return none;
     }
 }
 
@@ -160,16 +181,25 @@ double stepSeriesValue(double value, PreferredSeries series, int direction, Valu
 
 ValueRange valueRange(ComponentKind kind) {
     switch (kind) {
-        case ComponentKind::Resistor: return {1.0, 1e7};
-        case ComponentKind::Capacitor: return {1e-12, 1e-3};
-        case ComponentKind::Inductor: return {1e-6, 10.0};
-        case ComponentKind::Pot: return {100.0, 1e7};
-        default: return {0.0, 0.0};
+        case ComponentKind::Resistor:
+            return {1.0, 1e7};
+        case ComponentKind::Capacitor:
+            return {1e-12, 1e-3};
+        case ComponentKind::Inductor:
+            return {1e-6, 10.0};
+        case ComponentKind::Pot:
+            return {100.0, 1e7};
+        default:
+            return {0.0, 0.0};
     }
 }
 
-ValueRange windingResistanceRange() { return {0.0, 10000.0}; }
+ValueRange windingResistanceRange() {
+    return {0.0, 10000.0};
+}
 
-double deviationPercent(double reference, double value) { return (value / reference - 1.0) * 100.0; }
+double deviationPercent(double reference, double value) {
+    return (value / reference - 1.0) * 100.0;
+}
 
 }  // namespace vntl

@@ -11,7 +11,9 @@ bool bitSet(const std::vector<bool>& bits, int index) {
     return index >= 0 && static_cast<size_t>(index) < bits.size() && bits[static_cast<size_t>(index)];
 }
 
-bool linkOn(const Setup& setup, int link) { return bitSet(setup.linkStates, link); }
+bool linkOn(const Setup& setup, int link) {
+    return bitSet(setup.linkStates, link);
+}
 
 // The slot whose position and disabled set govern `slot`: the leader's while
 // `slot` is the follower of a link that is on.
@@ -22,7 +24,9 @@ int governingSlot(const Schematic& schematic, const Setup& setup, int slot) {
     return slot;
 }
 
-bool validSlot(int slot) { return slot >= 0 && slot < switchSlotCount; }
+bool validSlot(int slot) {
+    return slot >= 0 && slot < switchSlotCount;
+}
 
 }  // namespace
 
@@ -43,8 +47,7 @@ Setup defaultSetup(const Schematic& schematic) {
             // The reader guarantees a whole position 1..N; clamp anyway so that a
             // hand-made schematic cannot reach an undefined conversion.
             const double position = std::isfinite(control.defaultValue) ? control.defaultValue : 1.0;
-            setup.switches[static_cast<size_t>(control.slot)] =
-                static_cast<int>(std::clamp(position, -1e9, 1e9));
+            setup.switches[static_cast<size_t>(control.slot)] = static_cast<int>(std::clamp(position, -1e9, 1e9));
             setup.disabled[static_cast<size_t>(control.slot)].assign(
                 static_cast<size_t>(std::max(control.positionCount, 0)), false);
         } else if (control.slot >= 0 && control.slot < knobSlotCount) {
@@ -136,6 +139,8 @@ bool sameCircuit(const Setup& a, const Setup& b) {
     return approxEqual(a.source, b.source) && approxEqual(a.load, b.load);
 }
 
-bool sameEdits(const Setup& a, const Setup& b) { return sameCircuit(a, b) && a.refs == b.refs; }
+bool sameEdits(const Setup& a, const Setup& b) {
+    return sameCircuit(a, b) && a.refs == b.refs;
+}
 
 }  // namespace vntl

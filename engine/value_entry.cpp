@@ -13,7 +13,9 @@ namespace {
 constexpr double rangeLowFactor = 0.999999999;
 constexpr double rangeHighFactor = 1.000000001;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -32,15 +34,23 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 double prefixFactor(char letter, ComponentKind kind) {
     switch (letter) {
         case 'K':
-        case 'k': return 1e3;
-        case 'M': return 1e6;
-        case 'm': return 1e-3;
-        case 'u': return 1e-6;
-        case 'n': return 1e-9;
-        case 'p': return 1e-12;
+        case 'k':
+            return 1e3;
+        case 'M':
+            return 1e6;
+        case 'm':
+            return 1e-3;
+        case 'u':
+            return 1e-6;
+        case 'n':
+            return 1e-9;
+        case 'p':
+            return 1e-12;
         case 'R':
-        case 'r': return kind == ComponentKind::Resistor || kind == ComponentKind::Pot ? 1.0 : 0.0;
-        default: return 0.0;
+        case 'r':
+            return kind == ComponentKind::Resistor || kind == ComponentKind::Pot ? 1.0 : 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -83,12 +93,12 @@ ParsedValue parsePlainResistance(std::string t, double min, double max) {
 
 std::string normaliseValueText(const std::string& text) {
     std::string t = text;
-    replaceAll(t, "\xCE\xA9", "");          // U+03A9 Greek capital omega
-    replaceAll(t, "\xE2\x84\xA6", "");      // U+2126 ohm sign
-    replaceAll(t, "\xC2\xB5", "u");         // U+00B5 micro sign
-    replaceAll(t, "\xCE\xBC", "u");         // U+03BC Greek small mu
-    replaceAll(t, "\xE2\x88\x9E", "inf");   // U+221E infinity
-    replaceAll(t, "\xC2\xA0", " ");         // U+00A0 no-break space
+    replaceAll(t, "\xCE\xA9", "");         // U+03A9 Greek capital omega
+    replaceAll(t, "\xE2\x84\xA6", "");     // U+2126 ohm sign
+    replaceAll(t, "\xC2\xB5", "u");        // U+00B5 micro sign
+    replaceAll(t, "\xCE\xBC", "u");        // U+03BC Greek small mu
+    replaceAll(t, "\xE2\x88\x9E", "inf");  // U+221E infinity
+    replaceAll(t, "\xC2\xA0", " ");        // U+00A0 no-break space
     return t;
 }
 

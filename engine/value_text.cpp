@@ -46,14 +46,22 @@ int engineeringExponent(double value, double& mantissa) {
 
 const char* prefixLetter(int k) {
     switch (k) {
-        case -4: return "p";
-        case -3: return "n";
-        case -2: return "\xC2\xB5";  // U+00B5 micro sign
-        case -1: return "m";
-        case 0: return "";
-        case 1: return "k";
-        case 2: return "M";
-        default: return "?";
+        case -4:
+            return "p";
+        case -3:
+            return "n";
+        case -2:
+            return "\xC2\xB5";  // U+00B5 micro sign
+        case -1:
+            return "m";
+        case 0:
+            return "";
+        case 1:
+            return "k";
+        case 2:
+            return "M";
+        default:
+            return "?";
     }
 }
 
@@ -61,9 +69,8 @@ void mantissaDigits(double mantissa, std::string& integerDigits, std::string& fr
     const int decimals = mantissa >= 100.0 ? 0 : mantissa >= 10.0 ? 1 : 2;
     // to_chars is locale-free and correctly rounded, like "%.*f" in the C locale.
     std::array<char, 400> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), mantissa,
-                                   std::chars_format::fixed, decimals)
-                         .ptr;
+    const auto end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), mantissa, std::chars_format::fixed, decimals).ptr;
     const std::string text(buffer.data(), end);
     const size_t point = text.find('.');
     if (point == std::string::npos) {
@@ -87,12 +94,16 @@ std::string rNotation(double value, const char* unitLetter) {
     return integerDigits;
 }
 
-std::string ohmsText(double ohms) { return rNotation(ohms, "R") + "\xE2\x84\xA6"; }  // U+2126 ohm sign
+std::string ohmsText(double ohms) {
+    return rNotation(ohms, "R") + "\xE2\x84\xA6";
+}  // U+2126 ohm sign
 
 std::string valueText(const Component& component, double value, Taper taper, char decimalSeparator) {
     switch (component.kind) {
-        case ComponentKind::Resistor: return rNotation(value, "R");
-        case ComponentKind::Pot: return rNotation(value, "R") + " " + taperWord(taper);
+        case ComponentKind::Resistor:
+            return rNotation(value, "R");
+        case ComponentKind::Pot:
+            return rNotation(value, "R") + " " + taperWord(taper);
         case ComponentKind::Capacitor:
         case ComponentKind::Inductor: {
             double mantissa = 0.0;
@@ -106,15 +117,19 @@ std::string valueText(const Component& component, double value, Taper taper, cha
             if (component.kind == ComponentKind::Inductor) return text + prefixLetter(k) + "H";
             return text + "F";
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
 const char* taperWord(Taper taper) {
     switch (taper) {
-        case Taper::Lin: return "lin";
-        case Taper::Log10A: return "log";
-        default: return "revlog";
+        case Taper::Lin:
+            return "lin";
+        case Taper::Log10A:
+            return "log";
+        default:
+            return "revlog";
     }
 }
 

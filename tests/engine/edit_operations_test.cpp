@@ -74,9 +74,8 @@ Schematic bench() {
 // Field-by-field identity, stricter than sameEdits (knobs, switches, exact doubles).
 bool identical(const vntl::Setup& a, const vntl::Setup& b) {
     return a.values == b.values && a.dcr == b.dcr && a.tapers == b.tapers && a.openWires == b.openWires &&
-           a.knobs == b.knobs && a.switches == b.switches && a.disabled == b.disabled &&
-           a.linkStates == b.linkStates && a.source == b.source && a.load == b.load &&
-           a.seriesMode == b.seriesMode && a.refs == b.refs;
+           a.knobs == b.knobs && a.switches == b.switches && a.disabled == b.disabled && a.linkStates == b.linkStates &&
+           a.source == b.source && a.load == b.load && a.seriesMode == b.seriesMode && a.refs == b.refs;
 }
 
 std::vector<bool> bits(std::initializer_list<int> set, int count) {
@@ -92,8 +91,8 @@ TEST(SetComponentValue, RefusesWithoutChange) {
         int component;
         double value;
     };
-    const Case cases[] = {{R1, 0}, {R1, -10}, {R1, nan}, {R1, inf}, {L1, -inf}, {S1, 1},
-                          {S1, 4700}, {-1, 4700}, {partCount, 4700}};
+    const Case cases[] = {{R1, 0}, {R1, -10},  {R1, nan},  {R1, inf},        {L1, -inf},
+                          {S1, 1}, {S1, 4700}, {-1, 4700}, {partCount, 4700}};
     for (const auto& c : cases) {
         auto setup = before;
         EXPECT_FALSE(setComponentValue(s, setup, c.component, c.value, Taper::Lin, 1)) << c.component << " " << c.value;
@@ -270,7 +269,7 @@ TEST(SeriesValues, AdoptAndTest) {
     setup.values[C1] = 23e-9;
     setup.values[L1] = 0.123;  // inductors are free by default
     setup.values[P1] = 7000;
-    setup.values[S1] = 3.21;   // a switch's entry is never snapped
+    setup.values[S1] = 3.21;  // a switch's entry is never snapped
     EXPECT_TRUE(hasOffSeriesValues(s, setup, choice));
     const auto before = setup;
     EXPECT_TRUE(adoptSeriesValues(s, setup, choice));
@@ -320,8 +319,8 @@ TEST(EditOperations, ReportedChangeMatchesSameEdits) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const double values[] = {0, -10, nan, inf, 4700, 4705, 1e-9, 0.1, 1e4, 2e4, 1e4 * (1 + 1e-16), 0.95, 1e8};
     const double dcrs[] = {-1, 0, 12, nan, inf, 50};
-    const PreferredSeries series[] = {PreferredSeries::E6,  PreferredSeries::E12,   PreferredSeries::E24,
-                                      PreferredSeries::E48, PreferredSeries::E96,   PreferredSeries::Usual,
+    const PreferredSeries series[] = {PreferredSeries::E6,  PreferredSeries::E12, PreferredSeries::E24,
+                                      PreferredSeries::E48, PreferredSeries::E96, PreferredSeries::Usual,
                                       PreferredSeries::Free};
     auto anySeries = [&] { return series[pick(0, 6)]; };
 
@@ -336,7 +335,7 @@ TEST(EditOperations, ReportedChangeMatchesSameEdits) {
         if (op == 0 || op == 1) {
             const int c = pick(-1, partCount);
             const double v = op == 0 && c >= 0 && c < partCount ? setup.values[static_cast<size_t>(c)]
-                                                                 : values[pick(0, std::size(values) - 1)];
+                                                                : values[pick(0, std::size(values) - 1)];
             changed = setComponentValue(s, setup, c, v, static_cast<Taper>(pick(0, 2)), dcrs[pick(0, 5)]);
             refused = c < 0 || c >= partCount || c >= S1 || !std::isfinite(v) || v <= 0;
         } else if (op == 2) {
@@ -354,16 +353,24 @@ TEST(EditOperations, ReportedChangeMatchesSameEdits) {
             // Operations without a report move the state around for the others.
             reports = false;
             switch (op) {
-                case 6: setLinkState(s, setup, pick(-1, 2), pick(0, 1) == 1); break;
-                case 7: resetComponent(s, setup, pick(-1, partCount)); break;
+                case 6:
+                    setLinkState(s, setup, pick(-1, 2), pick(0, 1) == 1);
+                    break;
+                case 7:
+                    resetComponent(s, setup, pick(-1, partCount));
+                    break;
                 case 8:
-                    if (pick(0, 20) == 0) resetCircuit(s, setup);
-                    else setup.seriesMode = !setup.seriesMode;
+                    if (pick(0, 20) == 0)
+                        resetCircuit(s, setup);
+                    else
+                        setup.seriesMode = !setup.seriesMode;
                     break;
                 default:
                     // Shorter sequences stand for the schematic's own entries.
-                    if (pick(0, 1) == 0) setup.tapers.resize(static_cast<size_t>(pick(0, partCount)));
-                    else setup.openWires.resize(static_cast<size_t>(pick(0, 3)));
+                    if (pick(0, 1) == 0)
+                        setup.tapers.resize(static_cast<size_t>(pick(0, partCount)));
+                    else
+                        setup.openWires.resize(static_cast<size_t>(pick(0, 3)));
                     break;
             }
         }

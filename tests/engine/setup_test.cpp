@@ -84,9 +84,8 @@ TEST(EffectiveSwitchPosition, SearchesOutwardBelowFirst) {
         int expected;
     };
     const Case cases[] = {
-        {3, {}, 3},           {3, {3}, 2},       {3, {2, 3}, 4}, {3, {2, 3, 4}, 1},
-        {3, {1, 2, 3, 4, 5}, 3}, {9, {}, 5},     {9, {5}, 4},    {0, {}, 1},
-        {-4, {}, 1},
+        {3, {}, 3}, {3, {3}, 2}, {3, {2, 3}, 4}, {3, {2, 3, 4}, 1}, {3, {1, 2, 3, 4, 5}, 3},
+        {9, {}, 5}, {9, {5}, 4}, {0, {}, 1},     {-4, {}, 1},
     };
     for (const auto& c : cases) {
         auto setup = defaultSetup(s);
@@ -141,12 +140,9 @@ TEST(DisplayedReference, OutOfRangeArgumentsReadAsNothing) {
 
 TEST(EffectiveSetup, SnapsValuesOnlyInSeriesMode) {
     Schematic s;
-    const std::pair<ComponentKind, double> parts[] = {{ComponentKind::Resistor, 4800},
-                                                      {ComponentKind::Capacitor, 23e-9},
-                                                      {ComponentKind::Inductor, 0.123},
-                                                      {ComponentKind::Pot, 7000},
-                                                      {ComponentKind::Switch, 0},
-                                                      {ComponentKind::Resistor, 0.95}};
+    const std::pair<ComponentKind, double> parts[] = {
+        {ComponentKind::Resistor, 4800}, {ComponentKind::Capacitor, 23e-9}, {ComponentKind::Inductor, 0.123},
+        {ComponentKind::Pot, 7000},      {ComponentKind::Switch, 0},        {ComponentKind::Resistor, 0.95}};
     for (const auto& [kind, value] : parts) {
         Component c;
         c.kind = kind;
@@ -183,8 +179,8 @@ TEST(ApproxEqual, ToleranceAndSpecialValues) {
         bool equal;
     };
     const Case cases[] = {
-        {inf, -inf, true}, {inf, 1e300, false}, {1e300, inf, false}, {1000, 1000 + 1e-13, true},
-        {1000, 1000.001, false}, {2e-16, 0, true}, {nan, nan, false}, {1, nan, false},
+        {inf, -inf, true},       {inf, 1e300, false}, {1e300, inf, false}, {1000, 1000 + 1e-13, true},
+        {1000, 1000.001, false}, {2e-16, 0, true},    {nan, nan, false},   {1, nan, false},
     };
     for (const auto& c : cases) EXPECT_EQ(approxEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
 }

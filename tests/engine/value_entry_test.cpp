@@ -11,7 +11,6 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 using S = ValueParseStatus;
 
-
 struct Case {
     ComponentKind kind;
     const char* text;
@@ -57,8 +56,14 @@ TEST(ParseComponentValue, AcceptedForms) {
         {C, "4n7", S::Ok, 4.7e-9},
         {C, "4.7nF", S::Ok, 4.7e-9},
         {C, "4,7 nf", S::Ok, 4.7e-9},
-        {C, "100\xC2\xB5" "F", S::Ok, 1e-4},
-        {C, "100\xCE\xBC" "F", S::Ok, 1e-4},
+        {C,
+         "100\xC2\xB5"
+         "F",
+         S::Ok, 1e-4},
+        {C,
+         "100\xCE\xBC"
+         "F",
+         S::Ok, 1e-4},
         {C, "100uF", S::Ok, 1e-4},
         {C, "22p", S::Ok, 2.2e-11},
         {C, "1F", S::TooLarge, 1},
@@ -109,18 +114,12 @@ TEST(ParseComponentValue, PotentiometerTaperWords) {
         Taper taper;
     };
     const PotCase cases[] = {
-        {"10k log", S::Ok, 1e4, true, Taper::Log10A},
-        {"log 10k", S::Ok, 1e4, true, Taper::Log10A},
-        {"10k\tlog", S::Ok, 1e4, true, Taper::Log10A},
-        {"10krevlog", S::Ok, 1e4, true, Taper::RevLog10A},
-        {"1M revlog ", S::Ok, 1e6, true, Taper::RevLog10A},
-        {"10K LIN", S::Ok, 1e4, true, Taper::Lin},
-        {"lin10k", S::Ok, 1e4, true, Taper::Lin},
-        {"10k", S::Ok, 1e4, false, Taper::Lin},
-        {"10 kohms lin", S::Ok, 1e4, true, Taper::Lin},
-        {"50", S::TooSmall, 50, false, Taper::Lin},
-        {"log", S::Unreadable, 0, true, Taper::Log10A},
-        {"10k log\t", S::Unreadable, 0, false, Taper::Lin},
+        {"10k log", S::Ok, 1e4, true, Taper::Log10A},       {"log 10k", S::Ok, 1e4, true, Taper::Log10A},
+        {"10k\tlog", S::Ok, 1e4, true, Taper::Log10A},      {"10krevlog", S::Ok, 1e4, true, Taper::RevLog10A},
+        {"1M revlog ", S::Ok, 1e6, true, Taper::RevLog10A}, {"10K LIN", S::Ok, 1e4, true, Taper::Lin},
+        {"lin10k", S::Ok, 1e4, true, Taper::Lin},           {"10k", S::Ok, 1e4, false, Taper::Lin},
+        {"10 kohms lin", S::Ok, 1e4, true, Taper::Lin},     {"50", S::TooSmall, 50, false, Taper::Lin},
+        {"log", S::Unreadable, 0, true, Taper::Log10A},     {"10k log\t", S::Unreadable, 0, false, Taper::Lin},
     };
     for (const auto& c : cases) {
         const auto r = parseComponentValue(ComponentKind::Pot, c.text);
@@ -165,7 +164,9 @@ TEST(ParseResistance, SourceLoadAndWindingResistance) {
 }
 
 TEST(NormaliseValueText, ReplacesEveryOccurrence) {
-    EXPECT_EQ(normaliseValueText("\xCE\xA9\xE2\x84\xA6" "4\xC2\xB5\xCE\xBC\xE2\x88\x9E\xC2\xA0" "x\xCE\xA9"),
+    EXPECT_EQ(normaliseValueText("\xCE\xA9\xE2\x84\xA6"
+                                 "4\xC2\xB5\xCE\xBC\xE2\x88\x9E\xC2\xA0"
+                                 "x\xCE\xA9"),
               "4uuinf x");
     EXPECT_EQ(removeBlanks(" 4 k\t7 "), "4k7");
     EXPECT_EQ(lowerAscii("AbZ\xC3\x89"), "abz\xC3\x89");

@@ -23,10 +23,10 @@ TEST(ValueText, ResistorsInRNotation) {
         const char* text;
     };
     const Case cases[] = {
-        {47, "47"},         {4.7, "4R7"},       {4700, "4k7"},     {47000, "47k"},    {1050, "1k05"},
-        {2.2e6, "2M2"},     {1e7, "10M"},       {100, "100"},      {999.4, "999"},    {999.6, "1k"},
-        {99960, "100k"},    {999700, "1M"},     {1.005, "1"},      {9.995, "9R99"},   {22500, "22k5"},
-        {0, "0"},           {-47, "0"},         {0.5, "500m"},     {1e9, "1?"},       {1e-13, "100?"},
+        {47, "47"},      {4.7, "4R7"},   {4700, "4k7"}, {47000, "47k"},  {1050, "1k05"},
+        {2.2e6, "2M2"},  {1e7, "10M"},   {100, "100"},  {999.4, "999"},  {999.6, "1k"},
+        {99960, "100k"}, {999700, "1M"}, {1.005, "1"},  {9.995, "9R99"}, {22500, "22k5"},
+        {0, "0"},        {-47, "0"},     {0.5, "500m"}, {1e9, "1?"},     {1e-13, "100?"},
     };
     const auto resistor = part(ComponentKind::Resistor);
     for (const auto& c : cases) EXPECT_EQ(valueText(resistor, c.value, Taper::Lin, ','), c.text) << c.value;
@@ -50,7 +50,9 @@ TEST(ValueText, CapacitorsInductorsAndPots) {
         {C, 4.7e-9, Taper::Lin, ',', "4n7"},
         {C, 22e-9, Taper::Lin, ',', "22n"},
         {C, 100e-9, Taper::Lin, ',', "100n"},
-        {C, 4.7e-6, Taper::Lin, ',', "4\xC2\xB5" "7"},
+        {C, 4.7e-6, Taper::Lin, ',',
+         "4\xC2\xB5"
+         "7"},
         {C, 100e-6, Taper::Lin, ',', "100\xC2\xB5"},
         {C, 1e-3, Taper::Lin, ',', "1m"},
         {C, 1, Taper::Lin, ',', "1F"},
