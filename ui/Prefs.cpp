@@ -149,6 +149,26 @@ bool Prefs::save() const {
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+vntl::PreferredSeries Prefs::resistorSeries() const {
+    switch (resistors) {
+        case 12: return vntl::PreferredSeries::E12;
+        case 48: return vntl::PreferredSeries::E48;
+        case 96: return vntl::PreferredSeries::E96;
+        default: return vntl::PreferredSeries::E24;
+    }
+}
+
+vntl::SeriesChoice Prefs::seriesChoice() const {
+    vntl::SeriesChoice choice;
+    choice.resistors = resistorSeries();
+    choice.capacitors = capacitors == 6    ? vntl::PreferredSeries::E6
+                        : capacitors == 24 ? vntl::PreferredSeries::E24
+                                           : vntl::PreferredSeries::E12;
+    choice.inductors = inductors == 12 ? vntl::PreferredSeries::E12 : vntl::PreferredSeries::Free;
+    choice.potentiometers = vntl::PreferredSeries::Usual;
+    return choice;
+}
+
 bool Prefs::operator==(const Prefs& o) const {
     return palette == o.palette && language == o.language && curve == o.curve && reference == o.reference &&
            phase == o.phase && other == o.other && showStored == o.showStored && author == o.author &&

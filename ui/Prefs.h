@@ -4,6 +4,8 @@
 // per user account and shared by every instance in every host. Read by the
 // processor at construction and by the editor; written only by the editor.
 
+#include "engine/series.h"
+
 #include <juce_core/juce_core.h>
 
 namespace ui {
@@ -42,6 +44,10 @@ struct Prefs {
     static Prefs load();
     // Replaces the file through a temporary file; false when it could not.  // message thread
     bool save() const;
+
+    // The one rule that turns the settings' series numbers into a choice.
+    vntl::PreferredSeries resistorSeries() const;
+    vntl::SeriesChoice seriesChoice() const;
 
     bool operator==(const Prefs& other) const;
     bool operator!=(const Prefs& other) const { return !(*this == other); }

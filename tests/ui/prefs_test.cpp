@@ -87,6 +87,31 @@ TEST(Prefs, WrittenTextReadsBackEqual) {
     EXPECT_TRUE(text.indexOf("\"format\"") < text.indexOf("\"palette\"")) << "keys keep their insertion order";
 }
 
+TEST(Prefs, SeriesNumbersBecomeAChoice) {
+    using vntl::PreferredSeries;
+    struct Case {
+        int resistors, capacitors, inductors;
+        PreferredSeries r, c, l;
+    };
+    const Case cases[] = {
+        {24, 12, 0, PreferredSeries::E24, PreferredSeries::E12, PreferredSeries::Free},
+        {48, 6, 12, PreferredSeries::E48, PreferredSeries::E6, PreferredSeries::E12},
+        {96, 24, 0, PreferredSeries::E96, PreferredSeries::E24, PreferredSeries::Free},
+        {10, 7, 11, PreferredSeries::E24, PreferredSeries::E12, PreferredSeries::Free},
+    };
+    for (const auto& c : cases) {
+        Prefs p;
+        p.resistors = c.resistors;
+        p.capacitors = c.capacitors;
+        p.inductors = c.inductors;
+        const auto choice = p.seriesChoice();
+        EXPECT_EQ(choice.resistors, c.r);
+        EXPECT_EQ(choice.capacitors, c.c);
+        EXPECT_EQ(choice.inductors, c.l);
+        EXPECT_EQ(choice.potentiometers, PreferredSeries::Usual);
+    }
+}
+
 TEST(Prefs, FileLivesUnderTheUserConfigurationFolder) {
     ScopedHome home;
     EXPECT_EQ(Prefs::filePath(), home.folder.getChildFile(".config/Studio Corvath/VNTL.settings"));
