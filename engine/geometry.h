@@ -21,6 +21,15 @@ struct Box {
 
     bool isEmpty() const { return maxX <= minX || maxY <= minY; }
 
+    // An empty box stands for "nothing here": it never widens the other one,
+    // even when it lies far away (the box of a single point, for instance).
+    Box unite(const Box& other) const {
+        if (isEmpty()) return other;
+        if (other.isEmpty()) return *this;
+        return {minX < other.minX ? minX : other.minX, minY < other.minY ? minY : other.minY,
+                maxX > other.maxX ? maxX : other.maxX, maxY > other.maxY ? maxY : other.maxY};
+    }
+
     friend bool operator==(const Box&, const Box&) = default;
 };
 
