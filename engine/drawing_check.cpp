@@ -13,8 +13,8 @@ namespace vntl {
 
 namespace {
 
-constexpr double samePlace = 1e-9;        // grid units
-constexpr double symbolShrink = 0.05;     // lets wires and neighbours touch a symbol's box
+constexpr double samePlace = 1e-9;     // grid units
+constexpr double symbolShrink = 0.05;  // lets wires and neighbours touch a symbol's box
 
 struct Pin {
     Vec2 at;
@@ -28,7 +28,8 @@ std::vector<Pin> pinsToPlace(const Component& c, const SymbolGeometry& g) {
     if (c.kind == ComponentKind::Switch) {
         pins.push_back({g.pins[0], c.common, "le commun"});
         for (size_t p = 0; p < c.positions.size(); ++p)
-            if (c.positions[p] >= 0) pins.push_back({g.pins[p + 1], c.positions[p], "le contact " + std::to_string(p + 1)});
+            if (c.positions[p] >= 0)
+                pins.push_back({g.pins[p + 1], c.positions[p], "le contact " + std::to_string(p + 1)});
         return pins;
     }
     const bool pot = c.kind == ComponentKind::Pot;
@@ -46,7 +47,8 @@ public:
     explicit DrawingChecker(Schematic& schematic) : s(schematic) {}
 
     std::string run() {
-        for (size_t i = 0; i < s.symbols.size(); ++i) geometry.push_back(symbolGeometry(s, static_cast<int>(i), defaultSymbolSize));
+        for (size_t i = 0; i < s.symbols.size(); ++i)
+            geometry.push_back(symbolGeometry(s, static_cast<int>(i), defaultSymbolSize));
         placed.resize(s.points.size());
         placer.assign(s.points.size(), -1);
         for (size_t p = 0; p < s.points.size(); ++p) placed[p] = s.points[p].hasPosition;
@@ -122,8 +124,9 @@ private:
                 const Vec2 at = geometry[i].pins[p + 1];
                 for (size_t q = 0; q < s.points.size(); ++q)
                     if (samePoint(at, position(static_cast<int>(q))))
-                        return "Dessin : la coupure " + std::to_string(p + 1) + " de " + componentName(s.symbols[i].component) +
-                               " tombe sur le point " + pointName(static_cast<int>(q)) + ".";
+                        return "Dessin : la coupure " + std::to_string(p + 1) + " de " +
+                               componentName(s.symbols[i].component) + " tombe sur le point " +
+                               pointName(static_cast<int>(q)) + ".";
                 openContacts.push_back(at);
             }
         }
@@ -151,7 +154,8 @@ private:
                     if ((k == 0 && point == w.from) || (k == last && point == w.to)) continue;
                     if (pointOnSegment(position(point), a, b))
                         return fil + " : il passe sur le point " + pointName(point) + ", en " +
-                               formatPoint(position(point)) + ", sans s'y arrêter ; un fil ne relie que ses deux extrémités.";
+                               formatPoint(position(point)) +
+                               ", sans s'y arrêter ; un fil ne relie que ses deux extrémités.";
                 }
                 for (const Vec2& contact : openContacts)
                     if (pointOnSegment(contact, a, b))
@@ -218,9 +222,7 @@ private:
         return {};
     }
 
-    Vec2 commonOf(int component) const {
-        return geometry[static_cast<size_t>(s.symbolOfComponent[component])].pins[0];
-    }
+    Vec2 commonOf(int component) const { return geometry[static_cast<size_t>(s.symbolOfComponent[component])].pins[0]; }
 };
 
 }  // namespace

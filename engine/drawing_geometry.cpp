@@ -10,11 +10,13 @@ namespace vntl {
 
 namespace {
 
-constexpr double samePlace = 1e-9;    // grid units
-constexpr double parallel = 1e-15;    // direction component counted as zero
-constexpr double charWidth = 0.6;     // × text size, per character
+constexpr double samePlace = 1e-9;  // grid units
+constexpr double parallel = 1e-15;  // direction component counted as zero
+constexpr double charWidth = 0.6;   // × text size, per character
 
-bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Narrows [t0, t1] to the part of a + t·d whose coordinate lies in [lo, hi].
 bool clipAxis(double a, double d, double lo, double hi, double& t0, double& t1) {
@@ -73,7 +75,9 @@ std::string fitText(const std::string& text, double size, double width, bool& cu
     return result + "\xE2\x80\xA6";
 }
 
-bool samePoint(Vec2 a, Vec2 b) { return std::abs(a.x - b.x) < samePlace && std::abs(a.y - b.y) < samePlace; }
+bool samePoint(Vec2 a, Vec2 b) {
+    return std::abs(a.x - b.x) < samePlace && std::abs(a.y - b.y) < samePlace;
+}
 
 bool pointOnSegment(Vec2 p, Vec2 a, Vec2 b) {
     if (std::abs(a.x - b.x) < samePlace)

@@ -23,7 +23,7 @@ struct Point {
     std::string id;
     double x = 0.0;
     double y = 0.0;
-    bool hasPosition = false;
+    bool hasPosition = false;     // the description gave x and y (with a drawing, pins place the rest)
     std::string node;             // node name drawn beside the point, empty for none
     std::string nodeSide = "ne";  // n, ne, e, se, s, sw, w, nw
     bool ground = false;          // carries the ground symbol

@@ -18,7 +18,7 @@ constexpr double minReferenceHz = 1.0;
 constexpr double maxReferenceHz = 1000000.0;
 constexpr double minTextScale = 0.8;
 constexpr double maxTextScale = 2.0;
-constexpr int minPitch = 2;   // grid steps between neighbouring contacts
+constexpr int minPitch = 2;  // grid steps between neighbouring contacts
 constexpr int maxPitch = 40;
 
 // The slot when `text` is the prefix and one or two digits worth 1..count; -1 otherwise.
@@ -53,12 +53,9 @@ FrequencyDef readFrequencyDef(const Json& j, int depth, const std::string& c, co
     const auto& s = pass.schematic;
     FrequencyDef def;
     const std::string method = readTextField(j, "method", cf, {}, true);
-    if (method == "peak") def.method = FrequencyMethod::Peak;
-    else if (method == "dip") def.method = FrequencyMethod::Dip;
-    else if (method == "minus-3dB") def.method = FrequencyMethod::Minus3dB;
-    else if (method == "half-effect") def.method = FrequencyMethod::HalfEffect;
-    else if (method == "geometric-mean") def.method = FrequencyMethod::GeometricMean;
-    else throwRefusal(c + " : définition de fréquence inconnue " + quoteName(method) + ".");
+    const int kind = wordIndex(method, {"peak", "dip", "minus-3dB", "half-effect", "geometric-mean"});
+    if (kind < 0) throwRefusal(c + " : définition de fréquence inconnue " + quoteName(method) + ".");
+    def.method = static_cast<FrequencyMethod>(kind + 1);  // 0 is "no definition"
 
     if (def.method == FrequencyMethod::GeometricMean) {
         if (depth > 0) throwRefusal(c + " : une moyenne géométrique ne peut pas en contenir une autre.");
@@ -72,11 +69,11 @@ FrequencyDef readFrequencyDef(const Json& j, int depth, const std::string& c, co
     if (hasMember(j, "reference") && !takesReference)
         throwRefusal(c + " : « reference » ne s'emploie qu'avec half-effect et minus-3dB.");
     def.reference = readNumberField(j, "reference", cf, 0.0);
-    if (def.reference != 0.0) checkRange(def.reference, minReferenceHz, maxReferenceHz, c + ", fréquence de référence", "Hz");
+    if (def.reference != 0.0)
+        checkRange(def.reference, minReferenceHz, maxReferenceHz, c + ", fréquence de référence", "Hz");
 
     if (const Json* settings = findMember(j, "settings")) {
-        if (!settings->is_object())
-            throwRefusal(c + " : « settings » doit associer un potentiomètre à une rotation.");
+        if (!settings->is_object()) throwRefusal(c + " : « settings » doit associer un potentiomètre à une rotation.");
         for (const auto& [id, rotation] : settings->items()) {
             const auto it = pass.componentIndex.find(id);
             if (it == pass.componentIndex.end() || s.components[it->second].kind != ComponentKind::Pot)
@@ -109,7 +106,8 @@ void readElements(const Json& entry, const std::string& c, int index, Control& c
             throwRefusal(c + " : " + quoteName(part.id) + " est déjà tourné par une autre commande.");
         if (control.isSwitch) {
             const int positions = static_cast<int>(part.positions.size());
-            if (control.elements.empty()) control.positionCount = positions;
+            if (control.elements.empty())
+                control.positionCount = positions;
             else if (positions != control.positionCount)
                 throwRefusal(c + " : des commutateurs liés doivent avoir le même nombre de positions.");
         }
@@ -138,7 +136,8 @@ void readControl(const Json& entry, ReadPass& pass) {
     if (pass.controlIndex.count(control.parameter) != 0 || slotTaken >= 0)
         throwRefusal(c + " : emplacement déjà utilisé.");
 
-    control.label = readTranslatableField(entry, "label", c, translationKey({"control", i, "label"}), {}, s.translations);
+    control.label =
+        readTranslatableField(entry, "label", c, translationKey({"control", i, "label"}), {}, s.translations);
     control.section =
         readTranslatableField(entry, "section", c, translationKey({"control", i, "section"}), {}, s.translations);
     control.hostName =
@@ -146,14 +145,12 @@ void readControl(const Json& entry, ReadPass& pass) {
 
     if (hasMember(entry, "role")) {
         const std::string role = readTextField(entry, "role", c, {});
-        if (control.isSwitch)
-            throwRefusal(c + " : seul un bouton a un rôle (« level », « width », « frequency »).");
-        if (role == "level") control.role = ControlRole::Level;
-        else if (role == "width") control.role = ControlRole::Width;
-        else if (role == "frequency") control.role = ControlRole::Frequency;
-        else
+        if (control.isSwitch) throwRefusal(c + " : seul un bouton a un rôle (« level », « width », « frequency »).");
+        const int kind = wordIndex(role, {"level", "width", "frequency"});
+        if (kind < 0)
             throwRefusal(c + " : rôle inconnu " + quoteName(role) +
                          " ; rôles permis : « level », « width », « frequency ».");
+        control.role = static_cast<ControlRole>(kind);
     }
 
     if (std::find(s.sections.begin(), s.sections.end(), control.section) == s.sections.end()) {
@@ -215,7 +212,8 @@ DossierSeries readSeries(const Json& entry, const std::string& c, const std::str
         if (!set->is_object()) throwRefusal(sc + " : « set » doit associer une commande à une valeur.");
         for (const auto& [parameter, value] : set->items()) {
             const int control = resolveControl(parameter, sc, pass);
-            if (!value.is_number()) throwRefusal(sc + " : la valeur de " + quoteName(parameter) + " doit être un nombre.");
+            if (!value.is_number())
+                throwRefusal(sc + " : la valeur de " + quoteName(parameter) + " doit être un nombre.");
             const double v = value.get<double>();
             const Control& target = s.controls[control];
             if (target.isSwitch) {
@@ -257,13 +255,14 @@ void readDossier(const Json& document, ReadPass& pass) {
     for (const Json& entry : *dossier) {
         const std::string g = std::to_string(s.dossierGraphs.size());
         DossierGraph graph;
-        graph.title = readTranslatableField(entry, "title", "Un graphe du dossier", translationKey({"dossier", g, "title"}),
-                                            {}, s.translations, true);
+        graph.title = readTranslatableField(entry, "title", "Un graphe du dossier",
+                                            translationKey({"dossier", g, "title"}), {}, s.translations, true);
         const std::string c = "Le graphe du dossier " + quoteName(graph.title);
         const Json& series = requireField(entry, "series", c);
         if (!series.is_array() || series.empty()) throwRefusal(c + " : « series » doit contenir au moins une série.");
         for (const Json& item : series) {
-            const std::string key = translationKey({"dossier", g, "series", std::to_string(graph.series.size()), "label"});
+            const std::string key =
+                translationKey({"dossier", g, "series", std::to_string(graph.series.size()), "label"});
             graph.series.push_back(readSeries(item, c, key, pass));
         }
         s.dossierGraphs.push_back(std::move(graph));
@@ -413,8 +412,10 @@ void readDrawing(const Json& document, ReadPass& pass) {
         symbol.component = it->second;
         symbol.x = readCoordinate(requireField(entry, "x", c), c);
         symbol.y = readCoordinate(requireField(entry, "y", c), c);
-        if (s.components[it->second].kind == ComponentKind::Switch) readSwitchSymbol(entry, c, symbol);
-        else readPartSymbol(entry, c, symbol);
+        if (s.components[it->second].kind == ComponentKind::Switch)
+            readSwitchSymbol(entry, c, symbol);
+        else
+            readPartSymbol(entry, c, symbol);
         s.symbolOfComponent[it->second] = static_cast<int>(s.symbols.size());
         s.symbols.push_back(std::move(symbol));
     }

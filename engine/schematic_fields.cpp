@@ -11,14 +11,18 @@ namespace vntl {
 
 namespace {
 
-constexpr double gridLimit = 10000.0;        // grid steps either side of 0
+constexpr double gridLimit = 10000.0;  // grid steps either side of 0
 constexpr size_t languageCodeMaxBytes = 8;
 
-std::string quoted(const char* key) { return quoteName(key); }
+std::string quoted(const char* key) {
+    return quoteName(key);
+}
 
 }  // namespace
 
-void throwRefusal(const std::string& message) { throw Refusal(message); }
+void throwRefusal(const std::string& message) {
+    throw Refusal(message);
+}
 
 std::string rangeNumber(double value) {
     std::ostringstream out;
@@ -34,7 +38,18 @@ std::string wholeNumber(double value) {
     return out.str();
 }
 
-bool isWholeNumber(double value) { return std::isfinite(value) && std::floor(value) == value; }
+bool isWholeNumber(double value) {
+    return std::isfinite(value) && std::floor(value) == value;
+}
+
+int wordIndex(const std::string& word, std::initializer_list<const char*> words) {
+    int index = 0;
+    for (const char* candidate : words) {
+        if (word == candidate) return index;
+        ++index;
+    }
+    return -1;
+}
 
 const Json* findMember(const Json& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -42,7 +57,9 @@ const Json* findMember(const Json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
-bool hasMember(const Json& object, const char* key) { return findMember(object, key) != nullptr; }
+bool hasMember(const Json& object, const char* key) {
+    return findMember(object, key) != nullptr;
+}
 
 const Json& requireField(const Json& object, const char* key, const std::string& context) {
     const Json* value = findMember(object, key);
@@ -63,8 +80,8 @@ double readNumberField(const Json& object, const char* key, const std::string& c
     return number;
 }
 
-std::string readTextField(const Json& object, const char* key, const std::string& context,
-                          const std::string& fallback, bool required) {
+std::string readTextField(const Json& object, const char* key, const std::string& context, const std::string& fallback,
+                          bool required) {
     const Json* value = findMember(object, key);
     if (value == nullptr) {
         if (required) throwRefusal(context + " : la clé " + quoted(key) + " manque.");
@@ -102,8 +119,7 @@ double readCoordinate(const Json& value, const std::string& context) {
     if (!value.is_number()) throwRefusal(context + " : une coordonnée doit être un nombre.");
     const double number = value.get<double>();
     if (!isWholeNumber(number) || std::abs(number) > gridLimit)
-        throwRefusal(context +
-                     " : une coordonnée est un nombre entier de pas de la grille, de \u221210000 à 10000.");
+        throwRefusal(context + " : une coordonnée est un nombre entier de pas de la grille, de \u221210000 à 10000.");
     return number + 0.0;  // -0 becomes 0, so positions never print as "-0"
 }
 

@@ -38,6 +38,10 @@ std::string wholeNumber(double value);
 
 bool isWholeNumber(double value);
 
+// Position of `word` in `words`; -1 when it is none of them. The description's
+// words are listed in the order of their enumerators.
+int wordIndex(const std::string& word, std::initializer_list<const char*> words);
+
 // The state of one pass: the schematic being built and the identifier indices.
 struct ReadPass {
     Schematic schematic;
@@ -56,8 +60,8 @@ bool hasMember(const Json& object, const char* key);
 const Json& requireField(const Json& object, const char* key, const std::string& context);
 double readNumberField(const Json& object, const char* key, const std::string& context, double fallback,
                        bool required = false);
-std::string readTextField(const Json& object, const char* key, const std::string& context,
-                          const std::string& fallback, bool required = false);
+std::string readTextField(const Json& object, const char* key, const std::string& context, const std::string& fallback,
+                          bool required = false);
 bool readBoolField(const Json& object, const char* key, const std::string& context, bool fallback);
 std::string readChoiceField(const Json& object, const char* key, const std::string& context,
                             const std::vector<std::string>& words, const std::string& fallback);

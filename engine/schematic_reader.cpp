@@ -23,9 +23,12 @@ struct KindRange {
 
 KindRange valueRangeOf(ComponentKind kind) {
     switch (kind) {
-        case ComponentKind::Capacitor: return {1e-12, 1e-3, "F"};
-        case ComponentKind::Inductor: return {1e-6, 10.0, "H"};
-        default: return {1.0, 1e7, "\u03A9"};  // resistor and pot: ohm
+        case ComponentKind::Capacitor:
+            return {1e-12, 1e-3, "F"};
+        case ComponentKind::Inductor:
+            return {1e-6, 10.0, "H"};
+        default:
+            return {1.0, 1e7, "\u03A9"};  // resistor and pot: ohm
     }
 }
 
@@ -167,11 +170,10 @@ void readTwoTerminalOrPot(const Json& entry, const std::string& c, Component& pa
     }
     if (part.kind == ComponentKind::Pot) {
         const std::string taper = readTextField(entry, "taper", c, "lin");
-        if (taper == "lin") part.taper = Taper::Lin;
-        else if (taper == "log10A") part.taper = Taper::Log10A;
-        else if (taper == "revlog10A") part.taper = Taper::RevLog10A;
-        else
+        const int law = wordIndex(taper, {"lin", "log10A", "revlog10A"});
+        if (law < 0)
             throwRefusal(c + " : loi inconnue " + quoteName(taper) + " ; lois permises : lin, log10A, revlog10A.");
+        part.taper = static_cast<Taper>(law);
     } else if (hasMember(entry, "taper")) {
         throwRefusal(c + " : seul un potentiomètre a une loi.");
     }
@@ -192,20 +194,19 @@ void readComponents(const Json& document, ReadPass& pass) {
         part.ref = readTextField(entry, "ref", c, part.id);
         part.series = readTextField(entry, "series", c, {});
         part.coil = readTextField(entry, "coil", c, {});
-        part.description = readTranslatableField(entry, "description", c, translationKey({"component", i, "description"}),
-                                                 {}, s.translations);
+        part.description = readTranslatableField(entry, "description", c,
+                                                 translationKey({"component", i, "description"}), {}, s.translations);
         part.editable = readBoolField(entry, "editable", c, true);
         const std::string type = readTextField(entry, "type", c, {}, true);
-        if (type == "resistor") part.kind = ComponentKind::Resistor;
-        else if (type == "capacitor") part.kind = ComponentKind::Capacitor;
-        else if (type == "inductor") part.kind = ComponentKind::Inductor;
-        else if (type == "pot") part.kind = ComponentKind::Pot;
-        else if (type == "switch") part.kind = ComponentKind::Switch;
-        else
+        const int kind = wordIndex(type, {"resistor", "capacitor", "inductor", "pot", "switch"});
+        if (kind < 0)
             throwRefusal(c + " : type inconnu " + quoteName(type) +
                          " ; types permis : resistor, capacitor, inductor, pot, switch.");
-        if (part.kind == ComponentKind::Switch) readSwitch(entry, c, part, pass);
-        else readTwoTerminalOrPot(entry, c, part, pass);
+        part.kind = static_cast<ComponentKind>(kind);
+        if (part.kind == ComponentKind::Switch)
+            readSwitch(entry, c, part, pass);
+        else
+            readTwoTerminalOrPot(entry, c, part, pass);
         pass.componentIndex.emplace(part.id, static_cast<int>(s.components.size()));
         s.components.push_back(std::move(part));
     }
@@ -226,7 +227,9 @@ Schematic readSchematic(const Json& document) {
 
 }  // namespace
 
-std::string quoteName(const std::string& name) { return "\u00AB " + name + " \u00BB"; }
+std::string quoteName(const std::string& name) {
+    return "\u00AB " + name + " \u00BB";
+}
 
 SchematicLoadResult loadSchematic(const std::string& json) {
     SchematicLoadResult result;

@@ -33,10 +33,17 @@ Vec2 symbolPoint(const DrawingSymbol& s, double x, double y) {
     if (s.mirror) x = -x;
     Vec2 r{x, y};
     switch (s.rotation) {
-        case 90: r = {-y, x}; break;
-        case 180: r = {-x, -y}; break;
-        case 270: r = {y, -x}; break;
-        default: break;
+        case 90:
+            r = {-y, x};
+            break;
+        case 180:
+            r = {-x, -y};
+            break;
+        case 270:
+            r = {y, -x};
+            break;
+        default:
+            break;
     }
     return {r.x + s.x, r.y + s.y};
 }
@@ -73,7 +80,8 @@ SymbolGeometry symbolGeometry(const Schematic& schematic, int symbolIndex, doubl
             g.box = symbolBox(s, 3 - 2 * k, -0.55 * k, 3 + 2 * k, 0.05);
             break;
         }
-        default: break;  // unknown kinds have no pins and a zero box
+        default:
+            break;  // unknown kinds have no pins and a zero box
     }
     return g;
 }

@@ -149,13 +149,16 @@ TEST(DrawingCheck, Faults) {
          },
          "Dessin : la coupure 2 de « S1 » tombe sur le point « z »."},
         {"repeated bend",
-         [](Sketch& k) { k.wire("f", k.point("a", 0, 0), k.point("b", 4, 0), {{2, 0}, {2, 0}}); },
+         [](Sketch& k) {
+             k.wire("f", k.point("a", 0, 0), k.point("b", 4, 0), {{2, 0}, {2, 0}});
+         },
          "Fil « f » : deux coudes successifs au même endroit, (2, 0)."},
-        {"slanted wire",
-         [](Sketch& k) { k.wire("f", k.point("a", 0, 0), k.point("b", 4, 3)); },
+        {"slanted wire", [](Sketch& k) { k.wire("f", k.point("a", 0, 0), k.point("b", 4, 3)); },
          "Fil « f » : le segment de (0, 0) à (4, 3) n'est ni horizontal ni vertical."},
         {"doubling back",
-         [](Sketch& k) { k.wire("f", k.point("a", 0, 0), k.point("b", 4, 0), {{6, 0}}); },
+         [](Sketch& k) {
+             k.wire("f", k.point("a", 0, 0), k.point("b", 4, 0), {{6, 0}});
+         },
          "Fil « f » : le tracé revient sur lui-même en (6, 0)."},
         {"wire over a point",
          [](Sketch& k) {

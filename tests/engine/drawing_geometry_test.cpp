@@ -76,10 +76,10 @@ TEST(DrawingGeometry, SegmentTests) {
 
     EXPECT_FALSE(segmentsOverlap({0, 0}, {2, 0}, {2, 0}, {5, 0}));  // touching ends only
     EXPECT_TRUE(segmentsOverlap({0, 0}, {3, 0}, {5, 0}, {2, 0}));
-    EXPECT_FALSE(segmentsOverlap({0, 0}, {3, 0}, {2, 1}, {5, 1}));   // parallel lines
+    EXPECT_FALSE(segmentsOverlap({0, 0}, {3, 0}, {2, 1}, {5, 1}));  // parallel lines
     EXPECT_TRUE(segmentsOverlap({1, 0}, {1, 4}, {1, 3}, {1, 9}));
-    EXPECT_FALSE(segmentsOverlap({0, 2}, {4, 2}, {2, 0}, {2, 4}));   // crossing
-    EXPECT_FALSE(segmentsOverlap({0, 0}, {2, 2}, {0, 0}, {2, 2}));   // slanted never overlap
+    EXPECT_FALSE(segmentsOverlap({0, 2}, {4, 2}, {2, 0}, {2, 4}));  // crossing
+    EXPECT_FALSE(segmentsOverlap({0, 0}, {2, 2}, {0, 0}, {2, 2}));  // slanted never overlap
 
     const Box box{1, 1, 3, 3};
     EXPECT_TRUE(segmentHitsBox({0, 2}, {4, 2}, box));

@@ -23,7 +23,9 @@ std::string baseText() {
     return text.str();
 }
 
-bool validPoint(const Schematic& s, int p) { return p >= 0 && p < static_cast<int>(s.points.size()); }
+bool validPoint(const Schematic& s, int p) {
+    return p >= 0 && p < static_cast<int>(s.points.size());
+}
 
 // The structural invariants every accepted schematic keeps.
 void expectCoherent(const Schematic& s) {
@@ -69,9 +71,9 @@ TEST(SchematicReaderFuzz, EveryTruncationIsRefusedAsInvalidJson) {
 
 TEST(SchematicReaderFuzz, ByteMutations) {
     const std::string text = baseText();
-    const std::vector<std::string> tokens = {"{",    "}",      "[",  "]",       "\"",     ",",     ":",
-                                             "null", "1e308",  "-0", "1e-320",  "\xC3",   "\xFF",  "0.5",
-                                             "true", "1e9999", "\\", "\\u0000", "\xED\xA0\x80", "99999999999999999999999"};
+    const std::vector<std::string> tokens = {
+        "{",      "}",    "[",    "]",   "\"",   ",",      ":",  "null",    "1e308",        "-0",
+        "1e-320", "\xC3", "\xFF", "0.5", "true", "1e9999", "\\", "\\u0000", "\xED\xA0\x80", "99999999999999999999999"};
     std::mt19937 random(12345);
     auto below = [&](size_t n) { return static_cast<size_t>(random() % std::max<size_t>(n, 1)); };
     for (int round = 0; round < 3000; ++round) {
@@ -80,10 +82,18 @@ TEST(SchematicReaderFuzz, ByteMutations) {
         for (int e = 0; e < edits; ++e) {
             const size_t at = below(mutated.size());
             switch (below(4)) {
-                case 0: mutated[at] = static_cast<char>(below(256)); break;
-                case 1: mutated.erase(at, below(40)); break;
-                case 2: mutated.insert(at, tokens[below(tokens.size())]); break;
-                default: mutated.insert(at, mutated.substr(below(mutated.size()), below(60))); break;
+                case 0:
+                    mutated[at] = static_cast<char>(below(256));
+                    break;
+                case 1:
+                    mutated.erase(at, below(40));
+                    break;
+                case 2:
+                    mutated.insert(at, tokens[below(tokens.size())]);
+                    break;
+                default:
+                    mutated.insert(at, mutated.substr(below(mutated.size()), below(60)));
+                    break;
             }
         }
         SCOPED_TRACE(round);
@@ -102,10 +112,28 @@ TEST(SchematicReaderFuzz, StructuralMutations) {
             p = p.parent_pointer();
         }
     }
-    const std::vector<json> values = {nullptr, true, 0, -1, 2, 13, 1.5, 1e308, -1e308, 4.9e-324,
-                                      "", "in", "S1", "knob1", "switch2", json::array(), json::object(),
-                                      json::array({1, 2}), json::array({"s1a", nullptr}), json{{"fr", 1}},
-                                      json{{"method", "geometric-mean"}}, json{{"en", "x"}}};
+    const std::vector<json> values = {nullptr,
+                                      true,
+                                      0,
+                                      -1,
+                                      2,
+                                      13,
+                                      1.5,
+                                      1e308,
+                                      -1e308,
+                                      4.9e-324,
+                                      "",
+                                      "in",
+                                      "S1",
+                                      "knob1",
+                                      "switch2",
+                                      json::array(),
+                                      json::object(),
+                                      json::array({1, 2}),
+                                      json::array({"s1a", nullptr}),
+                                      json{{"fr", 1}},
+                                      json{{"method", "geometric-mean"}},
+                                      json{{"en", "x"}}};
     std::mt19937 random(777);
     auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
     for (int round = 0; round < 2000; ++round) {

@@ -88,8 +88,8 @@ TEST(SchematicReader, BaseDescriptionLoadsWithEveryField) {
     EXPECT_FALSE(a.hasPosition);
     EXPECT_EQ(Vec2(a.x, a.y), Vec2(4, 0));
     EXPECT_EQ(a.nodeSide, "n");
-    EXPECT_EQ(Vec2(s.points[4].x, s.points[4].y), Vec2(16, 2));   // the pot's wiper
-    EXPECT_EQ(Vec2(s.points[8].x, s.points[8].y), Vec2(16, 3));   // S1's common
+    EXPECT_EQ(Vec2(s.points[4].x, s.points[4].y), Vec2(16, 2));    // the pot's wiper
+    EXPECT_EQ(Vec2(s.points[8].x, s.points[8].y), Vec2(16, 3));    // S1's common
     EXPECT_EQ(Vec2(s.points[11].x, s.points[11].y), Vec2(30, 6));  // S2's first contact
     EXPECT_TRUE(s.points[7].ground);
     EXPECT_EQ(s.points[6].terminal, "e");
@@ -250,7 +250,8 @@ TEST(SchematicReader, TranslatableTextRefusals) {
         {{{"/schematic/name", R"({"abcdefghi": "x"})"}}, "Schéma : « abcdefghi » n'est pas un code de langue."},
         {{{"/schematic/name", R"({"": "x"})"}}, "Schéma : «  » n'est pas un code de langue."},
         // Members are visited in byte order of their keys, not in the order written.
-        {{{"/schematic/name", R"({"fr": 1, "abcdefghi": "x"})"}}, "Schéma : « abcdefghi » n'est pas un code de langue."},
+        {{{"/schematic/name", R"({"fr": 1, "abcdefghi": "x"})"}},
+         "Schéma : « abcdefghi » n'est pas un code de langue."},
         {{{"/schematic/name", R"({"abcdefghi": 1})"}}, "Schéma : chaque traduction doit être un texte."},
     });
 }
@@ -287,7 +288,8 @@ TEST(SchematicReader, WireAndComponentRefusals) {
          "Composant « R1 » : la valeur 2e+07 Ω sort de la plage permise, de 1 à 1e+07 Ω."},
         {{{"/components/3/value", "0.5"}},
          "Composant « P1 » : la valeur 0.5 Ω sort de la plage permise, de 1 à 1e+07 Ω."},
-        {{{"/components/2/value", "11"}}, "Composant « L1 » : la valeur 11 H sort de la plage permise, de 1e-06 à 10 H."},
+        {{{"/components/2/value", "11"}},
+         "Composant « L1 » : la valeur 11 H sort de la plage permise, de 1e-06 à 10 H."},
         {{{"/components/2/dcr", "200000"}},
          "Composant « L1 », résistance de fil : la valeur 200000 Ω sort de la plage permise, de 0 à 100000 Ω."},
         {{{"/components/0/dcr", "1"}}, "Composant « R1 » : seule une self a une résistance de fil."},
@@ -393,7 +395,8 @@ TEST(SchematicReader, DossierAndLinkRefusals) {
         {{{"/dossier/0/series/0/set", R"({"knob9": 1})"}}, series + " : la commande « knob9 » n'existe pas."},
         {{{"/dossier/0/series/0/set", R"({"switch1": "1"})"}},
          series + " : la valeur de « switch1 » doit être un nombre."},
-        {{{"/dossier/0/series/0/set", R"({"switch1": 3})"}}, series + " : « switch1 » se règle par sa position, de 1 à 2."},
+        {{{"/dossier/0/series/0/set", R"({"switch1": 3})"}},
+         series + " : « switch1 » se règle par sa position, de 1 à 2."},
         {{{"/dossier/0/series/0/set", R"({"knob1": 2})"}, {"/dossier/0/series/0/sweep", R"("switch1")"}},
          series + " : un bouton se règle de 0 à 1."},
         {{{"/dossier/0/series/0/sweep", nullptr}}, series + " : la clé « sweep » manque."},
@@ -402,14 +405,14 @@ TEST(SchematicReader, DossierAndLinkRefusals) {
          series + " : un sélecteur se parcourt sur toutes ses positions actives, sans « steps »."},
         {{{"/dossier/0/series/0/steps", "[0.5]"}}, series + " : « steps » doit contenir au moins deux rotations."},
         {{{"/dossier/0/series/0/steps", "[0, 1.5]"}}, series + " : une rotation va de 0 à 1."},
-        {{{"/dossier/0/series/0/sweep", R"("switch1")"}}, series + " : la commande parcourue ne peut pas être aussi fixée."},
+        {{{"/dossier/0/series/0/sweep", R"("switch1")"}},
+         series + " : la commande parcourue ne peut pas être aussi fixée."},
         {{{"/links", "{}"}}, "Description : « links » doit être une liste."},
         {{{"/links/0", "{}"}}, "Un lien : la clé « switches » manque."},
         {{{"/links/0/switches", R"(["switch1"])"}}, "Un lien : « switches » nomme deux sélecteurs."},
         {{{"/links/0/switches", R"(["switch1", 2])"}}, "Un lien : « switches » nomme deux sélecteurs."},
         {{{"/links/0/switches", R"(["knob1", "switch9"])"}}, "Lien : « knob1 » n'est pas un sélecteur du schéma."},
-        {{{"/links/0/switches", R"(["switch1", "switch1"])"}},
-         "Lien : un sélecteur ne peut pas être lié à lui-même."},
+        {{{"/links/0/switches", R"(["switch1", "switch1"])"}}, "Lien : un sélecteur ne peut pas être lié à lui-même."},
         {{{"/components/5/positions", R"(["s2a", null, null])"}},
          "Lien : « switch1 » et « switch2 » doivent avoir le même nombre de positions."},
         {{{"/links/1", R"({"switches": ["switch2", "switch1"]})"}},
@@ -444,7 +447,8 @@ TEST(SchematicReader, DrawingSectionRefusals) {
         {{{"/drawing/symbols/4/orientation", R"("diagonal")"}}, s1 + " : « orientation » vaut horizontal, vertical."},
         {{{"/drawing/symbols/4/common", R"("left")"}}, s1 + " : « common » vaut above, below."},
         {{{"/drawing/symbols/4/orientation", R"("vertical")"}}, s1 + " : « common » vaut left, right."},
-        {{{"/drawing/symbols/4/pitch", "1"}}, s1 + " : « pitch », l'écart entre deux contacts, est un entier de 2 à 40."},
+        {{{"/drawing/symbols/4/pitch", "1"}},
+         s1 + " : « pitch », l'écart entre deux contacts, est un entier de 2 à 40."},
         {{{"/drawing/symbols/4/pitch", "6.5"}},
          s1 + " : « pitch », l'écart entre deux contacts, est un entier de 2 à 40."},
         {{{"/drawing/symbols/4/labels", R"("split")"}}, s1 + " : « labels » vaut left, right, above, below."},
@@ -460,7 +464,8 @@ TEST(SchematicReader, DrawingSectionRefusals) {
          "Dessin, un tireté : « switches » nomme deux commutateurs du schéma."},
         {{{"/drawing/links/0/switches", R"(["S1", "S1"])"}},
          "Dessin, un tireté : les deux commutateurs doivent appartenir à deux sélecteurs liables."},
-        {{{"/links", nullptr}}, "Dessin, un tireté : les deux commutateurs doivent appartenir à deux sélecteurs liables."},
+        {{{"/links", nullptr}},
+         "Dessin, un tireté : les deux commutateurs doivent appartenir à deux sélecteurs liables."},
         {{{"/drawing/links/0/path", nullptr}}, "Dessin, un tireté : la clé « path » manque."},
         // The drawing check runs last and its message is the refusal.
         {{{"/drawing/symbols/0/x", "1"}},
@@ -512,8 +517,8 @@ TEST(SchematicReader, DefaultsAndTruncations) {
     EXPECT_EQ(late.name, "zed");
     EXPECT_EQ(late.translations.at("name").size(), 2u);
 
-    const Schematic sweepSwitch = load({{"/dossier/0/series/0/sweep", R"("switch2")"},
-                                        {"/dossier/0/series/0/set", R"({"knob1": 0.3})"}});
+    const Schematic sweepSwitch =
+        load({{"/dossier/0/series/0/sweep", R"("switch2")"}, {"/dossier/0/series/0/set", R"({"knob1": 0.3})"}});
     EXPECT_TRUE(sweepSwitch.dossierGraphs[0].series[0].steps.empty());
 }
 
@@ -522,7 +527,8 @@ TEST(SchematicReader, ControlsMayBeEmptyAndSectionsAreCapped) {
         json doc = {{"format", 1},
                     {"points", json::array({{{"id", "in"}}, {{"id", "out"}}, {{"id", "g"}}})},
                     {"schematic", {{"id", "x"}, {"input", "in"}, {"output", "out"}, {"ground", "g"}}},
-                    {"components", json::array({{{"id", "R"}, {"type", "resistor"}, {"pins", {"in", "out"}}, {"value", 1000}}})},
+                    {"components",
+                     json::array({{{"id", "R"}, {"type", "resistor"}, {"pins", {"in", "out"}}, {"value", 1000}}})},
                     {"controls", json::array()}};
         for (int k = 0; k < knobs; ++k) {
             const std::string id = "P" + std::to_string(k);
@@ -542,8 +548,7 @@ TEST(SchematicReader, ControlsMayBeEmptyAndSectionsAreCapped) {
     const auto four = description(4, true);
     ASSERT_TRUE(four.ok) << four.message;
     EXPECT_EQ(four.schematic.sections, (std::vector<std::string>{"", "B", "C", "D"}));
-    EXPECT_EQ(description(5, true).message,
-              "Commande « knob5 » : plus de 4 sections ; c'est la capacité du format.");
+    EXPECT_EQ(description(5, true).message, "Commande « knob5 » : plus de 4 sections ; c'est la capacité du format.");
     EXPECT_TRUE(description(6, false).ok);
 }
 
