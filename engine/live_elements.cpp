@@ -9,7 +9,9 @@ namespace vntl {
 
 namespace {
 
-bool bitSet(const std::vector<bool>& bits, size_t index) { return index < bits.size() && bits[index]; }
+bool bitSet(const std::vector<bool>& bits, size_t index) {
+    return index < bits.size() && bits[index];
+}
 
 bool validPoint(const Schematic& schematic, int point) {
     return point >= 0 && static_cast<size_t>(point) < schematic.points.size();

@@ -21,7 +21,9 @@ bool refuse(CompiledNetwork& network, std::string message) {
     return false;
 }
 
-bool bitSet(const std::vector<bool>& bits, size_t index) { return index < bits.size() && bits[index]; }
+bool bitSet(const std::vector<bool>& bits, size_t index) {
+    return index < bits.size() && bits[index];
+}
 
 bool validPoint(const Schematic& schematic, int point) {
     return point >= 0 && static_cast<size_t>(point) < schematic.points.size();
@@ -255,7 +257,8 @@ bool foldSeriesChains(NetworkGraph& graph, CompiledNetwork& network) {
                             e.tracks[static_cast<size_t>(t)];
                     }
                     break;
-                case NetElementKind::Source: break;  // never in a chain
+                case NetElementKind::Source:
+                    break;  // never in a chain
             }
             graph.elementInService[static_cast<size_t>(c)] = false;
         }
@@ -265,8 +268,7 @@ bool foldSeriesChains(NetworkGraph& graph, CompiledNetwork& network) {
             pieces.push_back(twoEnded(-1, -1, NetElementKind::Inductor, inductance, inductorComponent));
         if (hasResistive) pieces.push_back(resistive);
         if (inverseCapacitance > 0.0)
-            pieces.push_back(
-                twoEnded(-1, -1, NetElementKind::Capacitor, 1.0 / inverseCapacitance, capacitorComponent));
+            pieces.push_back(twoEnded(-1, -1, NetElementKind::Capacitor, 1.0 / inverseCapacitance, capacitorComponent));
         int from = chainStart;
         for (size_t i = 0; i < pieces.size(); ++i) {
             const int to = i + 1 == pieces.size() ? chainEnd : newNode(graph, true);
@@ -303,8 +305,7 @@ bool UnionFind::unite(int a, int b) {
     return true;
 }
 
-bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledNetwork& network,
-                       NetworkGraph& graph) {
+bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledNetwork& network, NetworkGraph& graph) {
     // 1. Switch positions, first of all: even a refused network carries them.
     network.inService.assign(schematic.components.size(), false);
     for (const Control& control : schematic.controls)
@@ -394,7 +395,8 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
                 addElement(graph, secondTrack);
                 break;
             }
-            case ComponentKind::Switch: break;
+            case ComponentKind::Switch:
+                break;
         }
     }
 
@@ -424,8 +426,7 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
     }
 
     // 8-9. Only the source's block carries signal.
-    const std::vector<int> block =
-        findBlocks(adjacency, static_cast<int>(graph.elements.size()), graph.groundNode);
+    const std::vector<int> block = findBlocks(adjacency, static_cast<int>(graph.elements.size()), graph.groundNode);
     const int sourceBlock = block[static_cast<size_t>(graph.sourceElement)];
     for (size_t e = 0; e < graph.elements.size(); ++e) {
         const NetElement& el = graph.elements[e];

@@ -32,10 +32,10 @@ struct ReactiveElement {
 
 struct CompiledNetwork {
     bool ok = false;
-    std::string message;             // refusal, French; empty when ok
-    std::vector<bool> inService;     // per component; meaningful only when ok
+    std::string message;          // refusal, French; empty when ok
+    std::vector<bool> inService;  // per component; meaningful only when ok
     bool outputFloating = false;
-    int nodeCount = 0;               // order of the unreduced nodal matrix
+    int nodeCount = 0;                                   // order of the unreduced nodal matrix
     std::array<int, switchSlotCount> switchPositions{};  // by slot, 0 = unused slot
     int portCount = 0;
     std::vector<double> conductance;  // portCount x portCount, row-major, siemens
@@ -86,7 +86,6 @@ private:
 std::unique_ptr<CompiledNetwork> compileNetwork(const Schematic& schematic, const Setup& setup);
 
 // First stage: nodes, elements, blocks, output attachment, series folding.
-bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledNetwork& network,
-                       NetworkGraph& graph);
+bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledNetwork& network, NetworkGraph& graph);
 
 }  // namespace vntl

@@ -25,7 +25,9 @@ const std::string& refOf(const Schematic& schematic, int component) {
     return schematic.components[static_cast<size_t>(component)].ref;
 }
 
-bool isPlainResistor(const NetElement& e) { return e.kind == NetElementKind::Resistive && e.trackCount == 0; }
+bool isPlainResistor(const NetElement& e) {
+    return e.kind == NetElementKind::Resistive && e.trackCount == 0;
+}
 
 // Smith's complex division: scales by the divisor's larger part so that the
 // intermediate products neither overflow nor underflow needlessly.
@@ -45,12 +47,24 @@ std::complex<double> divide(std::complex<double> n, std::complex<double> d) {
     return {(a * r + b) / den, (b * r - a) / den};
 }
 
-double magnitude(double x) { return std::abs(x); }
-double magnitude(std::complex<double> x) { return std::hypot(x.real(), x.imag()); }
-bool isZero(double x) { return x == 0.0; }
-bool isZero(std::complex<double> x) { return x.real() == 0.0 && x.imag() == 0.0; }
-double quotient(double n, double d) { return n / d; }
-std::complex<double> quotient(std::complex<double> n, std::complex<double> d) { return divide(n, d); }
+double magnitude(double x) {
+    return std::abs(x);
+}
+double magnitude(std::complex<double> x) {
+    return std::hypot(x.real(), x.imag());
+}
+bool isZero(double x) {
+    return x == 0.0;
+}
+bool isZero(std::complex<double> x) {
+    return x.real() == 0.0 && x.imag() == 0.0;
+}
+double quotient(double n, double d) {
+    return n / d;
+}
+std::complex<double> quotient(std::complex<double> n, std::complex<double> d) {
+    return divide(n, d);
+}
 
 template <typename T>
 bool gaussSolve(std::vector<T>& a, std::vector<T>& b, int n, int m) {
@@ -90,7 +104,9 @@ bool gaussSolve(std::vector<T>& a, std::vector<T>& b, int n, int m) {
 
 }  // namespace
 
-bool solveLinear(std::vector<double>& a, std::vector<double>& b, int n, int m) { return gaussSolve(a, b, n, m); }
+bool solveLinear(std::vector<double>& a, std::vector<double>& b, int n, int m) {
+    return gaussSolve(a, b, n, m);
+}
 
 bool solveComplexLinear(std::vector<std::complex<double>>& a, std::vector<std::complex<double>>& b, int n, int m) {
     return gaussSolve(a, b, n, m);
@@ -210,8 +226,7 @@ bool reduceNetwork(const Schematic& schematic, const NetworkGraph& graph, Compil
     network.conductance.assign(P * P, 0.0);
     for (size_t p = 0; p < P; ++p)
         for (size_t l = 0; l < P; ++l)
-            network.conductance[p * P + l] =
-                g[static_cast<size_t>(portRows[p]) * M + static_cast<size_t>(portRows[l])];
+            network.conductance[p * P + l] = g[static_cast<size_t>(portRows[p]) * M + static_cast<size_t>(portRows[l])];
 
     // 9. Eliminate the internal nodes: Gpp - Gpi Gii^-1 Gip.
     if (I > 0 && P > 0) {

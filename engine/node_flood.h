@@ -10,7 +10,7 @@
 namespace vntl {
 
 struct NodeFlood {
-    std::vector<int>* groups = nullptr;  // per node; -1 = not reached (the caller resets it)
+    std::vector<int>* groups = nullptr;                        // per node; -1 = not reached (the caller resets it)
     const std::vector<bool>* marked = nullptr;                 // per node: counted by the fill
     const std::vector<std::vector<int>>* adjacency = nullptr;  // per node: edge indices, in edge order
     int excluded = -1;                                         // the edge the fill does not cross

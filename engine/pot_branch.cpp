@@ -17,9 +17,12 @@ double taperLaw(Taper taper, double x) noexcept {
     if (!(x > 0.0)) x = 0.0;  // NaN too
     if (x > 1.0) x = 1.0;
     switch (taper) {
-        case Taper::Lin: return x;
-        case Taper::RevLog10A: return 1.0 - log10ALaw(1.0 - x);
-        case Taper::Log10A: break;
+        case Taper::Lin:
+            return x;
+        case Taper::RevLog10A:
+            return 1.0 - log10ALaw(1.0 - x);
+        case Taper::Log10A:
+            break;
     }
     return log10ALaw(x);
 }

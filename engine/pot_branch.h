@@ -14,10 +14,10 @@ namespace vntl {
 constexpr int maxTracksPerBranch = 8;
 
 struct PotTrack {
-    int knobSlot = 0;          // 0..5
+    int knobSlot = 0;  // 0..5
     Taper taper = Taper::Lin;
-    double resistance = 0.0;   // the pot's whole track, ohm
-    bool reversed = false;     // false: first end to wiper; true: wiper to second end
+    double resistance = 0.0;  // the pot's whole track, ohm
+    bool reversed = false;    // false: first end to wiper; true: wiper to second end
 };
 
 struct PotBranch {

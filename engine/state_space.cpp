@@ -10,7 +10,9 @@ namespace {
 
 const char* const singularCircuitMessage = "Le circuit est singulier : il ne peut pas être simulé dans cet état.";
 
-bool validPort(int port, int portCount) { return port >= -1 && port < portCount; }
+bool validPort(int port, int portCount) {
+    return port >= -1 && port < portCount;
+}
 
 // Guards the fixed-size arrays against a network that the compiler did not
 // accept or that was changed since: never reached with a compiled one.
@@ -142,8 +144,8 @@ bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double,
     for (size_t k = 0; k < cols; ++k) {
         for (size_t j = 0; j < m; ++j) {
             const ReactiveElement& r = network.reactive[j];
-            const double derivative = r.isCapacitor ? rhs(rowOf[j], k) / r.value
-                                                    : (voltage(r.portA, k) - voltage(r.portB, k)) / r.value;
+            const double derivative =
+                r.isCapacitor ? rhs(rowOf[j], k) / r.value : (voltage(r.portA, k) - voltage(r.portB, k)) / r.value;
             if (k == 0)
                 out.B[j] = derivative;
             else
@@ -212,7 +214,7 @@ bool discretise(const FixedStateSpace& continuous, double sampleRate, FixedState
     // (I - kA) s[t+1] = (I + kA) s[t] + kB (x[t] + x[t+1])
     const double k = 0.5 / sampleRate;
     std::array<double, maxStates * maxStates> lhs;
-    std::array<double, maxStates * (maxStates + 1)> rhs;
+    std::array<double, maxStates*(maxStates + 1)> rhs;
     const size_t cols = n + 1;
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < n; ++j) {

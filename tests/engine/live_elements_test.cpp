@@ -38,10 +38,10 @@ TEST(LiveEdges, AnAnchorOnEachSide) {
     // Points: 0, 1 anchors; a cycle 1-2-3-1 holding one anchor; a dead end 0-4.
     const std::vector<bool> anchors = {true, true, false, false, false, true};
     const std::vector<std::pair<int, int>> edges = {
-        {0, 1},  // bridge between anchors: live
+        {0, 1},                  // bridge between anchors: live
         {1, 2}, {2, 3}, {3, 1},  // a cycle whose part holds anchors 0 and 1: live
-        {0, 4},  // dead end: not live
-        {5, 5},  // a point joined to itself, one anchor: not live
+        {0, 4},                  // dead end: not live
+        {5, 5},                  // a point joined to itself, one anchor: not live
     };
     EXPECT_EQ(liveEdges(6, anchors, edges), (std::vector<bool>{true, true, true, true, false, false}));
     // The same cycle hanging off a single anchor is dead.
@@ -52,14 +52,14 @@ TEST(LiveEdges, AnAnchorOnEachSide) {
 // a dead-end wire and a part behind an open wire.
 Schematic selector() {
     CircuitBuilder b;
-    b.resistor("R0", "in", "out", 1000);                          // 0
-    b.switchPart("S1", "out", {"a", "b", "c", ""}, 0, 1);         // 1
-    b.resistor("RA", "a", "gnd", 1000);                           // 2
-    b.resistor("RB", "b", "gnd", 1000);                           // 3
-    b.resistor("RC", "c", "gnd", 1000);                           // 4
-    b.wire("stub", "out", "dead");                                // 0
-    b.wire("gate", "out", "g", true);                             // 1, open
-    b.resistor("RG", "g", "gnd", 1000);                           // 5
+    b.resistor("R0", "in", "out", 1000);                   // 0
+    b.switchPart("S1", "out", {"a", "b", "c", ""}, 0, 1);  // 1
+    b.resistor("RA", "a", "gnd", 1000);                    // 2
+    b.resistor("RB", "b", "gnd", 1000);                    // 3
+    b.resistor("RC", "c", "gnd", 1000);                    // 4
+    b.wire("stub", "out", "dead");                         // 0
+    b.wire("gate", "out", "g", true);                      // 1, open
+    b.resistor("RG", "g", "gnd", 1000);                    // 5
     return b.schematic();
 }
 

@@ -66,8 +66,9 @@ TEST(CompileNetwork, RefusalsComeInTheirOrder) {
         {shortWire, "L'entrée est reliée directement à la masse : la source idéale est en court-circuit."},
         {tracksWire, "Trop de pistes de potentiomètres en série dans une même branche."},
         {reactiveWire, "Trop d'éléments réactifs en service à la fois : 22, pour 16 au plus."},
-        {loopWire, "Le composant CB ferme une boucle formée seulement de condensateurs et de la source : ce cas "
-                   "n'est pas simulé."},
+        {loopWire,
+         "Le composant CB ferme une boucle formée seulement de condensateurs et de la source : ce cas "
+         "n'est pas simulé."},
         {cutWire, "La self LA forme avec d'autres selfs une coupure du circuit : ce cas n'est pas simulé."},
         {portsWire, "Trop de bornes après réduction : 65, pour 64 au plus."},
         {singularWire, "La partie résistive du circuit est singulière."},
@@ -250,8 +251,8 @@ TEST(CompileNetwork, UnconnectedSwitchPositionConnectsNothing) {
 
 TEST(CompileNetwork, BadValuesAreRefusedWithTheirReference) {
     const double bad[] = {nan, INFINITY, -INFINITY, 0.0, -1.0};
-    for (const ComponentKind kind : {ComponentKind::Resistor, ComponentKind::Capacitor, ComponentKind::Inductor,
-                                     ComponentKind::Pot}) {
+    for (const ComponentKind kind :
+         {ComponentKind::Resistor, ComponentKind::Capacitor, ComponentKind::Inductor, ComponentKind::Pot}) {
         for (double value : bad) {
             CircuitBuilder b;
             b.resistor("R1", "in", "out", 1000);
@@ -306,8 +307,8 @@ TEST(CompileNetwork, SourceAndLoadExtremes) {
         bool loaded;
     };
     const Case cases[] = {
-        {0.0, noLoad, true, false},   {-3.0, 0.0, true, false},   {nan, nan, true, false},
-        {600.0, -1.0, false, false},  {600.0, 1e4, false, true},  {INFINITY, 1e4, false, true},
+        {0.0, noLoad, true, false},  {-3.0, 0.0, true, false},  {nan, nan, true, false},
+        {600.0, -1.0, false, false}, {600.0, 1e4, false, true}, {INFINITY, 1e4, false, true},
     };
     for (const Case& c : cases) {
         CompiledNetwork network;
@@ -364,7 +365,8 @@ TEST(CompileNetwork, KitInServiceFollowsWiresAndSwitches) {
         attenShorted.openWires[static_cast<size_t>(kit.wireIndex("j7-2"))] = false;
         const auto network = compileNetwork(kit, attenShorted);
         ASSERT_TRUE(network->ok);
-        EXPECT_EQ(network->inService, expected({"R1", "R2", "R3", "R4", "P1", "P2", "P5", "P4", "L1", "C3", "C9", "C21"}));
+        EXPECT_EQ(network->inService,
+                  expected({"R1", "R2", "R3", "R4", "P1", "P2", "P5", "P4", "L1", "C3", "C9", "C21"}));
     }
 }
 
@@ -381,7 +383,9 @@ TEST(CompileNetwork, KitCompilesAtEverySwitchSetting) {
                     ASSERT_TRUE(network->ok) << network->message;
                     const int atten = linked ? boost : 7 - boost;
                     EXPECT_EQ(network->switchPositions, (std::array<int, 5>{boost, atten, mid, high, 0}));
-                    const auto c = [&](int n) { return network->inService[static_cast<size_t>(kit.componentIndex("C" + std::to_string(n)))]; };
+                    const auto c = [&](int n) {
+                        return network->inService[static_cast<size_t>(kit.componentIndex("C" + std::to_string(n)))];
+                    };
                     EXPECT_TRUE(c(mid) && c(6 + high) && c(12 + atten) && c(18 + boost));
                     EXPECT_EQ(network->reactive.size(), 5u);
                 }

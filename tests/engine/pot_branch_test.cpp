@@ -17,12 +17,15 @@ TEST(TaperLaw, SampleValuesAndLimits) {
         double expected;
     };
     const Case cases[] = {
-        {Taper::Lin, 0.25, 0.25},      {Taper::Log10A, 0.25, 0.05},    {Taper::Log10A, 0.5, 0.1},
-        {Taper::Log10A, 0.75, 0.55},   {Taper::Log10A, 1.0, 1.0},      {Taper::RevLog10A, 0.25, 0.45},
-        {Taper::RevLog10A, 0.5, 0.9},  {Taper::RevLog10A, 0.75, 0.95}, {Taper::RevLog10A, 1.0, 1.0},
-        {Taper::RevLog10A, 0.0, 0.0},  {Taper::Lin, -0.2, 0.0},        {Taper::Log10A, -0.2, 0.0},
-        {Taper::RevLog10A, -0.2, 0.0}, {Taper::Lin, nan, 0.0},         {Taper::RevLog10A, nan, 0.0},
-        {Taper::Lin, 1.3, 1.0},        {Taper::Log10A, 1.3, 1.0},      {Taper::Log10A, -INFINITY, 0.0},
+        {Taper::Lin, 0.25, 0.25},       {Taper::Log10A, 0.25, 0.05},
+        {Taper::Log10A, 0.5, 0.1},      {Taper::Log10A, 0.75, 0.55},
+        {Taper::Log10A, 1.0, 1.0},      {Taper::RevLog10A, 0.25, 0.45},
+        {Taper::RevLog10A, 0.5, 0.9},   {Taper::RevLog10A, 0.75, 0.95},
+        {Taper::RevLog10A, 1.0, 1.0},   {Taper::RevLog10A, 0.0, 0.0},
+        {Taper::Lin, -0.2, 0.0},        {Taper::Log10A, -0.2, 0.0},
+        {Taper::RevLog10A, -0.2, 0.0},  {Taper::Lin, nan, 0.0},
+        {Taper::RevLog10A, nan, 0.0},   {Taper::Lin, 1.3, 1.0},
+        {Taper::Log10A, 1.3, 1.0},      {Taper::Log10A, -INFINITY, 0.0},
         {Taper::Log10A, INFINITY, 1.0}, {static_cast<Taper>(7), 0.75, 0.55},
     };
     for (const auto& c : cases)

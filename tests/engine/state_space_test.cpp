@@ -24,7 +24,9 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double leak = 1e-12;  // siemens, on every node in service
 const double frequencies[] = {10.0, 100.0, 1000.0, 5000.0, 20000.0};
 
-Complex jw(double hz) { return {0.0, 2.0 * std::numbers::pi * hz}; }
+Complex jw(double hz) {
+    return {0.0, 2.0 * std::numbers::pi * hz};
+}
 
 void expectClose(Complex actual, Complex expected, double relative, const std::string& what) {
     EXPECT_LE(std::abs(actual - expected), relative * std::abs(expected))
@@ -66,7 +68,8 @@ TEST(StateSpaceMatrices, AgreesWithClosedFormsIncludingTheNodeLeak) {
          },
          rs, rl,
          [&](double f) {
-             const Complex vin_out = twoNodeOutput(1 / rs, 1 / rs + 1 / r + leak, 1 / r, 1 / r + jw(f) * c + 1 / rl + leak);
+             const Complex vin_out =
+                 twoNodeOutput(1 / rs, 1 / rs + 1 / r + leak, 1 / r, 1 / r + jw(f) * c + 1 / rl + leak);
              return vin_out;
          }},
         {"CR high-pass",
@@ -110,9 +113,7 @@ TEST(StateSpaceMatrices, AgreesWithClosedFormsIncludingTheNodeLeak) {
              return b.schematic();
          },
          rs, noLoad,
-         [&](double f) {
-             return twoNodeOutput(1 / rs, 1 / rs + jw(f) * c + leak, jw(f) * c, jw(f) * 3.0 * c + leak);
-         }},
+         [&](double f) { return twoNodeOutput(1 / rs, 1 / rs + jw(f) * c + leak, jw(f) * c, jw(f) * 3.0 * c + leak); }},
     };
     for (const ClosedForm& cf : cases) {
         const Schematic s = cf.build();

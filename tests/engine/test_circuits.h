@@ -45,14 +45,13 @@ public:
     int capacitor(const std::string& ref, const std::string& a, const std::string& b, double farads) {
         return part(ref, ComponentKind::Capacitor, {node(a), node(b)}, farads);
     }
-    int inductor(const std::string& ref, const std::string& a, const std::string& b, double henries,
-                 double dcr = 0.0) {
+    int inductor(const std::string& ref, const std::string& a, const std::string& b, double henries, double dcr = 0.0) {
         const int c = part(ref, ComponentKind::Inductor, {node(a), node(b)}, henries);
         s.components[static_cast<size_t>(c)].dcr = dcr;
         return c;
     }
-    int pot(const std::string& ref, const std::string& a, const std::string& wiper, const std::string& b,
-            double ohms, Taper taper, int knobSlot, double rotation = 0.0) {
+    int pot(const std::string& ref, const std::string& a, const std::string& wiper, const std::string& b, double ohms,
+            Taper taper, int knobSlot, double rotation = 0.0) {
         const int c = part(ref, ComponentKind::Pot, {node(a), node(wiper), node(b)}, ohms);
         s.components[static_cast<size_t>(c)].taper = taper;
         bind(c, false, knobSlot, rotation, 0);
@@ -64,7 +63,8 @@ public:
         const int c = part(ref, ComponentKind::Switch, {}, 0.0);
         Component& sw = s.components[static_cast<size_t>(c)];
         sw.common = node(common);
-        for (const auto& p : positions) s.components[static_cast<size_t>(c)].positions.push_back(p.empty() ? -1 : node(p));
+        for (const auto& p : positions)
+            s.components[static_cast<size_t>(c)].positions.push_back(p.empty() ? -1 : node(p));
         bind(c, true, switchSlot, defaultPosition, static_cast<int>(positions.size()));
         return c;
     }
@@ -223,8 +223,12 @@ inline Complex nodalTransfer(const Schematic& s, const Setup& setup, double hz, 
         const Component& c = s.components[i];
         const double v = setup.values[i];
         switch (c.kind) {
-            case ComponentKind::Resistor: stamp(idx(c.pins[0]), idx(c.pins[1]), 1.0 / v); break;
-            case ComponentKind::Capacitor: stamp(idx(c.pins[0]), idx(c.pins[1]), jw * v); break;
+            case ComponentKind::Resistor:
+                stamp(idx(c.pins[0]), idx(c.pins[1]), 1.0 / v);
+                break;
+            case ComponentKind::Capacitor:
+                stamp(idx(c.pins[0]), idx(c.pins[1]), jw * v);
+                break;
             case ComponentKind::Inductor:
                 stamp(idx(c.pins[0]), idx(c.pins[1]), 1.0 / (jw * v + std::max(setup.dcr[i], 0.0)));
                 break;
@@ -235,7 +239,8 @@ inline Complex nodalTransfer(const Schematic& s, const Setup& setup, double hz, 
                 stamp(idx(c.pins[1]), idx(c.pins[2]), 1.0 / std::max(1.0, (1.0 - f) * v));
                 break;
             }
-            case ComponentKind::Switch: break;
+            case ComponentKind::Switch:
+                break;
         }
     }
     for (size_t k = 0; k < sourceRow; ++k) y[k * n + k] += leak;
