@@ -3,6 +3,8 @@
 namespace vntl {
 
 // Provisional: the analysis of the simulated network replaces this.
-double compensationGain(const Schematic&, const Setup&) { return 0.0; }
+double compensationGain(const Schematic&, const Setup&) {
+    return 0.0;
+}
 
 }  // namespace vntl

@@ -16,8 +16,16 @@ namespace {
 
 const char* const unreadableMessage = "montage illisible";
 
-bool validKnobSlot(int slot) { return slot >= 0 && slot < knobSlotCount; }
-bool validSwitchSlot(int slot) { return slot >= 0 && slot < switchSlotCount; }
+// The range of the output gain parameter.
+constexpr double minGainDb = -24.0;
+constexpr double maxGainDb = 48.0;
+
+bool validKnobSlot(int slot) {
+    return slot >= 0 && slot < knobSlotCount;
+}
+bool validSwitchSlot(int slot) {
+    return slot >= 0 && slot < switchSlotCount;
+}
 
 // A JSON number as a position 1..count. Huge or fractional numbers are
 // brought into range before any conversion to int, so that no document can
@@ -27,7 +35,8 @@ int clampedPosition(const json& number, int count) {
     if (number.is_number_unsigned())
         return static_cast<int>(
             std::clamp<std::uint64_t>(number.get<std::uint64_t>(), 1, static_cast<std::uint64_t>(top)));
-    if (number.is_number_integer()) return static_cast<int>(std::clamp<std::int64_t>(number.get<std::int64_t>(), 1, top));
+    if (number.is_number_integer())
+        return static_cast<int>(std::clamp<std::int64_t>(number.get<std::int64_t>(), 1, top));
     const double truncated = std::trunc(number.get<double>());
     if (std::isnan(truncated)) return 1;
     return static_cast<int>(std::clamp(truncated, 1.0, static_cast<double>(top)));
@@ -40,7 +49,8 @@ void writePositions(const Schematic& schematic, const std::array<double, knobSlo
     json switchObject = json::object();
     for (const auto& control : schematic.controls) {
         if (control.isSwitch) {
-            if (validSwitchSlot(control.slot)) switchObject[control.parameter] = switches[static_cast<size_t>(control.slot)];
+            if (validSwitchSlot(control.slot))
+                switchObject[control.parameter] = switches[static_cast<size_t>(control.slot)];
         } else if (validKnobSlot(control.slot)) {
             knobObject[control.parameter] = knobs[static_cast<size_t>(control.slot)];
         }

@@ -45,18 +45,19 @@ bool checkHeader(const std::string& text, json& document, std::string& message) 
         kind->get_ref<const std::string&>() != projectKind)
         return refuse(message, "Ce fichier n'est pas un projet de Vantrel.");
     switch (checkFormat(document)) {
-        case FormatCheck::Unreadable: return refuse(message, "Ce projet n'a pas de numéro de format lisible.");
+        case FormatCheck::Unreadable:
+            return refuse(message, "Ce projet n'a pas de numéro de format lisible.");
         case FormatCheck::Newer:
             return refuse(message,
                           "Ce projet vient d'une version plus récente de Vantrel : mettez le plug-in à jour pour "
                           "l'ouvrir.");
-        case FormatCheck::Readable: break;
+        case FormatCheck::Readable:
+            break;
     }
     const auto schematic = document.find("schematic");
     const bool named = schematic != document.end() && schematic->is_object() && schematic->contains("id") &&
                        schematic->find("id")->is_string();
-    if (!named)
-        return refuse(message, "Ce projet ne dit pas sur quel schéma il est fait.");
+    if (!named) return refuse(message, "Ce projet ne dit pas sur quel schéma il est fait.");
     return true;
 }
 

@@ -28,8 +28,8 @@ SchematicView readView(const json& entry) {
     const auto found = entry.find("view");
     if (found == entry.end() || !found->is_object()) return {};
     const SchematicView view{viewNumber(*found, "zoom"), viewNumber(*found, "x"), viewNumber(*found, "y")};
-    const bool usable = std::isfinite(view.zoom) && std::isfinite(view.x) && std::isfinite(view.y) &&
-                        view.zoom > 0.0 && view.zoom <= maxViewZoom && std::abs(view.x) < viewOffsetLimit &&
+    const bool usable = std::isfinite(view.zoom) && std::isfinite(view.x) && std::isfinite(view.y) && view.zoom > 0.0 &&
+                        view.zoom <= maxViewZoom && std::abs(view.x) < viewOffsetLimit &&
                         std::abs(view.y) < viewOffsetLimit;
     return usable ? view : SchematicView{};
 }
@@ -50,12 +50,10 @@ SchematicSession readEntry(const Schematic& schematic, const json& entry) {
     return session;
 }
 
-bool readDocument(const std::string& text, const SchematicResolver& resolver, SessionState& out,
-                  std::string& message) {
+bool readDocument(const std::string& text, const SchematicResolver& resolver, SessionState& out, std::string& message) {
     const json document = json::parse(text, nullptr, false);
     const auto schematics = document.is_object() ? document.find("schematics") : document.end();
-    if (document.is_discarded() || !document.is_object() || schematics == document.end() ||
-        !schematics->is_object()) {
+    if (document.is_discarded() || !document.is_object() || schematics == document.end() || !schematics->is_object()) {
         message = unreadableMessage;
         return false;
     }
@@ -93,8 +91,7 @@ std::string writeSession(const SessionState& state, const SchematicResolver& res
     return compactText(root);
 }
 
-bool readSession(const std::string& text, const SchematicResolver& resolver, SessionState& out,
-                 std::string& message) {
+bool readSession(const std::string& text, const SchematicResolver& resolver, SessionState& out, std::string& message) {
     try {
         return readDocument(text, resolver, out, message);
     } catch (const std::exception& e) {

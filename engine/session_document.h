@@ -31,7 +31,7 @@ struct SchematicSession {
 };
 
 struct SessionState {
-    std::string current;  // id of the current schematic
+    std::string current;                               // id of the current schematic
     std::map<std::string, SchematicSession> sessions;  // by schematic id; only schematics shown
 };
 
@@ -45,7 +45,6 @@ std::string writeSession(const SessionState& state, const SchematicResolver& res
 // On success `out` is replaced as a whole; on failure it is untouched and
 // `message` holds the reason. A memory that cannot be read falls back to the
 // schematic's initial montage without failing the whole reading. Never throws.
-bool readSession(const std::string& text, const SchematicResolver& resolver, SessionState& out,
-                 std::string& message);
+bool readSession(const std::string& text, const SchematicResolver& resolver, SessionState& out, std::string& message);
 
 }  // namespace vntl

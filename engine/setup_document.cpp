@@ -22,22 +22,31 @@ const char* const otherSchematicMessage = "l'état ne correspond pas à ce sché
 
 const char* taperWord(Taper taper) {
     switch (taper) {
-        case Taper::Log10A: return "log10A";
-        case Taper::RevLog10A: return "revlog10A";
-        case Taper::Lin: break;
+        case Taper::Log10A:
+            return "log10A";
+        case Taper::RevLog10A:
+            return "revlog10A";
+        case Taper::Lin:
+            break;
     }
     return "lin";
 }
 
-bool bitSet(const std::vector<bool>& bits, size_t index) { return index < bits.size() && bits[index]; }
+bool bitSet(const std::vector<bool>& bits, size_t index) {
+    return index < bits.size() && bits[index];
+}
 
 double entryOr(const std::vector<double>& entries, size_t index, double fallback) {
     return index < entries.size() ? entries[index] : fallback;
 }
 
-std::string linkKey(const SwitchLink& link) { return "switch" + std::to_string(link.leaderSlot + 1); }
+std::string linkKey(const SwitchLink& link) {
+    return "switch" + std::to_string(link.leaderSlot + 1);
+}
 
-bool validSwitchSlot(int slot) { return slot >= 0 && slot < switchSlotCount; }
+bool validSwitchSlot(int slot) {
+    return slot >= 0 && slot < switchSlotCount;
+}
 
 bool refuse(std::string& message, std::string text) {
     message = std::move(text);
@@ -71,8 +80,7 @@ bool readComponentNumbers(const Schematic& schematic, const json* entries, std::
         // Entries the writer never writes (a switch's value, a resistor's
         // winding resistance) are passed over, so that what is read always
         // writes back the same.
-        if (i < 0 || !applies(schematic.components[static_cast<size_t>(i)].kind) || !value.is_number())
-            continue;
+        if (i < 0 || !applies(schematic.components[static_cast<size_t>(i)].kind) || !value.is_number()) continue;
         const double number = value.get<double>();
         if (!acceptable(number)) return refuse(message, fault + key);
         target[static_cast<size_t>(i)] = number;
@@ -104,8 +112,7 @@ bool readSetupObject(const Schematic& schematic, const json& document, Setup& ou
     if (const json* tapers = member(document, "tapers"); tapers != nullptr && tapers->is_object()) {
         for (const auto& [key, value] : tapers->items()) {
             const int i = schematic.componentIndex(key);
-            if (i < 0 || schematic.components[static_cast<size_t>(i)].kind != ComponentKind::Pot ||
-                !value.is_string())
+            if (i < 0 || schematic.components[static_cast<size_t>(i)].kind != ComponentKind::Pot || !value.is_string())
                 continue;
             const auto& word = value.get_ref<const std::string&>();
             Taper taper;
@@ -161,8 +168,7 @@ bool readSetupObject(const Schematic& schematic, const json& document, Setup& ou
             for (const auto& element : *positions)
                 if (const int p = positionIn(element, count); p > 0) bits[static_cast<size_t>(p - 1)] = true;
             // A switch always keeps one active position.
-            if (count > 0 && std::all_of(bits.begin(), bits.begin() + count, [](bool b) { return b; }))
-                bits[0] = false;
+            if (count > 0 && std::all_of(bits.begin(), bits.begin() + count, [](bool b) { return b; })) bits[0] = false;
         }
     }
 

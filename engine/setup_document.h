@@ -26,7 +26,6 @@ bool readSetup(const Schematic& schematic, const std::string& text, Setup& out, 
 
 // The same on an already parsed document (the montage and project readers
 // hand over their objects without serialising them again).
-bool readSetupJson(const Schematic& schematic, const nlohmann::json& document, Setup& out,
-                   std::string& message);
+bool readSetupJson(const Schematic& schematic, const nlohmann::json& document, Setup& out, std::string& message);
 
 }  // namespace vntl

@@ -20,7 +20,9 @@ json writeTitleBlock(const TitleBlock& block) {
     return object;
 }
 
-std::string writeTitleBlockText(const TitleBlock& block) { return compactText(writeTitleBlock(block)); }
+std::string writeTitleBlockText(const TitleBlock& block) {
+    return compactText(writeTitleBlock(block));
+}
 
 void readTitleBlock(const json& value, TitleBlock& block) {
     if (!value.is_object()) return;

@@ -50,8 +50,7 @@ inline Schematic lowPass() {
     s.id = "brique-passe-bas";
     s.name = "Brique : passe-bas RC";
     s.version = "1.0";
-    s.components = {part("r1", "R1", ComponentKind::Resistor, 1000.0),
-                    part("p1", "P1", ComponentKind::Pot, 10000.0),
+    s.components = {part("r1", "R1", ComponentKind::Resistor, 1000.0), part("p1", "P1", ComponentKind::Pot, 10000.0),
                     part("c1", "C1", ComponentKind::Capacitor, 2.2e-08)};
     s.components[1].taper = Taper::RevLog10A;
     s.controls = {knob("knob1", 0, 1, 0.5)};
@@ -176,9 +175,12 @@ private:
     // Values over the whole range a part can hold, extremes included.
     double value() {
         switch (pick(5)) {
-            case 0: return std::numeric_limits<double>::denorm_min();
-            case 1: return 1e300;
-            default: return std::pow(10.0, -13.0 + 21.0 * unit());
+            case 0:
+                return std::numeric_limits<double>::denorm_min();
+            case 1:
+                return 1e300;
+            default:
+                return std::pow(10.0, -13.0 + 21.0 * unit());
         }
     }
     double gain() { return chance(0.2) ? 48.0 : -24.0 + 72.0 * unit(); }

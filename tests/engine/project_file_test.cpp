@@ -26,12 +26,14 @@ TEST(WriteProject, IndentedWithAFinalLineFeed) {
     TitleBlock block;
     block.title = "Filtre « doux »";
     const std::string text = writeProject(s, initialMontage(s), block, producer);
-    EXPECT_EQ(text.rfind("{\n  \"format\": 1,\n  \"kind\": \"vantrel-project\",\n  \"montage\": {\n    \"dcr\": {},\n", 0),
-              0u);
-    EXPECT_NE(text.find("\n  \"producer\": \"Vantrel 1.0 (5.9.7)\",\n  \"schematic\": {\n    \"id\": "
-                        "\"brique-passe-bas\",\n    \"name\": \"Brique : passe-bas RC\",\n    \"version\": \"1.0\"\n  },"
-                        "\n  \"titleBlock\": {\n"),
-              std::string::npos)
+    EXPECT_EQ(
+        text.rfind("{\n  \"format\": 1,\n  \"kind\": \"vantrel-project\",\n  \"montage\": {\n    \"dcr\": {},\n", 0),
+        0u);
+    EXPECT_NE(
+        text.find("\n  \"producer\": \"Vantrel 1.0 (5.9.7)\",\n  \"schematic\": {\n    \"id\": "
+                  "\"brique-passe-bas\",\n    \"name\": \"Brique : passe-bas RC\",\n    \"version\": \"1.0\"\n  },"
+                  "\n  \"titleBlock\": {\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("\"title\": \"Filtre « doux »\""), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 6), "  }\n}\n");
@@ -98,8 +100,7 @@ TEST(OpenProject, Refusals) {
          "Ce projet est fait sur le schéma « brique-passe-bas », pas sur « banc-essai »."},
         {project(goodHeader, ""), "Ce projet n'a pas de montage."},
         {project(goodHeader, R"("montage":"{}")"), "Ce projet n'a pas de montage."},
-        {project(goodHeader, R"("montage":{"schematic":"brique-passe-bas"})"),
-         "l'état ne correspond pas à ce schéma"},
+        {project(goodHeader, R"("montage":{"schematic":"brique-passe-bas"})"), "l'état ne correspond pas à ce schéma"},
         {project(goodHeader, R"("montage":{"values":{"r1":0}})"), "valeur invalide pour r1"},
     };
     for (const auto& c : cases) {
@@ -138,8 +139,8 @@ TEST(ProjectHeader, SchematicIdAndDocument) {
     EXPECT_EQ(id, "brique-passe-bas");
 
     id = "before";
-    EXPECT_FALSE(projectSchematicId(project(R"("kind":"vantrel-project","format":2,"schematic":{"id":"x"})"), id,
-                                    message));
+    EXPECT_FALSE(
+        projectSchematicId(project(R"("kind":"vantrel-project","format":2,"schematic":{"id":"x"})"), id, message));
     EXPECT_EQ(id, "before");
     EXPECT_EQ(message,
               "Ce projet vient d'une version plus récente de Vantrel : mettez le plug-in à jour pour l'ouvrir.");

@@ -166,14 +166,10 @@ TEST(Session, EntriesViewsAndActiveMemory) {
         double zoom, x, y;
     };
     const View views[] = {
-        {R"({"zoom":10,"x":5,"y":-5})", 10, 5, -5},
-        {R"({"zoom":1.5})", 1.5, 0, 0},
-        {R"({"zoom":10.5,"x":5,"y":-5})", 0, 0, 0},
-        {R"({"zoom":0,"x":5,"y":-5})", 0, 0, 0},
-        {R"({"zoom":2,"x":100000})", 0, 0, 0},
-        {R"({"zoom":2,"y":-100000})", 0, 0, 0},
-        {R"({"zoom":2,"y":1e308,"x":-1e308})", 0, 0, 0},
-        {R"([2,1,1])", 0, 0, 0},
+        {R"({"zoom":10,"x":5,"y":-5})", 10, 5, -5},      {R"({"zoom":1.5})", 1.5, 0, 0},
+        {R"({"zoom":10.5,"x":5,"y":-5})", 0, 0, 0},      {R"({"zoom":0,"x":5,"y":-5})", 0, 0, 0},
+        {R"({"zoom":2,"x":100000})", 0, 0, 0},           {R"({"zoom":2,"y":-100000})", 0, 0, 0},
+        {R"({"zoom":2,"y":1e308,"x":-1e308})", 0, 0, 0}, {R"([2,1,1])", 0, 0, 0},
     };
     for (const auto& v : views) {
         auto read = readBack(R"({"schematics":{"brique-passe-bas":{"view":)" + v.object + "}}}", library);

@@ -10,7 +10,9 @@ TitleBlock filled() {
     TitleBlock block;
     block.title = "Égaliseur « trois bandes »";
     block.description = "Ligne 1\nLigne 2 \"citée\"";
-    block.author = "A\xc2\xa0" "B";
+    block.author =
+        "A\xc2\xa0"
+        "B";
     block.company = "Studio";
     block.site = "https://exemple.fr/é";
     block.revision = "C";
