@@ -1,25 +1,12 @@
 #include "engine/undo_history.h"
 
+#include "engine/edit_operations.h"
+
 #include <utility>
 
 namespace vntl {
 
 namespace {
-
-// Every field of the edit state but the knob rotations and switch positions.
-void copyEdits(const Setup& from, Setup& to) {
-    if (&from == &to) return;
-    to.values = from.values;
-    to.dcr = from.dcr;
-    to.tapers = from.tapers;
-    to.openWires = from.openWires;
-    to.disabled = from.disabled;
-    to.linkStates = from.linkStates;
-    to.source = from.source;
-    to.load = from.load;
-    to.seriesMode = from.seriesMode;
-    to.refs = from.refs;
-}
 
 // Moves the newest step of `from` into the given state, leaving the state as
 // it was at the back of `to`.
@@ -29,7 +16,7 @@ bool step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to, Setup& s
     to.push_back(UndoSnapshot{setup, stored});
     UndoSnapshot taken = std::move(from.back());
     from.pop_back();
-    copyEdits(taken.setup, setup);
+    copyCircuitEdits(taken.setup, setup);
     stored = std::move(taken.storedSettings);
     return true;
 }

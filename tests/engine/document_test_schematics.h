@@ -2,6 +2,7 @@
 
 // Hand-made schematics and random edit states for the document tests.
 
+#include "engine/edit_operations.h"
 #include "engine/montage.h"
 #include "engine/schematic.h"
 #include "engine/setup.h"
@@ -90,43 +91,51 @@ inline Schematic workbench() {
     return s;
 }
 
-// Random edit states that the product can hold: positive finite values,
-// non-negative winding resistances, openable wires only, one active position
-// per switch at least, source 0..10000, load 500..1e12 or none, references of
-// 1..16 bytes, knobs 0..1 and positions 1..N on the slots the controls use
-// (the others at their defaults), gains -24..48.
+// Random edit states that the product can hold: source 0..10000, load
+// 500..1e12 or none, references of 1..16 bytes, knobs 0..1 and positions
+// 1..N on the slots the controls use (the others at their defaults), gains
+// -24..48, and whatever the edit operations make.
 class RecordMaker {
 public:
     explicit RecordMaker(unsigned seed) : random(seed) {}
 
+    // Made by the user's edit operations, plus what the processor sets
+    // directly (references, source, load, series mode, knobs and switches).
     Setup setup(const Schematic& s) {
         Setup setup = defaultSetup(s);
-        for (size_t i = 0; i < s.components.size(); ++i) {
-            const auto kind = s.components[i].kind;
-            if (kind == ComponentKind::Switch) continue;
-            if (chance(0.6)) setup.values[i] = value();
-            if (kind == ComponentKind::Inductor && chance(0.6)) setup.dcr[i] = chance(0.2) ? 0.0 : value();
-            if (kind == ComponentKind::Pot) setup.tapers[i] = static_cast<Taper>(pick(3));
-            if (chance(0.4)) setup.refs[i] = reference();
-        }
-        for (size_t w = 0; w < s.wires.size(); ++w)
-            if (s.wires[w].openable) setup.openWires[w] = chance(0.5);
-        for (const auto& control : s.controls) {
-            if (control.isSwitch) {
-                auto& bits = setup.disabled[static_cast<size_t>(control.slot)];
-                for (size_t p = 0; p < bits.size(); ++p) bits[p] = chance(0.4);
-                bits[static_cast<size_t>(pick(control.positionCount))] = false;
-                setup.switches[static_cast<size_t>(control.slot)] = 1 + pick(control.positionCount);
-            } else {
-                setup.knobs[static_cast<size_t>(control.slot)] = chance(0.2) ? 1.0 : unit();
+        const int edits = pick(40);
+        for (int n = 0; n < edits; ++n) {
+            switch (pick(6)) {
+                case 0:
+                case 1: {
+                    const int i = pick(static_cast<int>(s.components.size()));
+                    setComponentValue(s, setup, i, value(), static_cast<Taper>(pick(3)), chance(0.2) ? 0.0 : value());
+                    break;
+                }
+                case 2:
+                    toggleWireOpen(s, setup, pick(static_cast<int>(s.wires.size()) + 1));
+                    break;
+                case 3:
+                    togglePositionEnabled(s, setup, pick(switchSlotCount), 1 + pick(6));
+                    break;
+                case 4:
+                    if (!s.links.empty()) setLinkState(s, setup, pick(static_cast<int>(s.links.size())), chance(0.5));
+                    break;
+                default:
+                    if (chance(0.2))
+                        adoptSeriesValues(s, setup, SeriesChoice());
+                    else
+                        resetComponent(s, setup, pick(static_cast<int>(s.components.size())));
+                    break;
             }
         }
-        // A linked follower carries its leader's set, as linking makes it.
-        for (size_t k = 0; k < s.links.size(); ++k) {
-            setup.linkStates[k] = chance(0.5);
-            if (setup.linkStates[k])
-                setup.disabled[static_cast<size_t>(s.links[k].followerSlot)] =
-                    setup.disabled[static_cast<size_t>(s.links[k].leaderSlot)];
+        for (size_t i = 0; i < s.components.size(); ++i)
+            if (s.components[i].kind != ComponentKind::Switch && chance(0.3)) setup.refs[i] = reference();
+        for (const auto& control : s.controls) {
+            if (control.isSwitch)
+                setup.switches[static_cast<size_t>(control.slot)] = 1 + pick(control.positionCount);
+            else
+                setup.knobs[static_cast<size_t>(control.slot)] = chance(0.2) ? 1.0 : unit();
         }
         setup.source = chance(0.3) ? 0.0 : 10000.0 * unit();
         setup.load = chance(0.3) ? std::numeric_limits<double>::infinity() : 500.0 + 1e12 * unit() * unit();
