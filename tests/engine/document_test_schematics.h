@@ -161,13 +161,13 @@ public:
     }
 
     std::string text(size_t maxBytes) {
-        static const char* const pieces[] = {"R", "7", "é", "« ", " »", "\"", "\\", "\n", "\xc2\xa0", "−", "x", "\x01"};
+        static const char* const fragments[] = {"R", "7", "é", "« ", " »", "\"", "\\", "\n", "\xc2\xa0", "−", "x", "\x01"};
         std::string t;
         const int count = pick(8);
         for (int n = 0; n < count; ++n) {
-            const std::string piece = pieces[pick(12)];
-            if (t.size() + piece.size() > maxBytes) break;
-            t += piece;
+            const std::string fragment = fragments[pick(12)];
+            if (t.size() + fragment.size() > maxBytes) break;
+            t += fragment;
         }
         return t;
     }
