@@ -68,7 +68,9 @@ TEST_F(LanguageFilesTest, FolderFilesAreListedOrPassedOverSilently)
     writeLanguage("empty.json", "");
     writeLanguage("other.txt", languageJson("es", "Espanol", ""));
     languages.getChildFile("sub.json").createDirectory();
-    languages.getChildFile("deeper").getChildFile("pt.json").replaceWithText(languageJson("pt", "Portugues", ""));
+    const juce::File deeper = languages.getChildFile("deeper");
+    ASSERT_TRUE(deeper.createDirectory());
+    ASSERT_TRUE(deeper.getChildFile("pt.json").replaceWithText(languageJson("pt", "Portugues", "")));
 
     const auto catalog = makeCatalog();
     std::vector<Entry> listed = entries(*catalog);
