@@ -2,8 +2,7 @@
 
 #include <utility>
 
-const TextTable& builtinFrenchTexts()
-{
+const TextTable& builtinFrenchTexts() {
     // The literals are UTF-8; a plain juce::String(const char*) takes ASCII
     // only, so every text goes through fromUTF8.
     static const TextTable table = [] {

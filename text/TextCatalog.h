@@ -83,12 +83,12 @@ public:
     static const TextTable& builtinTexts();
 
     // Read directly by the program (see the notes above on threads).
-    TextTable builtin;                                  // built-in French, never changed
-    std::map<juce::String, TextTable, TextKeyLess> tables;  // code -> table; never "fr"
+    TextTable builtin;                                        // built-in French, never changed
+    std::map<juce::String, TextTable, TextKeyLess> tables;    // code -> table; never "fr"
     std::map<juce::String, juce::String, TextKeyLess> names;  // code -> display name
-    juce::String current{"fr"};                         // "fr" or a code of `tables`
-    juce::File folder;                                  // the user languages folder
-    int revision = 0;                                   // advances when `current` changes
+    juce::String current{"fr"};                               // "fr" or a code of `tables`
+    juce::File folder;                                        // the user languages folder
+    int revision = 0;                                         // advances when `current` changes
 
 private:
     juce::String formatCompactNumber(double v) const;

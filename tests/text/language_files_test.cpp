@@ -1,4 +1,4 @@
-#include "TextTestSupport.h"
+#include "text_test_support.h"
 
 #include "text/LanguageFiles.h"
 
@@ -17,26 +17,21 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
-std::vector<Entry> entries(const TextCatalog& catalog)
-{
+std::vector<Entry> entries(const TextCatalog& catalog) {
     std::vector<Entry> list;
-    for (const auto& info : catalog.listLanguages())
-        list.push_back({info.code, info.name, info.file != juce::File()});
+    for (const auto& info : catalog.listLanguages()) list.push_back({info.code, info.name, info.file != juce::File()});
     return list;
 }
 
-std::ostream& operator<<(std::ostream& out, const Entry& e)
-{
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
     return out << e.code << "/" << e.name << (e.hasFile ? "/file" : "");
 }
 
-void writeBytes(const juce::File& file, const std::vector<unsigned char>& bytes)
-{
+void writeBytes(const juce::File& file, const std::vector<unsigned char>& bytes) {
     file.replaceWithData(bytes.data(), bytes.size());
 }
 
-std::vector<unsigned char> bytesOf(const char* text)
-{
+std::vector<unsigned char> bytesOf(const char* text) {
     return std::vector<unsigned char>(text, text + std::strlen(text));
 }
 
@@ -44,22 +39,26 @@ std::vector<unsigned char> bytesOf(const char* text)
 
 class LanguageFilesTest : public TempHomeTest {};
 
-TEST_F(LanguageFilesTest, WithoutAFolderTheListIsFrenchThenEnglish)
-{
+TEST_F(LanguageFilesTest, WithoutAFolderTheListIsFrenchThenEnglish) {
     const auto catalog = makeCatalog();
-    const std::vector<Entry> expected{{"fr", u8("Fran\xc3\xa7""ais"), false}, {"en", "English", false}};
+    const std::vector<Entry> expected{{"fr",
+                                       u8("Fran\xc3\xa7"
+                                          "ais"),
+                                       false},
+                                      {"en", "English", false}};
     EXPECT_EQ(entries(*catalog), expected);
 
     catalog->setLanguage("en");
-    EXPECT_EQ(entries(*catalog).front().name, u8("Fran\xc3\xa7""ais")) << "French is named in French";
+    EXPECT_EQ(entries(*catalog).front().name, u8("Fran\xc3\xa7"
+                                                 "ais"))
+        << "French is named in French";
 }
 
-TEST_F(LanguageFilesTest, FolderFilesAreListedOrPassedOverSilently)
-{
-    writeLanguage("de.json", languageJson("  de ", "Deutsch", ""));                  // trimmed code
-    writeLanguage("it.json", languageJson("it", "", "\"sl.title\": \"x\""));          // no name: the code
+TEST_F(LanguageFilesTest, FolderFilesAreListedOrPassedOverSilently) {
+    writeLanguage("de.json", languageJson("  de ", "Deutsch", ""));                       // trimmed code
+    writeLanguage("it.json", languageJson("it", "", "\"sl.title\": \"x\""));              // no name: the code
     writeLanguage("nostrings.json", "{\"code\": \"nl\", \"language\": \"Nederlands\"}");  // listed, not loadable
-    writeLanguage("mine.json", languageJson("en", "British", ""));                   // replaces the resource's entry
+    writeLanguage("mine.json", languageJson("en", "British", ""));  // replaces the resource's entry
     writeLanguage("fr.json", languageJson("fr", "Faux", ""));
     writeLanguage("nocode.json", "{\"language\": \"Sans code\", \"strings\": {}}");
     writeLanguage("blank.json", languageJson("   ", "Blanc", ""));
@@ -75,7 +74,10 @@ TEST_F(LanguageFilesTest, FolderFilesAreListedOrPassedOverSilently)
     const auto catalog = makeCatalog();
     std::vector<Entry> listed = entries(*catalog);
     ASSERT_FALSE(listed.empty());
-    EXPECT_EQ(listed.front(), (Entry{"fr", u8("Fran\xc3\xa7""ais"), false}));
+    EXPECT_EQ(listed.front(), (Entry{"fr",
+                                     u8("Fran\xc3\xa7"
+                                        "ais"),
+                                     false}));
     listed.erase(listed.begin());
     // The folder's order is the system's: compare as a set.
     const std::vector<Entry> expected{
@@ -90,8 +92,7 @@ TEST_F(LanguageFilesTest, FolderFilesAreListedOrPassedOverSilently)
     EXPECT_EQ(catalog->text("sl.title"), "Source et charge");
 }
 
-TEST_F(LanguageFilesTest, LoadingAcceptsOnlyUsableLanguageFiles)
-{
+TEST_F(LanguageFilesTest, LoadingAcceptsOnlyUsableLanguageFiles) {
     const auto catalog = makeCatalog();
     struct Case {
         const char* what;
@@ -125,15 +126,18 @@ TEST_F(LanguageFilesTest, LoadingAcceptsOnlyUsableLanguageFiles)
     EXPECT_EQ(catalog->tables.count("nl"), 0u);
 }
 
-TEST_F(LanguageFilesTest, FilesAreReadInEveryEncodingTheyMayCome)
-{
+TEST_F(LanguageFilesTest, FilesAreReadInEveryEncodingTheyMayCome) {
     // "Français" as a language name, in each encoding a text editor may save.
     struct Case {
         const char* file;
         std::vector<unsigned char> bytes;
     };
-    const char* utf8Json = "{\"code\":\"xx\",\"language\":\"Fran\xc3\xa7""ais\",\"strings\":{}}";
-    const char* cp1252Json = "{\"code\":\"xx\",\"language\":\"Fran\xe7""ais\",\"strings\":{}}";
+    const char* utf8Json =
+        "{\"code\":\"xx\",\"language\":\"Fran\xc3\xa7"
+        "ais\",\"strings\":{}}";
+    const char* cp1252Json =
+        "{\"code\":\"xx\",\"language\":\"Fran\xe7"
+        "ais\",\"strings\":{}}";
     std::vector<unsigned char> withBom{0xef, 0xbb, 0xbf};
     const auto utf8 = bytesOf(utf8Json);
     withBom.insert(withBom.end(), utf8.begin(), utf8.end());
@@ -143,7 +147,11 @@ TEST_F(LanguageFilesTest, FilesAreReadInEveryEncodingTheyMayCome)
         utf16be.insert(utf16be.end(), {0, c});
     }
     const Case cases[] = {
-        {"utf8.json", utf8}, {"bom.json", withBom}, {"le.json", utf16le}, {"be.json", utf16be}, {"cp1252.json", bytesOf(cp1252Json)},
+        {"utf8.json", utf8},
+        {"bom.json", withBom},
+        {"le.json", utf16le},
+        {"be.json", utf16be},
+        {"cp1252.json", bytesOf(cp1252Json)},
     };
     for (const auto& c : cases) {
         languages.deleteRecursively();
@@ -152,21 +160,25 @@ TEST_F(LanguageFilesTest, FilesAreReadInEveryEncodingTheyMayCome)
         const auto catalog = makeCatalog();
         const auto listed = entries(*catalog);
         ASSERT_EQ(listed.size(), 3u) << c.file;
-        EXPECT_EQ(listed[1], (Entry{"xx", u8("Fran\xc3\xa7""ais"), true})) << c.file;
+        EXPECT_EQ(listed[1], (Entry{"xx",
+                                    u8("Fran\xc3\xa7"
+                                       "ais"),
+                                    true}))
+            << c.file;
         catalog->setLanguage("xx");
         EXPECT_EQ(catalog->current, "xx") << c.file;
     }
 }
 
-TEST_F(LanguageFilesTest, HostileFilesArePassedOverWithoutHarm)
-{
+TEST_F(LanguageFilesTest, HostileFilesArePassedOverWithoutHarm) {
     // Nesting deep enough to overflow the reader's stack.
     const int depth = 200000;
     juce::String deep = "{\"code\": \"d1\", \"strings\": {}, \"x\": ";
     deep += juce::String::repeatedString("[", depth) + juce::String::repeatedString("]", depth) + "}";
     writeLanguage("deep.json", deep);
     // Brackets inside texts are not nesting.
-    writeLanguage("brackets.json", languageJson("d2", "[[[{{", "\"sl.title\": \"" + juce::String::repeatedString("[", 500) + "\""));
+    writeLanguage("brackets.json",
+                  languageJson("d2", "[[[{{", "\"sl.title\": \"" + juce::String::repeatedString("[", 500) + "\""));
     // Larger than any language file.
     juce::String huge = languageJson("d3", "Gros", "\"sl.title\": \"x\"");
     huge += juce::String::repeatedString(" ", static_cast<int>(maxLanguageFileBytes));
@@ -180,8 +192,12 @@ TEST_F(LanguageFilesTest, HostileFilesArePassedOverWithoutHarm)
 
     const auto catalog = makeCatalog();
     std::vector<Entry> listed = entries(*catalog);
-    const std::vector<Entry> expected{
-        {"fr", u8("Fran\xc3\xa7""ais"), false}, {"d2", "[[[{{", true}, {"en", "English", false}};
+    const std::vector<Entry> expected{{"fr",
+                                       u8("Fran\xc3\xa7"
+                                          "ais"),
+                                       false},
+                                      {"d2", "[[[{{", true},
+                                      {"en", "English", false}};
     EXPECT_EQ(listed, expected);
 
     EXPECT_FALSE(catalog->loadLanguageFile(deep));
@@ -193,12 +209,12 @@ TEST_F(LanguageFilesTest, HostileFilesArePassedOverWithoutHarm)
     EXPECT_EQ(catalog->text("sl.title"), juce::String::repeatedString("[", 500));
 }
 
-TEST_F(LanguageFilesTest, ReadingStopsAtTheSizeLimit)
-{
+TEST_F(LanguageFilesTest, ReadingStopsAtTheSizeLimit) {
     const juce::File file = languages.getChildFile("limit.json");
     languages.createDirectory();
     const juce::String json = languageJson("d4", "Juste", "");
-    file.replaceWithText(json + juce::String::repeatedString(" ", static_cast<int>(maxLanguageFileBytes) - json.length()));
+    file.replaceWithText(json +
+                         juce::String::repeatedString(" ", static_cast<int>(maxLanguageFileBytes) - json.length()));
     EXPECT_EQ(file.getSize(), maxLanguageFileBytes);
     EXPECT_TRUE(readLanguageFileText(file).startsWith(json));
     file.appendText(" ");

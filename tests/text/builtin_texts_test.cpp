@@ -1,4 +1,4 @@
-#include "TextTestSupport.h"
+#include "text_test_support.h"
 
 #include <set>
 #include <vector>
@@ -6,34 +6,28 @@
 namespace {
 
 // The keys the program looks up, kept as test data so later code extends it.
-std::vector<juce::String> lookedUpKeys()
-{
+std::vector<juce::String> lookedUpKeys() {
     const juce::File list = juce::File(VANTREL_TEST_DATA_DIR).getChildFile("text_keys.txt");
     juce::StringArray lines;
     list.readLines(lines);
     std::vector<juce::String> keys;
     for (const auto& line : lines) {
         const juce::String key = line.trim();
-        if (key.isNotEmpty() && !key.startsWith("#"))
-            keys.push_back(key);
+        if (key.isNotEmpty() && !key.startsWith("#")) keys.push_back(key);
     }
     return keys;
 }
 
-std::set<juce::String> keysOf(const TextTable& table)
-{
+std::set<juce::String> keysOf(const TextTable& table) {
     std::set<juce::String> keys;
-    for (const auto& [key, text] : table)
-        keys.insert(key);
+    for (const auto& [key, text] : table) keys.insert(key);
     return keys;
 }
 
-std::set<juce::String> placeholdersOf(const juce::String& text)
-{
+std::set<juce::String> placeholdersOf(const juce::String& text) {
     std::set<juce::String> found;
     for (int i = text.indexOfChar('%'); i >= 0; i = text.indexOfChar(i + 1, '%'))
-        if (juce::CharacterFunctions::isDigit(text[i + 1]))
-            found.insert(text.substring(i, i + 2));
+        if (juce::CharacterFunctions::isDigit(text[i + 1])) found.insert(text.substring(i, i + 2));
     return found;
 }
 
@@ -41,8 +35,7 @@ std::set<juce::String> placeholdersOf(const juce::String& text)
 
 class BuiltinTextsTest : public TempHomeTest {};
 
-TEST_F(BuiltinTextsTest, EveryLookedUpKeyHasFrenchAndEnglishWithTheSamePlaceholders)
-{
+TEST_F(BuiltinTextsTest, EveryLookedUpKeyHasFrenchAndEnglishWithTheSamePlaceholders) {
     const auto catalog = makeCatalog();
     ASSERT_EQ(catalog->tables.count("en"), 1u) << "the English resource did not load";
     const TextTable& english = catalog->tables.at("en");
@@ -68,8 +61,7 @@ TEST_F(BuiltinTextsTest, EveryLookedUpKeyHasFrenchAndEnglishWithTheSamePlacehold
     EXPECT_EQ(catalog->names.at("en"), "English");
 }
 
-TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged)
-{
+TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged) {
     const TextTable& interfaceTexts = builtinFrenchTexts();
     const auto& dossier = dossierTexts();
     EXPECT_EQ(interfaceTexts.size(), 155u);
@@ -82,11 +74,12 @@ TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged
         EXPECT_EQ(TextCatalog::builtinTexts().at(juce::String(key)), juce::String::fromUTF8(text.c_str()));
     }
     // The dossier's own table is the French text, byte for byte.
-    EXPECT_EQ(dossier.at("dossier.input"), "ENTR\xc3\x89""E");
+    EXPECT_EQ(dossier.at("dossier.input"),
+              "ENTR\xc3\x89"
+              "E");
 }
 
-TEST_F(BuiltinTextsTest, TextsFollowTheTypographyOfEachLanguage)
-{
+TEST_F(BuiltinTextsTest, TextsFollowTheTypographyOfEachLanguage) {
     const auto catalog = makeCatalog();
     const TextTable& english = catalog->tables.at("en");
     const juce::String noBreakSpace = u8("\xc2\xa0"), ohmSign = u8("\xe2\x84\xa6");
@@ -112,8 +105,7 @@ TEST_F(BuiltinTextsTest, TextsFollowTheTypographyOfEachLanguage)
         EXPECT_EQ(catalog->builtin.at(unit), english.at(unit)) << unit;
 }
 
-TEST_F(BuiltinTextsTest, ShippedEnglishFileListsItsMembersAndKeysInOrder)
-{
+TEST_F(BuiltinTextsTest, ShippedEnglishFileListsItsMembersAndKeysInOrder) {
     const juce::File file =
         juce::File(VANTREL_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile("resources/en.json");
     const juce::var document = juce::JSON::parse(file.loadFileAsString());

@@ -1,4 +1,4 @@
-#include "TextTestSupport.h"
+#include "text_test_support.h"
 
 #include <limits>
 
@@ -9,8 +9,7 @@ const char* const minus = "\xe2\x88\x92";  // U+2212
 
 // Writes "-" as U+2212 and "O" as the capital omega, so the tables read
 // plainly.
-juce::String expect(const char* text)
-{
+juce::String expect(const char* text) {
     return u8(text).replace("-", u8(minus)).replace("O", u8("\xce\xa9")).replace("~", u8("\xe2\x88\x9e"));
 }
 
@@ -18,15 +17,13 @@ juce::String expect(const char* text)
 
 class NumberTextsTest : public TempHomeTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TempHomeTest::SetUp();
         catalog = makeCatalog();
     }
 
     // Loads a language of a few texts and makes it current.
-    void useLanguage(const juce::String& code, const juce::String& strings)
-    {
+    void useLanguage(const juce::String& code, const juce::String& strings) {
         ASSERT_TRUE(catalog->loadLanguageFile(languageJson(code, code, strings)));
         catalog->setLanguage(code);
         ASSERT_EQ(catalog->current, code);
@@ -35,8 +32,7 @@ protected:
     std::unique_ptr<TextCatalog> catalog;
 };
 
-TEST_F(NumberTextsTest, NumbersUseTheLanguagesSeparatorAndTheMinusSign)
-{
+TEST_F(NumberTextsTest, NumbersUseTheLanguagesSeparatorAndTheMinusSign) {
     struct Case {
         double x;
         int decimals;
@@ -49,7 +45,7 @@ TEST_F(NumberTextsTest, NumbersUseTheLanguagesSeparatorAndTheMinusSign)
         {2.5, 0, "2", "2"},  // halves to even
         {3.5, 0, "4", "4"},
         {-2.5, 0, "-2", "-2"},
-        {-0.4, 0, "0", "0"},  // no sign on a zero integer
+        {-0.4, 0, "0", "0"},            // no sign on a zero integer
         {-0.001, 2, "-0,00", "-0.00"},  // a negative value keeps its sign in fixed notation
         {0.125, 2, "0,12", "0.12"},
         {1234567.891, 2, "1234567,89", "1234567.89"},  // no grouping
@@ -64,8 +60,7 @@ TEST_F(NumberTextsTest, NumbersUseTheLanguagesSeparatorAndTheMinusSign)
     }
 }
 
-TEST_F(NumberTextsTest, SignedValuesRoundAwayFromZeroAndSignOnlyNonZero)
-{
+TEST_F(NumberTextsTest, SignedValuesRoundAwayFromZeroAndSignOnlyNonZero) {
     struct Case {
         double x;
         int decimals;
@@ -73,15 +68,10 @@ TEST_F(NumberTextsTest, SignedValuesRoundAwayFromZeroAndSignOnlyNonZero)
         const char* en;
     };
     const Case cases[] = {
-        {3.456, 1, "+3,5", "+3.5"},
-        {-0.04, 1, "0,0", "0.0"},  // rounded to zero: no sign
-        {-6.0, 0, "-6", "-6"},
-        {0.05, 1, "+0,1", "+0.1"},  // the halfway value goes away from zero
-        {-0.001, 2, "0,00", "0.00"},
-        {0.0, 2, "0,00", "0.00"},
-        {2.5, 0, "+3", "+3"},
-        {-3.25, 2, "-3,25", "-3.25"},
-        {48.0, 2, "+48,00", "+48.00"},
+        {3.456, 1, "+3,5", "+3.5"},   {-0.04, 1, "0,0", "0.0"},   // rounded to zero: no sign
+        {-6.0, 0, "-6", "-6"},        {0.05, 1, "+0,1", "+0.1"},  // the halfway value goes away from zero
+        {-0.001, 2, "0,00", "0.00"},  {0.0, 2, "0,00", "0.00"},      {2.5, 0, "+3", "+3"},
+        {-3.25, 2, "-3,25", "-3.25"}, {48.0, 2, "+48,00", "+48.00"},
     };
     for (const char* language : {"fr", "en"}) {
         catalog->setLanguage(language);
@@ -91,8 +81,7 @@ TEST_F(NumberTextsTest, SignedValuesRoundAwayFromZeroAndSignOnlyNonZero)
     }
 }
 
-TEST_F(NumberTextsTest, ResistancesTakeTheUnitOfTheirRangeAndDropTrailingZeros)
-{
+TEST_F(NumberTextsTest, ResistancesTakeTheUnitOfTheirRangeAndDropTrailingZeros) {
     struct Case {
         double ohms;
         const char* fr;
@@ -126,20 +115,22 @@ TEST_F(NumberTextsTest, ResistancesTakeTheUnitOfTheirRangeAndDropTrailingZeros)
     }
 }
 
-TEST_F(NumberTextsTest, OnlyTheFirstCharacterOfTheSeparatorCountsAndAnEmptyOneKeepsThePoint)
-{
+TEST_F(NumberTextsTest, OnlyTheFirstCharacterOfTheSeparatorCountsAndAnEmptyOneKeepsThePoint) {
     useLanguage("xx", u8("\"number.decimal\": \"\xc2\xb7;\""));
-    EXPECT_EQ(catalog->formatNumber(1.5, 1), u8("1\xc2\xb7""5"));
-    EXPECT_EQ(catalog->localiseDecimal("1.2.3"), u8("1\xc2\xb7""2\xc2\xb7""3"));
-    EXPECT_EQ(catalog->formatOhms(4700), u8("4\xc2\xb7""7 k\xce\xa9"));
+    EXPECT_EQ(catalog->formatNumber(1.5, 1), u8("1\xc2\xb7"
+                                                "5"));
+    EXPECT_EQ(catalog->localiseDecimal("1.2.3"), u8("1\xc2\xb7"
+                                                    "2\xc2\xb7"
+                                                    "3"));
+    EXPECT_EQ(catalog->formatOhms(4700), u8("4\xc2\xb7"
+                                            "7 k\xce\xa9"));
 
     useLanguage("yy", "\"number.decimal\": \"\"");
     EXPECT_EQ(catalog->formatNumber(4.7, 1), "4.7");
     EXPECT_EQ(catalog->formatSigned(-4.7, 1), expect("-4.7"));
 }
 
-TEST_F(NumberTextsTest, DateFormatsGiveThreeDistinctFieldsOrTheDefault)
-{
+TEST_F(NumberTextsTest, DateFormatsGiveThreeDistinctFieldsOrTheDefault) {
     struct Case {
         const char* pattern;
         const char* order;
@@ -152,10 +143,13 @@ TEST_F(NumberTextsTest, DateFormatsGiveThreeDistinctFieldsOrTheDefault)
         {"y-m-d", "ymd", {"-", "-", ""}},
         {"  JJ MM AAAA.", "dmy", {" ", " ", "."}},  // characters before the first field are dropped
         {"AAAA-MM-JJ h", "ymd", {"-", "-", " h"}},  // the rest, letters included, follows the third
-        {"YYYY\xe5\xb9\xb4MM\xe6\x9c\x88" "DD\xe6\x97\xa5", "ymd", {"\xe5\xb9\xb4", "\xe6\x9c\x88", "\xe6\x97\xa5"}},
-        {"JJ/MM", "dmy", {"/", "/", ""}},        // two fields: default
-        {"JJ/JJ/AAAA", "dmy", {"/", "/", ""}},   // a field twice: default
-        {"DJ/MM/AAAA", "dmy", {"/", "/", ""}},   // D then J are two day fields
+        {"YYYY\xe5\xb9\xb4MM\xe6\x9c\x88"
+         "DD\xe6\x97\xa5",
+         "ymd",
+         {"\xe5\xb9\xb4", "\xe6\x9c\x88", "\xe6\x97\xa5"}},
+        {"JJ/MM", "dmy", {"/", "/", ""}},             // two fields: default
+        {"JJ/JJ/AAAA", "dmy", {"/", "/", ""}},        // a field twice: default
+        {"DJ/MM/AAAA", "dmy", {"/", "/", ""}},        // D then J are two day fields
         {"Date: JJ/MM/AAAA", "dmy", {"/", "/", ""}},  // D, a and J of the word: day, year, day
         {"", "dmy", {"/", "/", ""}},
     };
@@ -163,13 +157,11 @@ TEST_F(NumberTextsTest, DateFormatsGiveThreeDistinctFieldsOrTheDefault)
         const DateFormatPattern p = parseDateFormat(u8(c.pattern));
         EXPECT_EQ(p.count, 3) << c.pattern;
         EXPECT_EQ(std::string(p.order, 3), c.order) << c.pattern;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(p.separators[i], u8(c.separators[i])) << c.pattern << " separator " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(p.separators[i], u8(c.separators[i])) << c.pattern << " separator " << i;
     }
 }
 
-TEST_F(NumberTextsTest, StoredDatesFollowTheLanguagesFieldOrder)
-{
+TEST_F(NumberTextsTest, StoredDatesFollowTheLanguagesFieldOrder) {
     struct Case {
         std::string iso;
         const char* fr;

@@ -1,9 +1,8 @@
-#include "TextTestSupport.h"
+#include "text_test_support.h"
 
 class TextCatalogTest : public TempHomeTest {};
 
-TEST_F(TextCatalogTest, StartsInFrenchWithEnglishLoadedAndTheFolderUnderDocuments)
-{
+TEST_F(TextCatalogTest, StartsInFrenchWithEnglishLoadedAndTheFolderUnderDocuments) {
     const auto catalog = makeCatalog();
     EXPECT_EQ(catalog->current, "fr");
     EXPECT_EQ(catalog->revision, 0);
@@ -15,11 +14,11 @@ TEST_F(TextCatalogTest, StartsInFrenchWithEnglishLoadedAndTheFolderUnderDocument
     EXPECT_EQ(&TextCatalog::instance(), &TextCatalog::instance());
 }
 
-TEST_F(TextCatalogTest, LookUpFallsBackFromTheLanguageToFrenchToTheKey)
-{
+TEST_F(TextCatalogTest, LookUpFallsBackFromTheLanguageToFrenchToTheKey) {
     const auto catalog = makeCatalog();
-    writeLanguage("de.json", languageJson("de", "Deutsch", "\"sl.title\": \"Quelle und Last\", \"stored.delete\": \"\", "
-                                                           "\"extra.key\": \"nie benutzt\""));
+    writeLanguage("de.json", languageJson("de", "Deutsch",
+                                          "\"sl.title\": \"Quelle und Last\", \"stored.delete\": \"\", "
+                                          "\"extra.key\": \"nie benutzt\""));
 
     struct Case {
         const char* language;
@@ -27,7 +26,9 @@ TEST_F(TextCatalogTest, LookUpFallsBackFromTheLanguageToFrenchToTheKey)
         juce::String expected;
     };
     const Case cases[] = {
-        {"fr", "language.name", u8("Fran\xc3\xa7""ais")},
+        {"fr", "language.name",
+         u8("Fran\xc3\xa7"
+            "ais")},
         {"fr", "number.decimal", ","},
         {"fr", "dossier.page", "page %1 / %2"},  // dossier keys are catalogue keys too
         {"fr", "no.such.key", "[no.such.key]"},
@@ -37,8 +38,8 @@ TEST_F(TextCatalogTest, LookUpFallsBackFromTheLanguageToFrenchToTheKey)
         {"en", "dossier.page", "page %1 / %2"},
         {"en", "no.such.key", "[no.such.key]"},
         {"de", "sl.title", "Quelle und Last"},
-        {"de", "stored.delete", ""},                  // an empty text is the language's choice
-        {"de", "sl.source", "Source"},                // missing: French
+        {"de", "stored.delete", ""},    // an empty text is the language's choice
+        {"de", "sl.source", "Source"},  // missing: French
         {"de", "menu.about", u8("\xc3\x80 propos de Vantrel")},
         {"de", "no.such.key", "[no.such.key]"},
     };
@@ -50,15 +51,13 @@ TEST_F(TextCatalogTest, LookUpFallsBackFromTheLanguageToFrenchToTheKey)
     EXPECT_EQ(catalog->text(nullptr), "[]");
 }
 
-TEST_F(TextCatalogTest, FrenchNeverConsultsALanguageTable)
-{
+TEST_F(TextCatalogTest, FrenchNeverConsultsALanguageTable) {
     const auto catalog = makeCatalog();
     catalog->tables["en"]["sl.title"] = "changed";
     EXPECT_EQ(catalog->text("sl.title"), "Source et charge");
 }
 
-TEST_F(TextCatalogTest, PlaceholdersAreReplacedEverywhereFirstThenSecond)
-{
+TEST_F(TextCatalogTest, PlaceholdersAreReplacedEverywhereFirstThenSecond) {
     struct Case {
         juce::String text, a1, a2, expected;
     };
@@ -70,8 +69,7 @@ TEST_F(TextCatalogTest, PlaceholdersAreReplacedEverywhereFirstThenSecond)
         {"sans marque", "a", "b", "sans marque"},
         {"%2%1", "", "", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(formatText(c.text, c.a1, c.a2), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(formatText(c.text, c.a1, c.a2), c.expected) << c.text;
 
     const auto catalog = makeCatalog();
     EXPECT_EQ(catalog->textWith("value.error.small", u8("4,7 k\xce\xa9")), u8("Trop petit : au moins 4,7 k\xce\xa9"));
@@ -82,8 +80,7 @@ TEST_F(TextCatalogTest, PlaceholdersAreReplacedEverywhereFirstThenSecond)
     EXPECT_EQ(catalog->textWith("param.knobFree", "2"), "Knob 2 (unused)");
 }
 
-TEST_F(TextCatalogTest, RevisionAdvancesOnlyWhenTheCurrentLanguageChanges)
-{
+TEST_F(TextCatalogTest, RevisionAdvancesOnlyWhenTheCurrentLanguageChanges) {
     const auto catalog = makeCatalog();
     struct Step {
         juce::String code;
@@ -92,15 +89,11 @@ TEST_F(TextCatalogTest, RevisionAdvancesOnlyWhenTheCurrentLanguageChanges)
     };
     // Without any German file, and with no file named "EN".
     const Step steps[] = {
-        {"fr", "fr", 0},
-        {"", "fr", 0},
-        {"   ", "fr", 0},
-        {"de", "fr", 0},       // cannot load: French, unchanged
-        {" en\t", "en", 1},    // trimmed
-        {"en", "en", 1},       // selecting English twice counts once
-        {"EN", "fr", 2},       // codes are exact: back to French
-        {"en", "en", 3},
-        {"de", "fr", 4},       // from English, a failed language is a change to French
+        {"fr", "fr", 0},    {"", "fr", 0},   {"   ", "fr", 0}, {"de", "fr", 0},  // cannot load: French, unchanged
+        {" en\t", "en", 1},                                                      // trimmed
+        {"en", "en", 1},                                                         // selecting English twice counts once
+        {"EN", "fr", 2},                                                         // codes are exact: back to French
+        {"en", "en", 3},    {"de", "fr", 4},  // from English, a failed language is a change to French
         {"", "fr", 4},
     };
     for (const auto& step : steps) {
@@ -110,8 +103,7 @@ TEST_F(TextCatalogTest, RevisionAdvancesOnlyWhenTheCurrentLanguageChanges)
     }
 }
 
-TEST_F(TextCatalogTest, ChoosingALanguageReadsItsFilesAsTheyAreNow)
-{
+TEST_F(TextCatalogTest, ChoosingALanguageReadsItsFilesAsTheyAreNow) {
     const auto catalog = makeCatalog();
     const juce::File file = writeLanguage("de.json", languageJson("de", "Deutsch", "\"sl.title\": \"Erste\""));
     catalog->setLanguage("de");
@@ -134,8 +126,7 @@ TEST_F(TextCatalogTest, ChoosingALanguageReadsItsFilesAsTheyAreNow)
     EXPECT_EQ(catalog->text("sl.load"), "Last");
 }
 
-TEST_F(TextCatalogTest, AFolderFileForEnglishReplacesTheResourceWhenEnglishIsChosen)
-{
+TEST_F(TextCatalogTest, AFolderFileForEnglishReplacesTheResourceWhenEnglishIsChosen) {
     const auto catalog = makeCatalog();
     writeLanguage("mine.json", languageJson("en", "British", "\"sl.title\": \"Source & load\""));
     EXPECT_EQ(catalog->tables.at("en").at("sl.title"), "Source and load") << "not before English is chosen";
@@ -145,22 +136,19 @@ TEST_F(TextCatalogTest, AFolderFileForEnglishReplacesTheResourceWhenEnglishIsCho
     EXPECT_EQ(catalog->names.at("en"), "British");
 }
 
-TEST_F(TextCatalogTest, TwoFilesOfOneCodeAreBothReadInListOrder)
-{
+TEST_F(TextCatalogTest, TwoFilesOfOneCodeAreBothReadInListOrder) {
     const auto catalog = makeCatalog();
     writeLanguage("a.json", languageJson("de", "Deutsch A", "\"sl.title\": \"A\""));
     writeLanguage("b.json", languageJson("de", "Deutsch B", "\"sl.title\": \"B\""));
     juce::String lastListed;
     for (const auto& info : catalog->listLanguages())
-        if (info.code == "de")
-            lastListed = info.name;
+        if (info.code == "de") lastListed = info.name;
     catalog->setLanguage("de");
     EXPECT_EQ(catalog->names.at("de"), lastListed);
     EXPECT_EQ(catalog->text("sl.title"), lastListed.getLastCharacters(1));
 }
 
-TEST_F(TextCatalogTest, AFrenchFileCanNeverReplaceFrench)
-{
+TEST_F(TextCatalogTest, AFrenchFileCanNeverReplaceFrench) {
     const auto catalog = makeCatalog();
     writeLanguage("fr.json", languageJson("fr", "Faux", "\"sl.title\": \"faux\""));
     writeLanguage("fr2.json", languageJson(" fr ", "Faux", "\"sl.title\": \"faux\""));
