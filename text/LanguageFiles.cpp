@@ -9,7 +9,8 @@
 
 namespace {
 
-const juce::String french{"fr"};
+// The built-in language; no file replaces it.
+constexpr const char* french = "fr";
 
 // Counts the nesting of objects and arrays outside strings, as JUCE's reader
 // (which also takes single-quoted strings) would meet it.
@@ -110,7 +111,7 @@ juce::Array<TextCatalog::LanguageInfo> TextCatalog::listLanguages() const {
     juce::Array<LanguageInfo> list;
     // French is named in French whatever language is current.
     const auto frenchName = builtin.find("language.name");
-    list.add({french, frenchName != builtin.end() ? frenchName->second : french, {}});
+    list.add({french, frenchName != builtin.end() ? frenchName->second : juce::String(french), {}});
 
     if (folder.isDirectory()) {
         // In the order the system lists the folder; subfolders are not files.

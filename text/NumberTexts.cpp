@@ -12,7 +12,11 @@
 
 namespace {
 
-const juce::String minusSign = juce::String::fromUTF8("\xe2\x88\x92");  // U+2212
+// U+2212; built on first use, so no code runs when the module loads.
+const juce::String& minusSign() {
+    static const juce::String sign = juce::String::fromUTF8("\xe2\x88\x92");
+    return sign;
+}
 
 // Fixed notation as printf's "%.*f" writes it in the classic locale: '.' as
 // separator, no grouping, "-" on every negative value, even one that shows
@@ -25,18 +29,8 @@ std::string fixedText(double x, int decimals) {
     return std::string(buffer, result.ptr);
 }
 
-// Nearest integer, halves to the even neighbour, as adding 1.5 * 2^52 does
-// in double precision.
-double roundHalfEven(double x) {
-    constexpr double shifter = 6755399441055744.0;      // 1.5 * 2^52
-    constexpr double exactBeyond = 2251799813685248.0;  // 2^51: every double is whole there
-    if (std::fabs(x) >= exactBeyond) return x;
-    const double rounded = (x + shifter) - shifter;
-    return rounded == 0.0 ? 0.0 : rounded;  // no "-0"
-}
-
 juce::String withMinusSign(const std::string& text) {
-    if (!text.empty() && text.front() == '-') return minusSign + juce::String(text.substr(1));
+    if (!text.empty() && text.front() == '-') return minusSign() + juce::String(text.substr(1));
     return juce::String(text);
 }
 
@@ -60,9 +54,11 @@ juce::String TextCatalog::localiseDecimal(const juce::String& text) const {
 juce::String TextCatalog::formatNumber(double x, int decimals) const {
     std::string digits;
     if (decimals <= 0) {
-        // Not a number and infinities show as 0, as the integer rounding of
-        // the shifter gives them.
-        digits = std::isfinite(x) ? fixedText(roundHalfEven(x), 0) : "0";
+        // The exact value rounded with halves to even (2.5 gives 2, 3.5 gives
+        // 4), and no sign on a zero: -0.4 gives 0. Not a number and the
+        // infinities show as 0.
+        digits = std::isfinite(x) ? fixedText(x, 0) : "0";
+        if (digits == "-0") digits = "0";
     } else {
         digits = fixedText(x, decimals);
     }
@@ -76,7 +72,7 @@ juce::String TextCatalog::formatSigned(double x, int decimals) const {
     const double rounded = std::round(x * scale) / scale;
     const juce::String magnitude = formatNumber(std::fabs(rounded), decimals);
     if (rounded > 0.0) return "+" + magnitude;
-    if (rounded < 0.0) return minusSign + magnitude;
+    if (rounded < 0.0) return minusSign() + magnitude;
     return magnitude;
 }
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-const juce::String french{"fr"};
+// The built-in language; no file replaces it.
+constexpr const char* french = "fr";
 
 }  // namespace
 

@@ -45,7 +45,9 @@ TEST_F(NumberTextsTest, NumbersUseTheLanguagesSeparatorAndTheMinusSign) {
         {2.5, 0, "2", "2"},  // halves to even
         {3.5, 0, "4", "4"},
         {-2.5, 0, "-2", "-2"},
-        {-0.4, 0, "0", "0"},            // no sign on a zero integer
+        {-0.4, 0, "0", "0"},  // no sign on a zero integer
+        {-1.5, 0, "-2", "-2"},
+        {0.5, 0, "0", "0"},
         {-0.001, 2, "-0,00", "-0.00"},  // a negative value keeps its sign in fixed notation
         {0.125, 2, "0,12", "0.12"},
         {1234567.891, 2, "1234567,89", "1234567.89"},  // no grouping
