@@ -23,7 +23,9 @@ private:
     std::vector<double> entries;
 };
 
-double withSignOf(double magnitude, double sign) { return sign >= 0.0 ? std::abs(magnitude) : -std::abs(magnitude); }
+double withSignOf(double magnitude, double sign) {
+    return sign >= 0.0 ? std::abs(magnitude) : -std::abs(magnitude);
+}
 
 // Scales rows and columns by powers of 2 so that each row and column have
 // comparable norms, which makes the eigenvalues better conditioned.

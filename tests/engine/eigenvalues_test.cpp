@@ -43,9 +43,9 @@ void expectEigenvalues(const std::vector<Complex>& computed, std::vector<Complex
             ASSERT_GT(i, 0u);
             EXPECT_EQ(computed[i - 1], std::conj(value)) << "pair at " << i;
         }
-        const auto nearest = std::min_element(expected.begin(), expected.end(), [&](const Complex& a, const Complex& b) {
-            return std::abs(a - value) < std::abs(b - value);
-        });
+        const auto nearest = std::min_element(
+            expected.begin(), expected.end(),
+            [&](const Complex& a, const Complex& b) { return std::abs(a - value) < std::abs(b - value); });
         EXPECT_LE(std::abs(*nearest - value), tolerance * std::max(1.0, std::abs(*nearest)))
             << "computed " << value << " nearest " << *nearest;
         expected.erase(nearest);
@@ -103,8 +103,8 @@ TEST(Eigenvalues, CompanionMatricesOfKnownRoots) {
         while (static_cast<int>(roots.size()) < order) {
             const bool pair = order - static_cast<int>(roots.size()) >= 2 && uniform(0.0, 1.0) < 0.6;
             const Complex root(uniform(-2.0, 1.0), pair ? uniform(0.2, 2.0) : 0.0);
-            const bool crowded = std::any_of(roots.begin(), roots.end(),
-                                             [&](const Complex& r) { return std::abs(r - root) < 0.3; });
+            const bool crowded =
+                std::any_of(roots.begin(), roots.end(), [&](const Complex& r) { return std::abs(r - root) < 0.3; });
             if (crowded) continue;
             roots.push_back(root);
             if (pair) roots.push_back(std::conj(root));
@@ -129,7 +129,8 @@ TEST(Eigenvalues, NoConvergenceGivesEmptyResult) {
 
     std::vector<double> withRealRoot(25, 0.0);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) withRealRoot[static_cast<std::size_t>(i * 5 + j)] = cycling[static_cast<std::size_t>(i * 4 + j)];
+        for (int j = 0; j < 4; ++j)
+            withRealRoot[static_cast<std::size_t>(i * 5 + j)] = cycling[static_cast<std::size_t>(i * 4 + j)];
     withRealRoot[24] = -5.0;  // deflates first, from the bottom
     EXPECT_TRUE(eigenvalues(withRealRoot, 5).empty());
 }
