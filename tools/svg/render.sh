@@ -8,7 +8,7 @@
 #
 # Builds the tool (engine only) in $VANTREL_BUILD_DIR (default: build-svg in
 # the source tree) when it is missing, then renders with rsvg-convert, or
-# ImageMagick's convert when rsvg-convert is not installed.
+# ImageMagick's convert (less faithful: no transparency) without it.
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -27,7 +27,13 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DVANTREL_BUILD_PLUGIN=OFF -DVANTREL_BUILD_TESTS=OFF >/dev/null
 fi
-ninja -C "$build" vantrel_schematic_svg >/dev/null
+log=$(mktemp "${TMPDIR:-/tmp}/schematic.XXXXXX.log")
+if ! ninja -C "$build" -j4 vantrel_schematic_svg >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+fi
+rm -f "$log"
 
 svg=$(mktemp "${TMPDIR:-/tmp}/schematic.XXXXXX.svg")
 trap 'rm -f "$svg"' EXIT

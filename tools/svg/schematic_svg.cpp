@@ -169,10 +169,13 @@ private:
 
     std::string text(const vntl::DisplayItem& item, Colour colour, bool medium) const {
         const double size = item.textSize * s;
-        return "<text x=\"" + num(X(item.box.minX)) + "\" y=\"" + num(Y((item.box.minY + item.box.maxY) / 2)) +
-               "\" font-family=\"IBM Plex Mono, DejaVu Sans Mono, monospace\" font-size=\"" + num(size) +
-               "\" dominant-baseline=\"central\"" + (medium ? " font-weight=\"500\"" : "") + ' ' +
-               paint("fill", colour) + '>' + escape(item.text) + "</text>\n";
+        // Baseline 0.35 × size below the box's middle, as the dossier sets it;
+        // every SVG renderer places that alike.
+        const double baseline = Y((item.box.minY + item.box.maxY) / 2) + 0.35 * size;
+        return "<text x=\"" + num(X(item.box.minX)) + "\" y=\"" + num(baseline) +
+               "\" font-family=\"IBM Plex Mono, DejaVu Sans Mono, monospace\" font-size=\"" + num(size) + "\"" +
+               (medium ? " font-weight=\"500\"" : "") + ' ' + paint("fill", colour) + '>' + escape(item.text) +
+               "</text>\n";
     }
 
     // The schematic view's colour rules: open, then edited, then inactive, then by style.
