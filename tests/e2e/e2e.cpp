@@ -13,18 +13,27 @@ namespace e2e {
 
 namespace {
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// Appends s to the command line in single quotes.
+void appendQuoted(std::string& line, const std::string& s) {
+    line += " '";
+    for (char c : s) {
+        if (c == '\'')
+            line.append("'\\''");
+        else
+            line.push_back(c);
+    }
+    line.push_back('\'');
 }
 
 }  // namespace
 
 RunResult runHost(const std::string& command, const std::vector<std::string>& args) {
-    std::string line = quote(VANTREL_HOST) + " " + quote(command) + " " + quote(VANTREL_BUNDLE);
-    for (const auto& a : args) line += " " + quote(a);
-    line += " 2>&1";
+    std::string line;
+    appendQuoted(line, VANTREL_HOST);
+    appendQuoted(line, command);
+    appendQuoted(line, VANTREL_BUNDLE);
+    for (const auto& a : args) appendQuoted(line, a);
+    line.append(" 2>&1");
     RunResult result;
     FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) return result;
