@@ -28,7 +28,8 @@ struct Options {
     juce::File inputWav;
     juce::File csv;
     juce::File outDir;
-    juce::File stateFile;
+    juce::File stateIn;   // state bytes given to the plug-in before --set
+    juce::File stateOut;  // state bytes saved after the command
     int responsePoints = 31;
     double responseLow = 20.0;
     double responseHigh = 20000.0;

@@ -35,6 +35,8 @@ options:
   --set NAME=V        set a parameter (name or id) to the normalised value V
   --set-text NAME=T   set a parameter from its value text
   --points N          response points, log-spaced from 20 Hz to 20 kHz (31)
+  --state-in FILE     give these state bytes to the plug-in before --set
+  --state-out FILE    save the plug-in's state bytes after the command
   --out FILE, --in-out FILE, --csv FILE, --out-dir DIR
 )";
 
@@ -72,6 +74,8 @@ Options parse(int argc, char** argv) {
         else if (arg == "--in-out") o.inputWav = absolute(next());
         else if (arg == "--csv") o.csv = absolute(next());
         else if (arg == "--out-dir") o.outDir = absolute(next());
+        else if (arg == "--state-in") o.stateIn = absolute(next());
+        else if (arg == "--state-out") o.stateOut = absolute(next());
         else throw std::invalid_argument("unknown option " + arg.toStdString());
     }
     if (o.signal.startsWith("wav:")) o.signal = "wav:" + absolute(o.signal.substring(4)).getFullPathName();
@@ -90,8 +94,21 @@ std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
         if (!plugin->setBusesLayout(mono)) throw std::runtime_error("the plug-in refuses mono");
         plugin->prepareToPlay(o.sampleRate, o.blockSize);
     }
+    if (o.stateIn != juce::File()) {
+        juce::MemoryBlock state;
+        if (!o.stateIn.loadFileAsData(state)) throw std::runtime_error("cannot read " + o.stateIn.getFullPathName().toStdString());
+        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
     applyParameters(*plugin, o);
     return plugin;
+}
+
+void saveState(juce::AudioPluginInstance& plugin, const Options& o) {
+    if (o.stateOut == juce::File()) return;
+    juce::MemoryBlock state;
+    plugin.getStateInformation(state);
+    if (!o.stateOut.replaceWithData(state.getData(), state.getSize()))
+        throw std::runtime_error("cannot write " + o.stateOut.getFullPathName().toStdString());
 }
 
 int info(const Options& o) {
@@ -103,6 +120,7 @@ int info(const Options& o) {
                   << c.vendor << " | version " << c.version << " | sdk " << c.sdkVersion << "\n";
     auto plugin = load(o);
     printPluginInfo(*plugin, o.sampleRate, o.blockSize, std::cout);
+    saveState(*plugin, o);
     return exitOk;
 }
 
@@ -117,6 +135,7 @@ int process(const Options& o) {
     processInBlocks(*plugin, audio, o.blockSize);
     writeWav(o.outputWav, audio, o.sampleRate);
     std::cout << "wrote " << o.outputWav.getFullPathName() << "\n";
+    saveState(*plugin, o);
     return exitOk;
 }
 
