@@ -93,9 +93,9 @@ TEST(LiveElements, KitFollowerMovesWithItsLeader) {
     // The link on, the leader's disabled positions govern the follower too.
     setup.disabled[0] = {true, true, false, false, false, false};
     const LiveElements linked = liveElements(kit, setup);
-    for (const char* ref : {"C13", "C14", "C19", "C20"})
-        EXPECT_FALSE(linked.components[static_cast<size_t>(kit.componentIndex(ref))]) << ref;
-    EXPECT_TRUE(linked.components[static_cast<size_t>(kit.componentIndex("C15"))]);
+    for (const char* id : {"c13", "c14", "c19", "c20"})
+        EXPECT_FALSE(linked.components[static_cast<size_t>(kit.componentIndex(id))]) << id;
+    EXPECT_TRUE(linked.components[static_cast<size_t>(kit.componentIndex("c15"))]);
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST(CompileNetwork, KitInServiceFollowsWiresAndSwitches) {
         for (const char* id : ids) bits[static_cast<size_t>(r(id))] = true;
         return bits;
     };
-    const auto all = {"R1", "R2", "R3", "R4", "P1", "P2", "P5", "P3", "P4", "L1", "C3", "C9", "C15", "C21"};
+    const auto all = {"r1", "r2", "r3", "r4", "p1", "p2", "p5", "p3", "p4", "l1", "c3", "c9", "c15", "c21"};
     {
         const auto network = compileNetwork(kit, setup);
         ASSERT_TRUE(network->ok) << network->message;
@@ -358,7 +358,7 @@ TEST(CompileNetwork, KitInServiceFollowsWiresAndSwitches) {
         midOpen.openWires[static_cast<size_t>(kit.wireIndex("w-mid"))] = true;
         const auto network = compileNetwork(kit, midOpen);
         ASSERT_TRUE(network->ok);
-        EXPECT_EQ(network->inService, expected({"R1", "R2", "R3", "R4", "P1", "P5", "P3", "P4", "C9", "C15", "C21"}));
+        EXPECT_EQ(network->inService, expected({"r1", "r2", "r3", "r4", "p1", "p5", "p3", "p4", "c9", "c15", "c21"}));
     }
     {
         vntl::Setup attenShorted = setup;
@@ -366,7 +366,7 @@ TEST(CompileNetwork, KitInServiceFollowsWiresAndSwitches) {
         const auto network = compileNetwork(kit, attenShorted);
         ASSERT_TRUE(network->ok);
         EXPECT_EQ(network->inService,
-                  expected({"R1", "R2", "R3", "R4", "P1", "P2", "P5", "P4", "L1", "C3", "C9", "C21"}));
+                  expected({"r1", "r2", "r3", "r4", "p1", "p2", "p5", "p4", "l1", "c3", "c9", "c21"}));
     }
 }
 
@@ -384,7 +384,7 @@ TEST(CompileNetwork, KitCompilesAtEverySwitchSetting) {
                     const int atten = linked ? boost : 7 - boost;
                     EXPECT_EQ(network->switchPositions, (std::array<int, 5>{boost, atten, mid, high, 0}));
                     const auto c = [&](int n) {
-                        return network->inService[static_cast<size_t>(kit.componentIndex("C" + std::to_string(n)))];
+                        return network->inService[static_cast<size_t>(kit.componentIndex("c" + std::to_string(n)))];
                     };
                     EXPECT_TRUE(c(mid) && c(6 + high) && c(12 + atten) && c(18 + boost));
                     EXPECT_EQ(network->reactive.size(), 5u);

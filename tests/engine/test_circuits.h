@@ -3,6 +3,7 @@
 // Hand-built schematics for the simulation tests, and an independent nodal
 // solution to check the compiled models against.
 
+#include "engine/builtin_schematics.h"
 #include "engine/pot_branch.h"
 #include "engine/schematic.h"
 #include "engine/setup.h"
@@ -262,53 +263,9 @@ inline Complex nodalTransfer(const Schematic& s, const Setup& setup, double hz, 
     return out < 0 ? Complex(0.0) : rhs[static_cast<size_t>(out)];
 }
 
-// The three-band equaliser kit, laid out node by node as described (no drawing).
+// The three-band equaliser kit as the module ships it.
 inline Schematic equaliserKit() {
-    CircuitBuilder k;
-    // "in" is node A, "out" node D, "gnd" the ground.
-    k.resistor("R1", "in", "B", 1000);
-    k.resistor("R2", "B", "gnd", 1000);
-    k.resistor("R3", "B", "X", 6800);
-    k.resistor("R4", "out", "Y", 2200);
-    k.pot("P1", "gnd", "W1", "in", 1000, Taper::Lin, 3, 0.5);
-    k.pot("P2", "N", "W1", "W1", 1000, Taper::Lin, 2, 0.0);
-    k.pot("P5", "gnd", "W5", "in", 1000, Taper::Lin, 4, 0.5);
-    k.pot("P3", "X", "out", "out", 50000, Taper::Log10A, 1, 0.0);
-    k.pot("P4", "Y", "gndP4", "gndP4", 100000, Taper::Log10A, 0, 0.0);
-    k.groundPoint("gndP4");
-    k.inductor("L1", "pLm", "M", 0.1, 235);
-    const double mid[] = {1e-6, 470e-9, 220e-9, 100e-9, 47e-9, 22e-9};
-    const double high[] = {100e-9, 68e-9, 47e-9, 33e-9, 22e-9, 15e-9};
-    const double atten[] = {150e-9, 100e-9, 68e-9, 47e-9, 33e-9, 22e-9};
-    const double boost[] = {1e-6, 680e-9, 470e-9, 330e-9, 220e-9, 150e-9};
-    auto row = [&](int first, const double* values, const std::string& from, const std::string& header) {
-        for (int p = 0; p < 6; ++p)
-            k.capacitor("C" + std::to_string(first + p), from, header + "c" + std::to_string(p + 1), values[p]);
-    };
-    row(1, mid, "M", "J3");
-    row(7, high, "pHc", "J4");
-    row(13, atten, "pAc", "J5");
-    row(19, boost, "pBc1", "J6");
-    auto contacts = [](const std::string& header) {
-        std::vector<std::string> c;
-        for (int p = 1; p <= 6; ++p) c.push_back(header + "c" + std::to_string(p));
-        return c;
-    };
-    k.switchPart("J3", "N", contacts("J3"), 2, 3);
-    k.switchPart("J4", "W5", contacts("J4"), 3, 3);
-    k.switchPart("J5", "out", contacts("J5"), 1, 3);
-    k.switchPart("J6", "gndJ6", contacts("J6"), 0, 3);
-    k.groundPoint("gndJ6");
-    k.wire("j7-1", "B", "B'", false);
-    k.wire("w-mid", "B'", "pLm", false);
-    k.wire("w-high", "B'", "pHc", false);
-    k.wire("w-atten", "X", "pAc", false);
-    k.wire("j7-2", "X", "out", true);
-    k.wire("j7-3", "Y", "gndY", true);
-    k.groundPoint("gndY");
-    k.wire("w-boost", "Y", "pBc1", false);
-    k.link(0, 1, true);
-    return k.schematic();
+    return loadBuiltinSchematics().front().schematic;
 }
 
 }  // namespace vntl::test

@@ -3,8 +3,8 @@
 #
 #   tools/svg/render.sh description.json out.png [options of vantrel_schematic_svg]
 #
-# e.g. tools/svg/render.sh resources/kit.json /tmp/kit.png --overlay
-#      tools/svg/render.sh resources/kit.json /tmp/kit-doc.png --document
+# e.g. tools/svg/render.sh resources/vantrel-kit.json /tmp/kit.png --overlay
+#      tools/svg/render.sh resources/vantrel-kit.json /tmp/kit-doc.png --document
 #
 # Builds the tool (engine only) in $VANTREL_BUILD_DIR (default: build-svg in
 # the source tree) when it is missing, then renders with rsvg-convert, or
