@@ -1,22 +1,105 @@
 #include "plugin/VantrelProcessor.h"
 
+#include "engine/builtin_schematics.h"
+#include "engine/schematic_reader.h"
+#include "text/TextCatalog.h"
+#include "ui/Prefs.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int timerIntervalMs = 33;
+
+}  // namespace
+
+// Construction, in order: library, buses, first schematic with its default
+// Setup, language from the user settings, parameters (after their names),
+// engine, series choice, first session, first model, timer.  // message thread
 VantrelProcessor::VantrelProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)) {}
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      library(loadBuiltinSchematics()),
+      originalLibrary(library),
+      schematic(library.front()),
+      setup(vntl::defaultSetup(*schematic)),
+      parameters(*this, nullptr, "Vantrel", [this] {
+          // The catalogue and the settings come before the names the layout needs.
+          TextCatalog::instance().setLanguage(ui::Prefs::load().language);
+          return createParameterLayout();
+      }()) {
+    seriesChoice = ui::Prefs::load().seriesChoice();
 
-void VantrelProcessor::prepareToPlay(double, int) {}
+    const char* valueIds[] = {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1",
+                              "switch2", "switch3", "switch4", "switch5", "gain"};
+    for (size_t i = 0; i < 12; ++i) parameterValues[i] = parameters.getRawParameterValue(valueIds[i]);
+    bypassParameter = parameters.getParameter("bypass");
+    parameterValues[13] = parameters.getRawParameterValue("bypass");
+    for (auto& p : peakLevels) p.store(0.0f);
+    for (int k = 0; k < vntl::switchSlotCount; ++k)
+        lastSwitchPositions[static_cast<size_t>(k)].store(static_cast<int>(std::nearbyint(liveValue(6 + k))));
+
+    sessions.current = schematic->id;
+    vntl::SchematicSession first;
+    first.memories[0] = first.memories[1] = vntl::initialMontage(*schematic);
+    sessions.sessions[schematic->id] = first;
+
+    publishParameters();
+    rebuildModel();
+    startTimer(timerIntervalMs);
+}
+
+// Timer first, then the engine with every network it holds; the members go in
+// reverse declaration order.
+VantrelProcessor::~VantrelProcessor() { stopTimer(); }
+
+SchematicLibrary VantrelProcessor::loadBuiltinSchematics() {
+    SchematicLibrary result;
+    for (const auto& [name, text] : vntl::builtinDescriptions())
+        result.push_back(parseBuiltinSchematic(text.data(), text.size()));
+    return result;
+}
+
+SchematicPtr VantrelProcessor::parseBuiltinSchematic(const char* data, size_t size) {
+    return std::make_shared<const vntl::Schematic>(vntl::loadSchematic(std::string(data, size)).schematic);
+}
+
+SchematicPtr VantrelProcessor::currentSchematic() const {
+    const juce::ScopedLock held(lock);
+    return schematic;
+}
+
+vntl::Setup VantrelProcessor::copySetup() const {
+    const juce::ScopedLock held(lock);
+    return setup;
+}
+
+float VantrelProcessor::liveValue(int index) const {
+    const auto* value = parameterValues[static_cast<size_t>(index)];
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+vntl::Setup VantrelProcessor::currentSetup() const {
+    vntl::Setup s = copySetup();
+    // The host parameters are the truth for knobs and switches.
+    for (int k = 0; k < vntl::knobSlotCount; ++k) s.knobs[static_cast<size_t>(k)] = liveValue(k);
+    for (int k = 0; k < vntl::switchSlotCount; ++k)
+        s.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+    return s;
+}
+
+juce::AudioProcessorParameter* VantrelProcessor::getBypassParameter() const { return bypassParameter; }
+
+// The editor arrives with its own issue; until then the host shows its
+// generic parameter view.
+juce::AudioProcessorEditor* VantrelProcessor::createEditor() { return nullptr; }
+bool VantrelProcessor::hasEditor() const { return false; }
 
 bool VantrelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {
     const auto out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo()) return false;
     return layouts.getMainInputChannelSet() == out;
-}
-
-void VantrelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
-    juce::ScopedNoDenormals noDenormals;
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear(ch, 0, buffer.getNumSamples());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelProcessor(); }

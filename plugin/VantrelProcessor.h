@@ -1,38 +1,188 @@
 #pragma once
 
-// The shell processor: opens the stereo buses and passes audio unchanged.
-// It stands in for the real processor until the engine is wired in.
+// The audio processor the host talks to. It owns the schematic library, the
+// current schematic and its edit state, the per-schematic session (memories A
+// and B, view, title block), the undo histories, the host parameters, the
+// filter engine and the meters.
+//
+// Threads: the framework's message thread (construction, timer, editor,
+// session store and edits), the host's audio thread (processBlock), and
+// whatever thread the host uses for preparation and state calls. `lock`, a
+// re-entrant critical section, guards the session members; the audio thread
+// never takes it in real-time processing.
+
+#include "engine/filter_engine.h"
+#include "engine/montage.h"
+#include "engine/schematic.h"
+#include "engine/series.h"
+#include "engine/session_document.h"
+#include "engine/setup.h"
+#include "engine/title_block.h"
+#include "engine/undo_history.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VantrelProcessor : public juce::AudioProcessor {
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using SchematicPtr = std::shared_ptr<const vntl::Schematic>;
+using SchematicLibrary = std::vector<SchematicPtr>;
+
+// An edit of the Setup: changes the copy it is given and answers whether it did.
+using SetupEdit = std::function<bool(const vntl::Schematic&, vntl::Setup&)>;
+// An edit of the current memory's snapshots; its answer is trusted.
+using StoredSettingsEdit = std::function<bool(std::vector<vntl::StoredSetting>&)>;
+
+class VantrelProcessor : public juce::AudioProcessor, private juce::Timer {
 public:
     VantrelProcessor();
+    ~VantrelProcessor() override;
 
+    // --- Fixed answers to the host -----------------------------------------
     const juce::String getName() const override { return "Vantrel"; }
-
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
-    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 0.5; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
     // One program, named: a nameless only program fails Steinberg's validator.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    // --- Library and accessors ---------------------------------------------
+    static SchematicLibrary loadBuiltinSchematics();
+    static SchematicPtr parseBuiltinSchematic(const char* data, size_t size);
+
+    SchematicPtr currentSchematic() const;
+    vntl::Setup copySetup() const;     // as stored
+    vntl::Setup currentSetup() const;  // with the live knob rotations and switch positions
+
+    // --- Host parameters ----------------------------------------------------
+    static juce::String knobParameterId(int index);
+    static juce::String switchParameterId(int index);
+    static juce::String knobValueText(float value, int maximumLength);
+    juce::String parameterDisplayName(const juce::String& identifier) const;
+    void refreshParameterNames();
+
+    // --- Audio ---------------------------------------------------------------
+    void publishParameters();  // live values -> engine inputs
+
+    // --- Model rebuild and timer -------------------------------------------
+    bool needsRebuild() const;
+    void rebuildModel();
+    void setAuditionSetup(const vntl::Setup& setup);
+    void clearAuditionSetup();
+
+    // --- Session store ------------------------------------------------------
+    SchematicPtr findBuiltinSchematic(const std::string& id) const;
+    void setParameterPlain(const juce::String& identifier, float plain);
+    vntl::Montage currentMontage() const;
+    void applyMontage(const vntl::Montage& montage);
+    void switchSchematic(const SchematicPtr& schematic);
+    void selectSchematic(const std::string& id);
+    void selectMemory(int memory);
+    void copyMemory(int from, int to);
+    void compensateGain();
+    void setSeriesChoice(const vntl::SeriesChoice& choice);
+    static juce::File projectsFolder();
+    vntl::TitleBlock currentTitleBlock() const;
+    void setTitleBlockField(int field, const std::string& text);
+    void prefillTitleBlock(const std::string& author, const std::string& company, const std::string& site);
+    juce::String currentProjectPath() const;
+
+    // --- Edit commands --------------------------------------------------------
+    bool applySetupEdit(const SetupEdit& edit);
+    bool applyStoredSettingsEdit(const StoredSettingsEdit& edit);
+    bool undo();
+    bool redo();
+    void setSourceLoad(double sourceOhms, double loadOhms);
+
+    // --- Projects -----------------------------------------------------------
+    bool saveProjectFile(const juce::File& file, juce::String& error);
+
+    // The development version and the producer text of projects.
+    static constexpr const char* devVersion = "5.9.7";
+    static constexpr const char* producerText = "Vantrel 1.0 (5.9.7)";
+
+    // --- Members (the editor reads several of them directly) ----------------
+    // Guarded by `lock`:
+    SchematicLibrary library;          // in `libraryLanguage`, menu order
+    SchematicLibrary originalLibrary;  // base texts; never changed
+    juce::String libraryLanguage{"fr"};
+    std::map<juce::String, SchematicLibrary> translatedLibraries;
+    SchematicPtr schematic;  // always an entry of `library`
+    vntl::Setup setup;       // knobs and switches may lag the parameters
+    vntl::SessionState sessions;
+    std::map<std::string, std::array<vntl::UndoHistory, 2>> histories;
+    vntl::SeriesChoice seriesChoice;
+    std::vector<vntl::StoredSetting> storedSettings;  // of the current memory
+    std::map<std::string, std::array<juce::String, 2>> projectPaths;
+    int currentMemory = 0;  // 0 = A, 1 = B
+    juce::CriticalSection lock;
+
+    std::atomic<int> editGeneration{0};
+    // Guarded by `lock`: the audition Setup and the schematic it was made for.
+    bool auditionActive = false;
+    vntl::Setup auditionSetup;
+    SchematicPtr auditionSchematic;
+    vntl::Setup appliedSetup;  // effective Setup of the last network handed over
+    std::atomic<int> appliedGeneration{-1};
+    std::array<std::atomic<int>, vntl::switchSlotCount> lastSwitchPositions{};
+
+    // Display names of the parameters, behind a small spin lock (built before
+    // the parameters exist: the host asks for names only afterwards).
+    mutable std::atomic<int> parameterNamesLock{0};
+    std::map<juce::String, juce::String> parameterNames;
+
+    juce::AudioProcessorValueTreeState parameters;
+    // Live values: knobs 0-5, switches 6-10, gain 11 (plain units); 12 the
+    // bypass parameter object; 13 the bypass value.
+    std::array<std::atomic<float>*, 14> parameterValues{};
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+
+    std::array<std::atomic<float>, 2> peakLevels{};
+    std::atomic<bool> clipped{false};
+
+    vntl::FilterEngine engine;
+
+    // Message thread, every 33 ms: frees retired networks, makes linked
+    // switches follow each other, rebuilds when due. Public for tests.
+    void timerCallback() override;
 
 private:
+    void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    vntl::SchematicSession& sessionFor(const SchematicPtr& s);  // under `lock`
+    vntl::UndoHistory& historyForCurrent();                     // under `lock`
+    float liveValue(int index) const;
+    void setSwitchNotifying(int slot, int position);
+    void storeTitleBlock(const vntl::TitleBlock& block);
+    vntl::SchematicResolver resolver() const;
+    SchematicPtr currentLibraryFront() const;
+
+    // Serialises rebuilds (message thread, preparation, offline audio) so that
+    // a publication and its generation always go together; never taken on the
+    // real-time path.
+    std::mutex rebuildMutex;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VantrelProcessor)
 };

@@ -92,6 +92,7 @@ juce::var parseLanguageJson(const juce::String& text) {
 }
 
 bool TextCatalog::loadLanguageFile(const juce::String& jsonText) {
+    const juce::ScopedLock held(lock);
     const juce::var document = parseLanguageJson(jsonText);
     const juce::String code = usableCode(document);
     const juce::var strings = document.getProperty("strings", {});

@@ -54,6 +54,7 @@ juce::String formatText(const juce::String& text, const juce::String& a1, const 
 }
 
 void TextCatalog::setLanguage(const juce::String& code) {
+    const juce::ScopedLock held(lock);
     juce::String wanted = code.trim();
     if (wanted.isEmpty()) wanted = french;
 

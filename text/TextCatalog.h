@@ -8,8 +8,7 @@
 //
 // Message thread only, with one reader elsewhere: the processor's rebuild of
 // the host's parameter names may read texts on the host's state-restoring
-// thread. The catalogue has no lock; a language change must never overlap
-// such a read.
+// thread, under `lock`.
 
 #include "text/DossierTexts.h"
 
@@ -89,6 +88,11 @@ public:
     juce::String current{"fr"};                               // "fr" or a code of `tables`
     juce::File folder;                                        // the user languages folder
     int revision = 0;                                         // advances when `current` changes
+
+    // Held by every change of the tables or of the current language. Readers
+    // on the message thread (where changes happen) need not take it; a reader
+    // on another thread (the parameter names during a state restore) must.
+    juce::CriticalSection lock;
 
 private:
     juce::String formatCompactNumber(double v) const;

@@ -1,0 +1,99 @@
+// The host's saved state: the parameter tree as XML, with the current
+// schematic's id, the whole session document and the development version on
+// its root. The older form held one setup document instead of the session.
+// Any thread the host uses for state calls.
+
+#include "plugin/VantrelProcessor.h"
+
+#include "engine/setup_document.h"
+
+#include <cmath>
+
+vntl::SchematicResolver VantrelProcessor::resolver() const {
+    // Every schematic the processor made lives as long as the processor, so
+    // the plain pointer stays valid after the look-up's lock is released.
+    return [this](const std::string& id) -> const vntl::Schematic* { return findBuiltinSchematic(id).get(); };
+}
+
+void VantrelProcessor::getStateInformation(juce::MemoryBlock& destination) {
+    vntl::SessionState session;
+    std::string currentId;
+    {
+        const juce::ScopedLock held(lock);
+        session = sessions;
+        auto found = session.sessions.find(schematic->id);
+        if (found == session.sessions.end()) {
+            vntl::SchematicSession fresh;
+            fresh.memories[0] = fresh.memories[1] = vntl::initialMontage(*schematic);
+            found = session.sessions.emplace(schematic->id, std::move(fresh)).first;
+        }
+        found->second.memories[static_cast<size_t>(currentMemory)] = currentMontage();
+        found->second.activeMemory = currentMemory;
+        session.current = schematic->id;
+        currentId = schematic->id;
+    }
+
+    auto tree = parameters.copyState();
+    tree.setProperty("schematic", juce::String::fromUTF8(currentId.c_str()), nullptr);
+    const auto document = vntl::writeSession(session, resolver());
+    tree.setProperty("session", juce::String::fromUTF8(document.c_str(), static_cast<int>(document.size())), nullptr);
+    tree.removeProperty("setup", nullptr);
+    tree.setProperty("devVersion", devVersion, nullptr);
+    if (const auto xml = tree.createXml()) copyXmlToBinary(*xml, destination);
+}
+
+void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(parameters.state.getType())) return;
+
+    {
+        // A restore ends any audition: it was made for the state being replaced.
+        const juce::ScopedLock held(lock);
+        auditionActive = false;
+        auditionSchematic.reset();
+    }
+
+    parameters.replaceState(juce::ValueTree::fromXml(*xml));
+    if (bypassParameter != nullptr) {
+        const float target = bypassParameter->getValue() < 0.5f ? 0.0f : 1.0f;
+        if (std::abs(bypassParameter->getValue() - target) > 1e-6f) bypassParameter->setValueNotifyingHost(target);
+    }
+
+    const auto tree = parameters.copyState();
+    vntl::SessionState session;
+    bool haveSession = false;
+    if (const auto text = tree.getProperty("session").toString(); text.isNotEmpty()) {
+        std::string message;
+        haveSession = vntl::readSession(text.toStdString(), resolver(), session, message);
+    }
+    if (!haveSession) {
+        // The older form: one schematic, its setup document and the restored
+        // knob, switch and gain values in both memories.
+        auto s = findBuiltinSchematic(tree.getProperty("schematic").toString().toStdString());
+        if (s == nullptr) s = currentLibraryFront();
+        auto m = vntl::initialMontage(*s);
+        if (const auto text = tree.getProperty("setup").toString(); text.isNotEmpty()) {
+            std::string message;
+            if (!vntl::readSetup(*s, text.toStdString(), m.setup, message)) m.setup = vntl::defaultSetup(*s);
+        }
+        for (int k = 0; k < vntl::knobSlotCount; ++k) m.setup.knobs[static_cast<size_t>(k)] = liveValue(k);
+        for (int k = 0; k < vntl::switchSlotCount; ++k)
+            m.setup.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+        m.gain = liveValue(11);
+        m.storedSettings.clear();
+        session = {};
+        session.current = s->id;
+        vntl::SchematicSession entry;
+        entry.memories[0] = entry.memories[1] = m;
+        session.sessions[s->id] = entry;
+    }
+
+    auto shown = findBuiltinSchematic(session.current);
+    {
+        const juce::ScopedLock held(lock);
+        if (shown == nullptr) shown = library.front();  // an empty or unknown current
+        sessions = std::move(session);
+        histories.clear();
+    }
+    switchSchematic(shown);
+}

@@ -1,0 +1,116 @@
+// When a new network is needed, building it, handing it to the engine, and
+// the 33 ms timer (retired networks, linked switches, due rebuilds).
+
+#include "plugin/VantrelProcessor.h"
+
+#include "engine/edit_operations.h"
+#include "engine/network_compiler.h"
+
+#include <cmath>
+
+bool VantrelProcessor::needsRebuild() const {
+    if (editGeneration.load() != appliedGeneration.load()) return true;
+    vntl::Setup live;
+    SchematicPtr s;
+    {
+        const juce::ScopedLock held(lock);
+        s = schematic;
+        live = setup;
+    }
+    for (int k = 0; k < vntl::switchSlotCount; ++k)
+        live.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+    const auto published = engine.modelSwitchPositions();
+    for (const auto& control : s->controls) {
+        if (!control.isSwitch || control.slot < 0 || control.slot >= vntl::switchSlotCount) continue;
+        if (vntl::effectiveSwitchPosition(*s, live, control.slot) != published[static_cast<size_t>(control.slot)])
+            return true;
+    }
+    return false;
+}
+
+// Message thread, preparation thread, or the audio thread when offline.
+// Rebuilds are serialised, so that the network published last is always the
+// one built from the newest state and its generation is stored with it.
+void VantrelProcessor::rebuildModel() {
+    const std::lock_guard<std::mutex> serial(rebuildMutex);
+    const int generation = editGeneration.load();
+
+    // The schematic and the Setup it is compiled with are taken together.
+    SchematicPtr s;
+    vntl::Setup live;
+    vntl::SeriesChoice choice;
+    {
+        const juce::ScopedLock held(lock);
+        s = schematic;
+        live = setup;
+        choice = seriesChoice;
+        if (auditionActive && auditionSchematic == schematic) vntl::copyCircuitEdits(auditionSetup, live);
+    }
+    for (int k = 0; k < vntl::knobSlotCount; ++k) live.knobs[static_cast<size_t>(k)] = liveValue(k);
+    for (int k = 0; k < vntl::switchSlotCount; ++k)
+        live.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+
+    auto effective = vntl::effectiveSetup(*s, live, choice);
+    auto network = vntl::compileNetwork(*s, effective);
+    engine.publishModel(network);
+    {
+        const juce::ScopedLock held(lock);
+        appliedSetup = std::move(effective);
+    }
+    appliedGeneration.store(generation);
+}
+
+void VantrelProcessor::setAuditionSetup(const vntl::Setup& audition) {
+    {
+        const juce::ScopedLock held(lock);
+        auditionActive = true;
+        auditionSetup = audition;
+        auditionSchematic = schematic;
+    }
+    rebuildModel();
+}
+
+void VantrelProcessor::clearAuditionSetup() {
+    {
+        const juce::ScopedLock held(lock);
+        if (!auditionActive) return;
+        auditionActive = false;
+        auditionSchematic.reset();
+    }
+    rebuildModel();
+}
+
+void VantrelProcessor::setSwitchNotifying(int slot, int position) {
+    if (auto* p = parameters.getParameter(switchParameterId(slot)))
+        p->setValueNotifyingHost(p->convertTo0to1(static_cast<float>(position)));
+}
+
+// Message thread, every 33 ms.
+void VantrelProcessor::timerCallback() {
+    engine.freeRetiredModels();
+
+    SchematicPtr s;
+    std::vector<bool> linkStates;
+    {
+        const juce::ScopedLock held(lock);
+        s = schematic;
+        linkStates = setup.linkStates;
+    }
+    auto position = [this](int slot) { return static_cast<int>(std::nearbyint(liveValue(6 + slot))); };
+    for (size_t i = 0; i < s->links.size(); ++i) {
+        const auto& link = s->links[i];
+        if (i >= linkStates.size() || !linkStates[i]) continue;
+        const int a = position(link.leaderSlot);
+        const int b = position(link.followerSlot);
+        if (a == b) continue;
+        const bool onlyFollowerMoved = b != lastSwitchPositions[static_cast<size_t>(link.followerSlot)].load() &&
+                                       a == lastSwitchPositions[static_cast<size_t>(link.leaderSlot)].load();
+        if (onlyFollowerMoved)
+            setSwitchNotifying(link.leaderSlot, b);
+        else
+            setSwitchNotifying(link.followerSlot, a);
+    }
+    for (int k = 0; k < vntl::switchSlotCount; ++k) lastSwitchPositions[static_cast<size_t>(k)].store(position(k));
+
+    if (needsRebuild()) rebuildModel();
+}

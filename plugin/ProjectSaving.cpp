@@ -1,0 +1,46 @@
+// Saving the current memory of the current schematic as a project file.
+
+#include "plugin/VantrelProcessor.h"
+
+#include "engine/project_file.h"
+
+namespace {
+
+// Writes the text with CR LF line ends through a hidden temporary file beside
+// the target, and replaces the target only when every byte was written: a
+// failed save must leave the previous file intact.
+bool writeThroughTemporary(const juce::File& file, const std::string& text) {
+    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream stream(temporary.getFile());
+        if (!stream.openedOk()) return false;
+        std::string crlf;
+        crlf.reserve(text.size() + text.size() / 16);
+        for (char c : text) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        if (!stream.write(crlf.data(), crlf.size())) return false;
+        stream.flush();
+        if (stream.getStatus().failed()) return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+}  // namespace
+
+// Message thread.
+bool VantrelProcessor::saveProjectFile(const juce::File& file, juce::String& error) {
+    const auto s = currentSchematic();
+    const auto titleBlock = currentTitleBlock();
+    const auto montage = currentMontage();
+    const auto text = vntl::writeProject(*s, montage, titleBlock, producerText);
+
+    if (!file.getParentDirectory().createDirectory().wasOk() || !writeThroughTemporary(file, text)) {
+        error = juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + file.getFullPathName();
+        return false;
+    }
+    const juce::ScopedLock held(lock);
+    projectPaths[s->id][static_cast<size_t>(currentMemory)] = file.getFullPathName();
+    return true;
+}

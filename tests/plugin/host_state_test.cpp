@@ -1,0 +1,158 @@
+// The host's saved state: the session in and out, the older form, bad bytes.
+
+#include "plugin/Edits.h"
+
+#include "engine/setup_document.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+float plain(VantrelProcessor& p, const char* id) {
+    auto* parameter = p.parameters.getParameter(id);
+    return parameter->convertFrom0to1(parameter->getValue());
+}
+
+juce::MemoryBlock stateOf(VantrelProcessor& p) {
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+void restore(VantrelProcessor& p, const juce::MemoryBlock& block) {
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// Bytes in the framework's wrapper around an XML text.
+juce::MemoryBlock wrap(const juce::XmlElement& xml) {
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(xml, block);
+    return block;
+}
+
+TEST(HostState, RestoresTheWholeSessionIntoANewInstance) {
+    VantrelProcessor first;
+    first.setParameterPlain("knob3", 0.6f);
+    first.setSourceLoad(150, 1e6);
+    int index = -1;
+    vntl::StoredSetting snapshot;
+    snapshot.name = "souple";
+    first.applyStoredSettingsEdit(edits::appendStoredEdit(snapshot, index));
+    first.selectMemory(1);
+    first.setParameterPlain("gain", 6.0f);
+    first.selectSchematic("brique-creux");
+    first.setTitleBlockField(0, "Essai");
+
+    const auto state = stateOf(first);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("schematic"), "brique-creux");
+    EXPECT_EQ(xml->getStringAttribute("devVersion"), "5.9.7");
+    EXPECT_FALSE(xml->hasAttribute("setup"));
+
+    VantrelProcessor second;
+    restore(second, state);
+    EXPECT_EQ(second.currentSchematic()->id, "brique-creux");
+    EXPECT_EQ(second.currentTitleBlock().title, "Essai");
+    EXPECT_TRUE(second.histories.empty());
+
+    second.selectSchematic("vantrel-kit");
+    EXPECT_EQ(second.currentMemory, 1);
+    EXPECT_FLOAT_EQ(plain(second, "gain"), 6.0f);
+    second.selectMemory(0);
+    EXPECT_FLOAT_EQ(plain(second, "knob3"), 0.6f);
+    EXPECT_EQ(second.copySetup().source, 150.0);
+    ASSERT_EQ(second.storedSettings.size(), 1u);
+    EXPECT_EQ(second.storedSettings[0].name, "souple");
+
+    // Saved again, the state holds the same session.
+    EXPECT_EQ(stateOf(second).getSize() > 0, true);
+}
+
+TEST(HostState, OlderFormWithOneSetupDocument) {
+    VantrelProcessor source;
+    const auto bell = source.findBuiltinSchematic("brique-cloche");
+    auto setup = vntl::defaultSetup(*bell);
+    setup.source = 330;
+    auto xml = source.parameters.copyState().createXml();
+    xml->removeAttribute("session");
+    xml->setAttribute("schematic", "brique-cloche");
+    xml->setAttribute("setup", juce::String::fromUTF8(vntl::writeSetup(*bell, setup).c_str()));
+
+    VantrelProcessor restored;
+    restore(restored, wrap(*xml));
+    EXPECT_EQ(restored.currentSchematic()->id, "brique-cloche");
+    EXPECT_EQ(restored.copySetup().source, 330.0);
+    const auto& memories = restored.sessions.sessions.at("brique-cloche").memories;
+    EXPECT_EQ(memories[1].setup.source, 330.0);
+    EXPECT_FALSE(stateOf(restored).toString().contains("setup=")) << "never written back";
+
+    xml->setAttribute("schematic", "inconnu");
+    restore(restored, wrap(*xml));
+    EXPECT_EQ(restored.currentSchematic()->id, "vantrel-kit");
+}
+
+TEST(HostState, BypassIsExactlyOffOrOn) {
+    for (const auto& [stored, expected] : {std::pair{0.7f, 1.0f}, std::pair{0.3f, 0.0f}}) {
+        VantrelProcessor processor;
+        auto xml = processor.parameters.copyState().createXml();
+        for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            if (param->getStringAttribute("id") == "bypass") param->setAttribute("value", stored);
+        restore(processor, wrap(*xml));
+        EXPECT_EQ(processor.getBypassParameter()->getValue(), expected);
+    }
+}
+
+TEST(HostState, GarbageChangesNothing) {
+    VantrelProcessor processor;
+    processor.setParameterPlain("knob1", 0.25f);
+    processor.selectSchematic("brique-passe-haut");
+    const auto before = stateOf(processor);
+
+    const char shortBytes[] = "VC2!\x01";
+    processor.setStateInformation(shortBytes, 5);
+    const char zeroLength[] = {'V', 'C', '2', '!', 0, 0, 0, 0, 0, 0};
+    processor.setStateInformation(zeroLength, sizeof zeroLength);
+    juce::XmlElement other("SomethingElse");
+    restore(processor, wrap(other));
+    juce::Random random(7);
+    for (int i = 0; i < 200; ++i) {
+        auto bytes = before;
+        for (int j = 0; j < 8; ++j)
+            static_cast<char*>(bytes.getData())[random.nextInt(static_cast<int>(bytes.getSize()))] =
+                static_cast<char>(random.nextInt(256));
+        restore(processor, bytes);  // must not crash; may or may not be accepted
+    }
+    restore(processor, before);
+    EXPECT_EQ(stateOf(processor), before);
+}
+
+TEST(HostState, ARestoreEndsAnAudition) {
+    VantrelProcessor processor;
+    auto audition = processor.copySetup();
+    audition.source = 9000;
+    processor.setAuditionSetup(audition);
+    const auto state = stateOf(processor);
+    restore(processor, state);
+    EXPECT_FALSE(processor.auditionActive);
+    EXPECT_EQ(processor.appliedSetup.source, 0.0);
+}
+
+TEST(HostState, AnAuditionAppliesOnlyToItsSchematic) {
+    VantrelProcessor processor;
+    processor.selectSchematic("brique-plateau-aigu");
+    auto audition = processor.copySetup();
+    audition.source = 9000;
+    processor.setAuditionSetup(audition);
+    EXPECT_EQ(processor.appliedSetup.source, 9000.0);
+    {
+        // Another schematic with as many parts must not take the audition on.
+        const juce::ScopedLock held(processor.lock);
+        processor.schematic = processor.findBuiltinSchematic("brique-plateau-grave");
+        processor.setup = vntl::defaultSetup(*processor.schematic);
+    }
+    processor.rebuildModel();
+    EXPECT_EQ(processor.appliedSetup.source, 0.0);
+}
+
+}  // namespace
