@@ -134,6 +134,7 @@ bool Prefs::save() const {
     if (!file.getParentDirectory().createDirectory()) return false;
 
     juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    juce::int64 written = 0;
     {
         juce::FileOutputStream stream(temporary.getFile(), fileBufferBytes);
         if (!stream.openedOk()) return false;
@@ -141,11 +142,14 @@ bool Prefs::save() const {
         for (char c : text) {
             if (c == '\r') continue;  // the file has bare line feeds
             if (!stream.writeByte(c)) return false;
+            ++written;
         }
         stream.flush();
-        // A failed or partial write must never replace good settings.
         if (stream.getStatus().failed()) return false;
     }
+    // A failed or partial write must never replace good settings; the
+    // framework's buffered flush does not report a short write, the size does.
+    if (temporary.getFile().getSize() != written) return false;
     return temporary.overwriteTargetFileWithTemporary();
 }
 

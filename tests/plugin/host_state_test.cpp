@@ -124,7 +124,9 @@ TEST(HostState, GarbageChangesNothing) {
         restore(processor, bytes);  // must not crash; may or may not be accepted
     }
     restore(processor, before);
-    EXPECT_EQ(stateOf(processor), before);
+    const auto after = stateOf(processor);
+    EXPECT_EQ(after, before) << juce::AudioProcessor::getXmlFromBinary(after.getData(), (int) after.getSize())->toString()
+                             << "\n---\n" << juce::AudioProcessor::getXmlFromBinary(before.getData(), (int) before.getSize())->toString();
 }
 
 TEST(HostState, ARestoreEndsAnAudition) {

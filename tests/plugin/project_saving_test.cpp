@@ -4,10 +4,9 @@
 
 #include "engine/project_file.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/file_size_limit.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,23 +43,6 @@ TEST(ProjectSaving, WritesCreatesFoldersAndRemembersThePathPerMemory) {
     EXPECT_EQ(processor.currentProjectPath(), "");
 }
 
-// Writes beyond `bytes` fail for the life of the object, for root too (a
-// read-only folder would not stop root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
-
-private:
-    rlimit previous{};
-};
-
 TEST(ProjectSaving, AFailedSaveKeepsTheOldFileAndSaysWhere) {
     VantrelProcessor processor;
     const auto dir = scratch("full");
@@ -69,7 +51,7 @@ TEST(ProjectSaving, AFailedSaveKeepsTheOldFileAndSaysWhere) {
     file.replaceWithText("old content");
     juce::String error;
     {
-        const FileSizeLimit full(64);  // the project text is far longer
+        const test::FileSizeLimit full(64);  // the project text is far longer
         EXPECT_FALSE(processor.saveProjectFile(file, error));
     }
     EXPECT_EQ(error, juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + file.getFullPathName());

@@ -1,5 +1,7 @@
 #include "ui/Prefs.h"
 
+#include "tests/support/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -123,6 +125,20 @@ TEST(Prefs, FileLivesUnderTheUserConfigurationFolder) {
     ASSERT_TRUE(p.save());
     EXPECT_EQ(Prefs::load(), p);
     EXPECT_FALSE(Prefs::filePath().loadFileAsString().containsChar('\r'));
+}
+
+TEST(Prefs, AShortWriteNeverReplacesTheSettings) {
+    ScopedHome home;
+    Prefs kept;
+    kept.zoom = 150;
+    ASSERT_TRUE(kept.save());
+    {
+        const test::FileSizeLimit full(100);  // the settings text is longer
+        Prefs other;
+        other.zoom = 125;
+        EXPECT_FALSE(other.save());
+    }
+    EXPECT_EQ(Prefs::load(), kept);
 }
 
 TEST(Prefs, UnwritableFolderFailsAndKeepsNothingHalfDone) {
