@@ -56,8 +56,8 @@ VantrelProcessor::~VantrelProcessor() { stopTimer(); }
 
 SchematicLibrary VantrelProcessor::loadBuiltinSchematics() {
     SchematicLibrary result;
-    for (const auto& [name, text] : vntl::builtinDescriptions())
-        result.push_back(parseBuiltinSchematic(text.data(), text.size()));
+    for (const auto& description : vntl::builtinDescriptions())
+        result.push_back(parseBuiltinSchematic(description.text.data(), description.text.size()));
     return result;
 }
 
