@@ -1,5 +1,6 @@
 #include "engine/control_effect.h"
 
+#include "engine/builtin_schematics.h"
 #include "engine/frequency_response.h"
 #include "tests/engine/test_circuits.h"
 
@@ -110,6 +111,19 @@ TEST(CompensationGain, MakesUpTheLossAtOneKilohertzWithinItsLimits) {
         setup.knobs[0] = c.knob;
         if (c.refused) setup.values[0] = -1.0;
         EXPECT_NEAR(compensationGain(s, setup), c.expected, 1e-9) << c.name;
+    }
+}
+
+// In its described state every built-in needs each of its controls, and its
+// compensation makes up exactly the loss of the independent nodal solution.
+TEST(CompensationGain, EveryBuiltinInItsDescribedState) {
+    for (const SchematicLoadResult& builtin : loadBuiltinSchematics()) {
+        ASSERT_TRUE(builtin.ok) << builtin.message;
+        const Schematic& s = builtin.schematic;
+        const vntl::Setup setup = defaultSetup(s);
+        EXPECT_EQ(effectiveControls(s, setup), std::vector<bool>(s.controls.size(), true)) << s.id;
+        const double level = 20.0 * std::log10(std::abs(test::nodalTransfer(s, setup, 1000.0, leak)));
+        EXPECT_NEAR(compensationGain(s, setup), -level, 1e-5) << s.id;
     }
 }
 

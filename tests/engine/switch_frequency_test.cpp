@@ -1,5 +1,6 @@
 #include "engine/switch_frequency.h"
 
+#include "engine/builtin_schematics.h"
 #include "engine/frequency_response.h"
 #include "tests/engine/test_circuits.h"
 
@@ -248,54 +249,74 @@ TEST(SwitchPositionFrequency, NoFrequencyWhenItCannotBeMeasured) {
         EXPECT_EQ(switchPositionFrequency(c.schematic, c.setup, c.slot, c.position), 0.0) << c.name;
 }
 
-// Every position of every switch of the kit, checked against its definition
-// on the independent nodal solution: a peak is a maximum of the effect, a
-// half-effect lies where the effect crosses half its size.
-TEST(SwitchPositionFrequency, EveryKitPositionMeetsItsDefinition) {
-    const Schematic kit = test::equaliserKit();
-    const vntl::Setup setup = offDefaultSetup(kit);
-    for (int slot = 0; slot < switchSlotCount; ++slot) {
-        const int control = kit.controlForSwitchSlot(slot);
-        if (control < 0) {
-            EXPECT_EQ(switchPositionFrequency(kit, setup, slot, 1), 0.0);
-            continue;
-        }
-        const FrequencyDef& def = kit.controls[static_cast<size_t>(control)].frequency;
-        double previous = 0.0;
-        for (int position = 1; position <= 6; ++position) {
-            const double f = switchPositionFrequency(kit, setup, slot, position);
-            ASSERT_GT(f, previous) << "slot " << slot << " position " << position;  // smaller capacitors, higher
-            previous = f;
+// Every position of every switch of every built-in schematic, checked
+// against its definition on the independent nodal solution: a peak or dip is
+// an extreme of the effect, a crossing lies where the effect passes its threshold.
+TEST(SwitchPositionFrequency, EveryBuiltinPositionMeetsItsDefinition) {
+    int measured = 0;
+    for (const SchematicLoadResult& builtin : loadBuiltinSchematics()) {
+        ASSERT_TRUE(builtin.ok) << builtin.message;
+        const Schematic& s = builtin.schematic;
+        const vntl::Setup setup = offDefaultSetup(s);
+        for (int slot = 0; slot < switchSlotCount; ++slot) {
+            const int control = s.controlForSwitchSlot(slot);
+            if (control < 0) {
+                EXPECT_EQ(switchPositionFrequency(s, setup, slot, 1), 0.0) << s.id;
+                continue;
+            }
+            const Control& sw = s.controls[static_cast<size_t>(control)];
+            const FrequencyDef& def = sw.frequency;
+            double previous = 0.0;
+            for (int position = 1; position <= sw.positionCount; ++position) {
+                const std::string where =
+                    s.id + " slot " + std::to_string(slot) + " position " + std::to_string(position);
+                const double f = switchPositionFrequency(s, setup, slot, position);
+                ASSERT_GT(f, previous) << where;  // capacitors from large to small: rising frequencies
+                previous = f;
+                ++measured;
 
-            vntl::Setup base = setup;
-            base.knobs = defaultSetup(kit).knobs;
-            base.switches[static_cast<size_t>(slot)] = position;
-            base.linkStates[0] = false;
-            vntl::Setup measured = base;
-            for (const auto& [pot, rotation] : def.settings)
-                measured.knobs[static_cast<size_t>(
-                    kit.controls[static_cast<size_t>(kit.controlOfComponent[static_cast<size_t>(pot)])].slot)] =
-                    rotation;
-            const auto effect = [&](double hz) {
-                return db(test::nodalTransfer(kit, measured, hz, leak)) - db(test::nodalTransfer(kit, base, hz, leak));
-            };
-            const std::string where = "slot " + std::to_string(slot) + " position " + std::to_string(position);
-            if (def.method == FrequencyMethod::Peak) {
-                EXPECT_GT(effect(f), effect(f * 1.01)) << where;
-                EXPECT_GT(effect(f), effect(f / 1.01)) << where;
-                for (double hz = 10.0; hz < 1e5; hz *= 1.05)
-                    ASSERT_GE(effect(f), effect(hz) - 1e-6) << where << " at " << hz;
-            } else {
-                ASSERT_EQ(def.method, FrequencyMethod::HalfEffect);
-                const double size = std::abs(def.reference > 0.0 ? effect(def.reference) : effect(1e-3));
-                const bool upward = def.reference > 0.0 ? def.reference < 1000.0 : true;
-                const double inside = std::abs(effect(upward ? f / 1.001 : f * 1.001));
-                const double outside = std::abs(effect(upward ? f * 1.001 : f / 1.001));
-                EXPECT_GT(inside, size / 2) << where;
-                EXPECT_LT(outside, size / 2) << where;
+                vntl::Setup base = setup;
+                base.knobs = defaultSetup(s).knobs;
+                base.switches[static_cast<size_t>(slot)] = position;
+                if (const int link = s.linkForSwitchSlot(slot); link >= 0)
+                    base.linkStates[static_cast<size_t>(link)] = false;
+                vntl::Setup turned = base;
+                for (const auto& [pot, rotation] : def.settings)
+                    turned.knobs[static_cast<size_t>(
+                        s.controls[static_cast<size_t>(s.controlOfComponent[static_cast<size_t>(pot)])].slot)] =
+                        rotation;
+                const auto effect = [&](double hz) {
+                    return db(test::nodalTransfer(s, turned, hz, leak)) - db(test::nodalTransfer(s, base, hz, leak));
+                };
+                switch (def.method) {
+                    case FrequencyMethod::Peak:
+                    case FrequencyMethod::Dip: {
+                        const double sign = def.method == FrequencyMethod::Peak ? 1.0 : -1.0;
+                        const auto score = [&](double hz) { return sign * effect(hz); };
+                        EXPECT_GT(score(f), score(f * 1.01)) << where;
+                        EXPECT_GT(score(f), score(f / 1.01)) << where;
+                        for (double hz = 10.0; hz < 1e5; hz *= 1.05)
+                            ASSERT_GE(score(f), score(hz) - 1e-6) << where << " at " << hz;
+                        break;
+                    }
+                    case FrequencyMethod::Minus3dB:
+                    case FrequencyMethod::HalfEffect: {
+                        const double low = effect(1e-3), high = effect(2e9);
+                        const bool upward =
+                            def.reference > 0.0 ? def.reference < 1000.0 : std::abs(low) >= std::abs(high);
+                        const double size = std::abs(def.reference > 0.0 ? effect(def.reference) : upward ? low : high);
+                        const double threshold = def.method == FrequencyMethod::HalfEffect ? size / 2 : 3.0;
+                        EXPECT_GT(std::abs(effect(upward ? f / 1.001 : f * 1.001)), threshold) << where;
+                        EXPECT_LT(std::abs(effect(upward ? f * 1.001 : f / 1.001)), threshold) << where;
+                        break;
+                    }
+                    default:
+                        ADD_FAILURE() << where << ": no check for this method";
+                }
             }
         }
     }
+    EXPECT_EQ(measured, 24);  // the kit's four headers of six positions
 }
 
 // A disabled position and a follower of an enabled link are measured at the
