@@ -116,4 +116,32 @@ std::string field(const std::string& output, const std::string& key) {
     return {};
 }
 
+std::string parameterLine(const std::string& output, const std::string& id) {
+    std::istringstream s(output);
+    std::string line;
+    const std::string prefix = "  " + id + " | ";
+    while (std::getline(s, line))
+        if (line.rfind(prefix, 0) == 0) return line.substr(2);
+    return {};
+}
+
+std::string wrapState(const std::string& xml) {
+    std::string bytes = "VC2!";
+    const auto length = static_cast<uint32_t>(xml.size() + 1);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+    bytes += xml;
+    bytes.push_back('\0');
+    return bytes;
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace e2e

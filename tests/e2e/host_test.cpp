@@ -1,10 +1,16 @@
-// What a host sees of the built bundle.
+// What a host sees of the built bundle, loaded in the headless host.
 
 #include "e2e.h"
+
+#include "engine/builtin_schematics.h"
+#include "engine/control_effect.h"
+#include "engine/frequency_response.h"
+#include "engine/setup_document.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace e2e {
 namespace {
@@ -34,26 +40,127 @@ TEST(HostIdentity, StereoBusesAcceptMonoOrStereoWithEqualInput) {
     EXPECT_EQ(field(r.output, "tail seconds"), "0.5");
 }
 
-TEST(HostAudio, ProcessesStereoAndMono) {
+TEST(HostIdentity, LatencyFollowsTheOversampling) {
+    for (const auto& [rate, latency] : {std::pair{"48000", "4"}, {"96000", "2"}, {"192000", "0"}}) {
+        const auto r = runHost("info", {"--rate", rate});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(field(r.output, "latency samples"), latency) << rate;
+    }
+}
+
+TEST(HostParameters, ThirteenNamedParametersOfAFreshInstance) {
+    const auto r = runHost("info");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(field(r.output, "parameters"), "13");
+    // id | French name | default (normalised) | steps
+    const char* expected[][3] = {
+        {"knob1", "BOOST Grave", "default 0 | steps"},
+        {"knob2", "ATTEN Grave", "default 0 | steps"},
+        {"knob3", "WIDTH Médium", "default 0 | steps"},
+        {"knob4", "LEVEL Médium", "default 0.5 | steps"},
+        {"knob5", "LEVEL Aigu", "default 0.5 | steps"},
+        {"knob6", "Bouton 6 (libre)", "default 0 | steps"},
+        {"switch1", "FREQ BOOST grave", "| steps 12 |"},
+        {"switch2", "FREQ ATTEN grave", "| steps 12 |"},
+        {"switch3", "FREQ Médium", "| steps 12 |"},
+        {"switch4", "FREQ Aigu", "| steps 12 |"},
+        {"switch5", "Sélecteur 5 (libre)", "default 0 | steps 12 |"},
+        {"gain", "Gain de sortie", "| steps"},
+        {"bypass", "Bypass", "default 0 | steps 2 |"},
+    };
+    for (const auto& [id, name, rest] : expected) {
+        const auto line = parameterLine(r.output, id);
+        EXPECT_EQ(line.rfind(std::string(id) + " | " + name + " | ", 0), 0u) << line;
+        EXPECT_NE(line.find(rest), std::string::npos) << line;
+    }
+    EXPECT_NE(parameterLine(r.output, "knob4").find("text \"5.00\""), std::string::npos);
+    EXPECT_NE(parameterLine(r.output, "bypass").find("| bypass"), std::string::npos);
+}
+
+// The engine runs the bilinear transform of the network at four times 48 kHz:
+// the host hears the continuous response at the warped frequency.
+double warped(double hz, double oversampledRate) {
+    return oversampledRate / std::numbers::pi * std::tan(std::numbers::pi * hz / oversampledRate);
+}
+
+TEST(HostAudio, TheKitsDefaultNetworkIsHeard) {
+    const auto dir = scratchFolder("response");
+    const auto r = runHost("response", {"--points", "25", "--csv", (dir / "response.csv").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto rows = readResponseCsv(dir / "response.csv");
+    ASSERT_EQ(rows.size(), 25u);
+
+    const auto kit = vntl::loadBuiltinSchematics().front().schematic;
+    const auto setup = vntl::defaultSetup(kit);
+    const double gain = vntl::compensationGain(kit, setup);  // the gain parameter's default
+    std::vector<double> frequencies;
+    for (const auto& row : rows) frequencies.push_back(warped(row.frequency, 4 * 48000.0));
+    const auto expected = vntl::responseCurve(kit, setup, frequencies);
+    ASSERT_TRUE(expected.ok) << expected.message;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].frequency > 10000.0) break;
+        EXPECT_NEAR(rows[i].magnitudeDb, expected.magnitudeDb[i] + gain, 0.1) << rows[i].frequency << " Hz";
+    }
+}
+
+TEST(HostAudio, BypassGivesTheInputDelayedBitForBit) {
     for (const char* channels : {"2", "1"}) {
-        const auto dir = scratchFolder(std::string("audio") + channels);
+        const auto dir = scratchFolder(std::string("bypass") + channels);
         const auto r = runHost("process", {"--channels", channels, "--signal", "noise", "--seconds", "0.5", "--block",
-                                           "333", "--out", (dir / "out.wav").string(), "--in-out",
-                                           (dir / "in.wav").string()});
+                                           "333", "--set", "bypass=1", "--out", (dir / "out.wav").string(),
+                                           "--in-out", (dir / "in.wav").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const auto in = readWav(dir / "in.wav");
         const auto out = readWav(dir / "out.wav");
         ASSERT_EQ(out.channels, std::atoi(channels));
-        ASSERT_EQ(out.samples[0].size(), in.samples[0].size());
-        double energy = 0;
-        for (float s : out.samples[0]) energy += double(s) * s;
-        EXPECT_GT(energy, 1.0) << "the plug-in passes no audio";
+        constexpr size_t latency = 4;
+        const size_t settled = 4800;  // past the 20 ms crossfade into bypass
+        for (int ch = 0; ch < out.channels; ++ch)
+            for (size_t n = settled; n < out.samples[0].size(); ++n)
+                ASSERT_EQ(out.samples[static_cast<size_t>(ch)][n], in.samples[static_cast<size_t>(ch)][n - latency])
+                    << "channel " << ch << " sample " << n;
     }
 }
 
 TEST(HostState, RestoresIntoASecondInstanceBitForBit) {
-    const auto r = runHost("roundtrip", {"--signal", "noise", "--seconds", "0.5"});
+    const auto r = runHost("roundtrip", {"--signal", "noise", "--seconds", "0.5", "--set", "knob1=0.4", "--set",
+                                         "switch3=0.3", "--set", "gain=0.4"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(HostState, TheOlderFormWithOneSetupDocumentRestores) {
+    const auto bell = vntl::loadBuiltinSchematics()[4].schematic;
+    ASSERT_EQ(bell.id, "brique-cloche");
+    auto setup = vntl::defaultSetup(bell);
+    setup.source = 330;
+    std::string attribute;
+    for (char c : vntl::writeSetup(bell, setup)) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"brique-cloche\" setup=\"" +
+                            attribute + "\"><PARAM id=\"knob1\" value=\"0.3\"/></Vantrel>";
+    const auto dir = scratchFolder("older");
+    writeFile(dir / "old.state", wrapState(xml));
+    const auto r = runHost("info", {"--state-in", (dir / "old.state").string(), "--state-out",
+                                    (dir / "new.state").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(parameterLine(r.output, "knob1").find("value 0.3 |"), std::string::npos) << r.output;
+    const auto saved = readFile(dir / "new.state");
+    EXPECT_NE(saved.find("schematic=\"brique-cloche\""), std::string::npos);
+    EXPECT_NE(saved.find("&quot;rs&quot;:330.0"), std::string::npos) << "the setup's source is in the session";
+    EXPECT_EQ(saved.find(" setup=\""), std::string::npos) << "the older attribute is never written back";
+}
+
+TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
+    const auto dir = scratchFolder("garbage");
+    const auto fresh = runHost("info");
+    std::string bytes = wrapState("<Vantrel><PARAM id=\"knob1\" value=");  // cut short
+    bytes += "\x01\xff not even text";
+    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5')}) {
+        writeFile(dir / "garbage.state", garbage);
+        const auto r = runHost("info", {"--state-in", (dir / "garbage.state").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(parameterLine(r.output, "knob4"), parameterLine(fresh.output, "knob4"));
+        EXPECT_EQ(parameterLine(r.output, "switch1"), parameterLine(fresh.output, "switch1"));
+    }
 }
 
 TEST(HostUsage, BadArgumentsAreRefused) {
