@@ -12,7 +12,7 @@ jobs=$(nproc)
 status=0
 summary=()
 mkdir -p build
-for preset in release asan tsan; do
+for preset in release asan tsan tsan-plugin; do
     echo "== $preset"
     if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs" >"build/$preset.log" 2>&1; then
         if ctest --preset "$preset" -j "$jobs"; then
