@@ -1,0 +1,46 @@
+#pragma once
+
+// The filter engine's inner loops: the half-band stages and the state-space
+// steps run over a stretch of samples with the two channels side by side,
+// one channel per SIMD lane. Each loop does the same arithmetic, in the same
+// order, as Halfband::upsample/downsample and stepStateSpace sample by sample;
+// it only keeps the state in registers across the stretch and lets both
+// channels share each instruction. All functions: audio thread, no allocation.
+
+#include "engine/halfband.h"
+#include "engine/state_space.h"
+
+#include <array>
+
+namespace vntl {
+
+// One sample of both channels, channel 0 first.
+using LanePair = std::array<double, 2>;
+
+// The engine designs every stage with at most this many allpass sections;
+// stages with more run through the sample-by-sample Halfband calls.
+constexpr int maxKernelSections = 12;
+
+// `count` samples of `in` to 2 x `count` samples of `out`. `lanes` is 1 or 2:
+// with 1, the second lane is computed on zeros and `second` is left untouched.
+void upsampleLanes(Halfband& first, Halfband& second, int lanes, const LanePair* in, LanePair* out, int count) noexcept;
+
+// 2 x `count` samples of `in` (pairs in time order) to `count` samples of `out`.
+void downsampleLanes(Halfband& first, Halfband& second, int lanes, const LanePair* in, LanePair* out,
+                     int count) noexcept;
+
+// `count` steps of the discrete model, in place: each input becomes its output.
+void stepLanes(const FixedStateSpace& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
+               int count) noexcept;
+
+// The same with the coefficients gliding from `from` to `to` (both of `to`'s
+// order): the step at index i of the stretch uses the weight
+// (firstIndex + i + 1) / span, 1 at the end of the span.
+void stepLanesInterpolated(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
+                           StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept;
+
+// Crossfade from `faded` into `x` in place: at index i the weight of `x` is
+// the smoothstep of min((position + i + 1) / length, 1).
+void blendLanes(const LanePair* faded, LanePair* x, int count, int position, int length) noexcept;
+
+}  // namespace vntl
