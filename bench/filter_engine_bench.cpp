@@ -31,11 +31,11 @@ std::unique_ptr<vntl::CompiledNetwork> kitNetwork() {
 std::unique_ptr<vntl::CompiledNetwork> ladderNetwork() {
     vntl::test::CircuitBuilder b;
     b.pot("P1", "in", "n0", "n0", 10000, vntl::Taper::Lin, 0, 0.5);
+    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
     for (int i = 0; i < 8; ++i) {
-        const std::string from = "n" + std::to_string(i);
-        const std::string to = i == 7 ? "out" : "n" + std::to_string(i + 1);
-        b.inductor("L" + std::to_string(i + 1), from, to, 0.01 * (i + 1), 10.0);
-        b.capacitor("C" + std::to_string(i + 1), to, "gnd", 47e-9 * (i + 1));
+        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
+        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
+        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
     }
     const vntl::Schematic& s = b.schematic();
     return vntl::compileNetwork(s, vntl::test::setupWith(s, 600.0, 10000.0));

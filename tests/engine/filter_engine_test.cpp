@@ -210,6 +210,27 @@ TEST(FilterEngine, MatchesTheContinuousResponseAtTheWarpedFrequency) {
     EXPECT_LT(std::abs(worstDb), 0.05) << "at " << worstHz << " Hz";
 }
 
+// Through a divider of one half the engine's own resampling path shows: flat
+// to 20 kHz at the rates that run at four times.
+TEST(FilterEngine, ResamplingPathIsFlatTo20kHz) {
+    for (const double rate : {44100.0, 48000.0}) {
+        double worstDb = 0.0;
+        double worstHz = 0.0;
+        for (const double hz : {20.0, 100.0, 1000.0, 5000.0, 10000.0, 15000.0, 18000.0, 19000.0, 20000.0}) {
+            auto engine = preparedEngine(rate);
+            engine->publishModel(divider(1000, 1000));
+            constexpr int settle = 2048;  // the bypass ramp is over after 20 ms
+            Stereo s = constant(settle + 8192, 0.0f);
+            for (std::size_t n = 0; n < s[0].size(); ++n)
+                s[0][n] = s[1][n] = static_cast<float>(0.5 * std::sin(2 * pi * hz * static_cast<double>(n) / rate));
+            run(*engine, s, 512);
+            const double db = 20.0 * std::log10(sineAmplitude(s[1], settle, hz / rate) / 0.25);
+            if (std::abs(db) > std::abs(worstDb)) worstDb = db, worstHz = hz;
+        }
+        EXPECT_LT(std::abs(worstDb), 0.01) << rate << " Hz: at " << worstHz << " Hz";
+    }
+}
+
 // A divider of one half on a constant input makes the bypass weight visible:
 // the output is 0.5 + 0.5 w.
 TEST(FilterEngine, BypassFollowsASmoothstepFor20ms) {
