@@ -7,6 +7,11 @@
 
 namespace vntl {
 
+// The audio thread meets the others only through these; a lock inside one
+// would break the real-time promise.
+static_assert(std::atomic<double>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free && std::atomic<CompiledNetwork*>::is_always_lock_free);
+
 namespace {
 
 constexpr double attenuationDb = 80.0;      // stopband of every half-band stage

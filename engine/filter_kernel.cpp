@@ -88,7 +88,7 @@ bool kernelFits(const Halfband& first, const Halfband& second, int lanes) noexce
 
 // The allpass section of Halfband, y = a (u - yp) + xp, on both lanes. Each
 // stage runs over a whole stretch, so its speed is that of the recursion
-// through yp: written as (a u + xp) - a yp it takes two operations instead of three.
+// through yp: written as (a u + xp) - a yp, that recursion is two operations long instead of three.
 inline Lanes allpass(Lanes a, Lanes u, Lanes& xp, Lanes& yp) noexcept {
     const Lanes y = (a * u + xp) - a * yp;
     xp = u;

@@ -2,10 +2,11 @@
 
 // The filter engine's inner loops: the half-band stages and the state-space
 // steps run over a stretch of samples with the two channels side by side,
-// one channel per SIMD lane. Each loop does the same arithmetic, in the same
-// order, as Halfband::upsample/downsample and stepStateSpace sample by sample;
-// it only keeps the state in registers across the stretch and lets both
-// channels share each instruction. All functions: audio thread, no allocation.
+// one channel per SIMD lane, the state held in registers across the stretch.
+// They compute what Halfband::upsample/downsample and stepStateSpace compute
+// sample by sample, with some sums regrouped to shorten the recursions: the
+// results agree to within rounding (far below 1e-9). All functions: audio
+// thread, no allocation.
 
 #include "engine/halfband.h"
 #include "engine/state_space.h"
