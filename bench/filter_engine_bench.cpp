@@ -1,3 +1,4 @@
+#include "engine/builtin_schematics.h"
 #include "engine/filter_engine.h"
 #include "engine/network_compiler.h"
 
@@ -19,11 +20,11 @@ constexpr int blockSize = 512;  // host samples per process call
 constexpr int stereo = 2;
 constexpr double sweepSeconds = 2.0;  // one knob from 0 to 1 and back
 
-// The kit with a 600 ohm source, as in the state-space tests: five states,
-// seven potentiometer branches.
+// The built-in equaliser kit in its described state.
 std::unique_ptr<vntl::CompiledNetwork> kitNetwork() {
-    const vntl::Schematic kit = vntl::test::equaliserKit();
-    return vntl::compileNetwork(kit, vntl::test::setupWith(kit, 600.0, 10000.0));
+    const std::vector<vntl::SchematicLoadResult> builtins = vntl::loadBuiltinSchematics();
+    const vntl::Schematic& kit = builtins.front().schematic;
+    return vntl::compileNetwork(kit, vntl::defaultSetup(kit));
 }
 
 // The largest model the engine runs: an LC ladder of eight sections behind a
@@ -108,6 +109,7 @@ void run(benchmark::State& state, Circuit circuit, bool sweep) {
         return;
     }
     const int order = static_cast<int>(network->reactive.size());
+    const int potBranches = static_cast<int>(network->potBranches.size());
     engine->publishModel(std::move(network));
     const int factor = rate <= 50000.0 ? 4 : rate <= 100000.0 ? 2 : 1;
     std::array<BiquadCascade, stereo> reference{BiquadCascade(rate * factor), BiquadCascade(rate * factor)};
@@ -163,6 +165,7 @@ void run(benchmark::State& state, Circuit circuit, bool sweep) {
     }
     const double frames = static_cast<double>(state.iterations()) * blockSize;
     state.counters["order"] = order;
+    state.counters["pot_branches"] = potBranches;
     state.counters["ns_per_frame"] = 1e9 * engineSeconds / frames;
     state.counters["ref_ns_per_frame"] = 1e9 * referenceSeconds / frames;
     state.counters["ratio"] = engineSeconds / referenceSeconds;
