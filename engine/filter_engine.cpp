@@ -174,6 +174,7 @@ void FilterEngine::rebuildDiscreteModel() noexcept {
     else
         model = FixedStateSpace{};  // a singular circuit: the processed path falls silent
     knobBuilt = knobSmoothed;
+    blockModelCurrent = false;
 }
 
 double FilterEngine::knobTargetAt(int slot) noexcept {
@@ -269,11 +270,17 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         fading = std::min(count, (crossfadeLength - crossfadePos + factor - 1) / factor);
         std::copy_n(oversampled.begin(), fading * factor, fadedOut.begin());
     }
-    if (interpolate)
+    if (interpolate) {
         stepLanesInterpolated(previousModel, model, state[0], state[1], lanes, oversampled.data(), steps,
                               factor * groupPosition, factor * filterGroupLength);
-    else
-        stepLanes(model, state[0], state[1], lanes, oversampled.data(), steps);
+    } else {
+        // Still knobs: the model advances a whole host sample at a time.
+        if (!blockModelCurrent || blockModel.factor != factor) {
+            makeBlockModel(model, factor, blockModel);
+            blockModelCurrent = true;
+        }
+        stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
+    }
     if (fading > 0) {
         stepLanes(oldModel, oldState[0], oldState[1], lanes, fadedOut.data(), fading * factor);
         blendLanes(fadedOut.data(), oversampled.data(), fading * factor, crossfadePos, crossfadeLength);

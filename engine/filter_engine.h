@@ -89,6 +89,8 @@ private:
     FixedStateSpace oldModel;       // faded out after an adoption
     FixedStateSpace previousModel;  // before the last knob rebuild, for the glide across a group
     bool interpolate = false;
+    BlockModel blockModel;  // `model` a host sample at a time, made when first needed
+    bool blockModelCurrent = false;
     std::array<StateVector, 2> state{};
     std::array<StateVector, 2> oldState{};
     bool crossfading = false;

@@ -309,6 +309,49 @@ void stepInterpolatedFixed(const FixedStateSpace& from, const FixedStateSpace& t
     st.storeTo(first, second, lanes);
 }
 
+// With w_k = u_k + u_(k-1), the steps of one block unroll to
+//   s_F = A^F s_0 + sum_k A^(F-1-k) B w_k
+//   y_i = D u_i + C A^(i+1) s_0 + sum_(k<=i) C A^(i-k) B w_k.
+template <int N, int F>
+void stepBlocksFixed(const BlockModel& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
+                     int blocks) noexcept {
+    std::array<std::array<Lanes, N>, N> P;
+    std::array<std::array<Lanes, N>, F> G, H;
+    std::array<Lanes, F> h;
+    for (int j = 0; j < N; ++j)
+        for (int k = 0; k < N; ++k) P[j][k] = Lanes::of(model.P[j][k]);
+    for (int m = 0; m < F; ++m) {
+        for (int j = 0; j < N; ++j) {
+            G[m][j] = Lanes::of(model.G[m][j]);
+            H[m][j] = Lanes::of(model.H[m][j]);
+        }
+        h[m] = Lanes::of(model.h[m]);
+    }
+    const Lanes D = Lanes::of(model.D);
+    States<N> st(first, second, lanes);
+    for (int b = 0; b < blocks; ++b) {
+        LanePair* block = x + static_cast<std::ptrdiff_t>(b) * F;
+        std::array<Lanes, F> u, w;
+        for (int i = 0; i < F; ++i) u[i] = Lanes::load(block[i]);
+        w[0] = u[0] + st.previous;
+        for (int i = 1; i < F; ++i) w[i] = u[i] + u[i - 1];
+        for (int i = 0; i < F; ++i) {
+            Lanes y = D * u[i] + dot<0, N, N>(H[i], st.s);
+            for (int k = 0; k <= i; ++k) y = y + h[i - k] * w[k];
+            y.store(block[i]);
+        }
+        std::array<Lanes, N> next;
+        for (int j = 0; j < N; ++j) {
+            Lanes v = dot<0, N, N>(P[j], st.s);
+            for (int k = 0; k < F; ++k) v = v + G[F - 1 - k][j] * w[k];
+            next[j] = v;
+        }
+        st.s = next;
+        st.previous = u[F - 1];
+    }
+    st.storeTo(first, second, lanes);
+}
+
 using StepFunction = void (*)(const FixedStateSpace&, StateVector&, StateVector&, int, LanePair*, int) noexcept;
 using InterpolatedFunction = void (*)(const FixedStateSpace&, const FixedStateSpace&, StateVector&, StateVector&, int,
                                       LanePair*, int, int, int) noexcept;
@@ -322,7 +365,16 @@ constexpr std::array<InterpolatedFunction, sizeof...(N)> interpolatedTable(std::
     return {stepInterpolatedFixed<N>...};
 }
 
+using BlockFunction = void (*)(const BlockModel&, StateVector&, StateVector&, int, LanePair*, int) noexcept;
+template <int F, int... N>
+constexpr std::array<BlockFunction, sizeof...(N)> blockTable(std::integer_sequence<int, N...>) {
+    return {stepBlocksFixed<N, F>...};
+}
+
 constexpr auto steps = stepTable(std::make_integer_sequence<int, maxStates + 1>{});
+constexpr auto blockSteps1 = blockTable<1>(std::make_integer_sequence<int, maxStates + 1>{});
+constexpr auto blockSteps2 = blockTable<2>(std::make_integer_sequence<int, maxStates + 1>{});
+constexpr auto blockSteps4 = blockTable<4>(std::make_integer_sequence<int, maxStates + 1>{});
 constexpr auto interpolatedSteps = interpolatedTable(std::make_integer_sequence<int, maxStates + 1>{});
 
 inline std::size_t orderIndex(int order) noexcept {
@@ -351,6 +403,56 @@ void stepLanes(const FixedStateSpace& model, StateVector& first, StateVector& se
 void stepLanesInterpolated(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
                            StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept {
     interpolatedSteps[orderIndex(to.order)](from, to, first, second, lanes, x, count, firstIndex, span);
+}
+
+void makeBlockModel(const FixedStateSpace& model, int factor, BlockModel& out) noexcept {
+    const auto n = orderIndex(model.order);
+    const auto f = static_cast<std::size_t>(factor == 2 || factor == 4 ? factor : 1);
+    out.order = static_cast<int>(n);
+    out.factor = static_cast<int>(f);
+    out.D = model.D;
+    // G_m = A^m B and H_i = C A^(i+1), each from the one before.
+    for (std::size_t j = 0; j < n; ++j) {
+        out.G[0][j] = model.B[j];
+        double v = 0.0;
+        for (std::size_t k = 0; k < n; ++k) v += model.C[k] * model.A[k][j];
+        out.H[0][j] = v;
+    }
+    for (std::size_t m = 1; m < f; ++m) {
+        for (std::size_t j = 0; j < n; ++j) {
+            double g = 0.0;
+            double c = 0.0;
+            for (std::size_t k = 0; k < n; ++k) {
+                g += model.A[j][k] * out.G[m - 1][k];
+                c += out.H[m - 1][k] * model.A[k][j];
+            }
+            out.G[m][j] = g;
+            out.H[m][j] = c;
+        }
+    }
+    for (std::size_t m = 0; m < f; ++m) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < n; ++k) v += model.C[k] * out.G[m][k];
+        out.h[m] = v;
+    }
+    // A^factor, one factor of A at a time.
+    out.P = model.A;
+    for (std::size_t m = 1; m < f; ++m) {
+        const auto power = out.P;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                double v = 0.0;
+                for (std::size_t k = 0; k < n; ++k) v += model.A[i][k] * power[k][j];
+                out.P[i][j] = v;
+            }
+    }
+}
+
+void stepLaneBlocks(const BlockModel& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
+                    int blocks) noexcept {
+    const std::size_t n = orderIndex(model.order);
+    const auto& table = model.factor == 4 ? blockSteps4 : model.factor == 2 ? blockSteps2 : blockSteps1;
+    table[n](model, first, second, lanes, x, blocks);
 }
 
 void blendLanes(const LanePair* faded, LanePair* x, int count, int position, int length) noexcept {

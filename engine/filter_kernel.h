@@ -40,6 +40,28 @@ void stepLanes(const FixedStateSpace& model, StateVector& first, StateVector& se
 void stepLanesInterpolated(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
                            StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept;
 
+// The discrete model advanced `factor` steps at a time: from the state at the
+// start of a host sample, the state at its end and its `factor` outputs
+// follow directly, which takes about half the work of `factor` single steps.
+constexpr int maxBlockFactor = 4;
+struct BlockModel {
+    int order = 0;
+    int factor = 1;
+    std::array<std::array<double, maxStates>, maxStates> P{};       // A^factor
+    std::array<std::array<double, maxStates>, maxBlockFactor> G{};  // row m: A^m B
+    std::array<std::array<double, maxStates>, maxBlockFactor> H{};  // row i: C A^(i+1)
+    std::array<double, maxBlockFactor> h{};                         // entry m: C A^m B
+    double D = 0.0;
+};
+
+// `factor` is 1, 2 or 4 (any other counts as 1). Audio thread; no allocation.
+void makeBlockModel(const FixedStateSpace& model, int factor, BlockModel& out) noexcept;
+
+// `blocks` host samples of `factor` oversampled steps each, in place; the
+// same as stepLanes over blocks x factor samples, up to rounding.
+void stepLaneBlocks(const BlockModel& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
+                    int blocks) noexcept;
+
 // Crossfade from `faded` into `x` in place: at index i the weight of `x` is
 // the smoothstep of min((position + i + 1) / length, 1).
 void blendLanes(const LanePair* faded, LanePair* x, int count, int position, int length) noexcept;

@@ -167,12 +167,27 @@ TEST(FilterEngine, ChannelsItDoesNotOwnAreLeftAlone) {
     run(unprepared, untouched, 64);
     EXPECT_EQ(untouched, input);
 
+    // A mono engine filters the first channel as a stereo one would.
+    const Schematic s = twoSections();
     auto mono = preparedEngine(48000.0, 1);
-    mono->publishModel(divider(1000, 1000));
+    auto stereo = preparedEngine(48000.0, 2);
+    mono->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
+    stereo->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
     Stereo out = input;
+    Stereo both = input;
     run(*mono, out, 64);
+    run(*stereo, both, 64);
     EXPECT_EQ(out[1], input[1]);
+    EXPECT_EQ(out[0], both[0]);
     EXPECT_NE(out[0], input[0]);
+
+    // A stereo engine given one channel touches only that one.
+    Stereo first = input;
+    auto other = preparedEngine(48000.0, 2);
+    other->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
+    run(*other, first, 64, 1);
+    EXPECT_EQ(first[0], both[0]);
+    EXPECT_EQ(first[1], input[1]);
 }
 
 // A sine through the kit follows the continuous response at the frequency

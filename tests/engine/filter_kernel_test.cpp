@@ -141,6 +141,34 @@ TEST(FilterKernel, StateSpaceLanesFollowStepStateSpace) {
     }
 }
 
+// A host sample of `factor` steps at a time, against the steps one by one.
+TEST(FilterKernel, BlocksFollowStepStateSpace) {
+    for (const Schematic& s : {rc(), test::equaliserKit(), ladder()}) {
+        const FixedStateSpace model = discrete(s, 600.0, 0.5);
+        for (const int factor : {1, 2, 4}) {
+            SCOPED_TRACE(std::to_string(model.order) + " states, x" + std::to_string(factor));
+            BlockModel blocks;
+            makeBlockModel(model, factor, blocks);
+            StateVector s0{}, s1{}, r0{}, r1{};
+            std::vector<LanePair> out, ref;
+            unsigned seed = 3;
+            for (int pass = 0; pass < 10; ++pass) {  // some 20000 steps at x4
+                for (const int count : stretches) {
+                    std::vector<LanePair> x = noise(static_cast<std::size_t>(count * factor), seed++);
+                    for (const LanePair& p : x)
+                        ref.push_back({stepStateSpace(model, r0, p[0]), stepStateSpace(model, r1, p[1])});
+                    stepLaneBlocks(blocks, s0, s1, 2, x.data(), count);
+                    out.insert(out.end(), x.begin(), x.end());
+                }
+            }
+            EXPECT_LT(worstError(out, ref, 2), tolerance);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(model.order); ++k)
+                EXPECT_NEAR(s0[k], r0[k], tolerance);
+            EXPECT_EQ(s1[maxStates], r1[maxStates]);
+        }
+    }
+}
+
 // The glide of one group: states from the blend of both models' updates,
 // output from the blend of both output rows, the weight reaching 1 at the
 // end of the span; written here the plain way.
