@@ -36,11 +36,14 @@ public:
     void prepare(double rate, int channelCount);
 
     // audio thread: filters the first min(channels, channelCount) channels in
-    // place. Before any prepare the audio passes untouched.
+    // place. Before any prepare the audio passes untouched. A non-finite input
+    // sample counts as 0; a block whose processed signal is not finite comes
+    // out silent and clears all filter memory.
     void process(float* const* channelData, int channelCount, int sampleCount) noexcept;
 
     // Hands a network, accepted or refused, to the audio thread; a network that
-    // was still waiting is deleted here. Any one thread that rebuilds models.
+    // was still waiting is deleted here. On the thread that rebuilds models
+    // (the message thread; the audio thread in offline rendering).
     void publishModel(std::unique_ptr<CompiledNetwork> network);
 
     // message thread: deletes the networks the audio thread has set aside.
@@ -51,6 +54,8 @@ public:
 
     // Written by the processor with sequentially consistent exchanges; read
     // by the audio thread once per group (knobs, gain) or per sample (bypass).
+    // A NaN knob or gain is ignored (the last usable value stays); knobs are
+    // kept to 0..1 and the gain below a ceiling, so infinities act as limits.
     std::array<std::atomic<double>, knobSlotCount> knobTarget{};  // rotation 0..1 by knob slot
     std::atomic<double> gainDb{0.0};                              // output gain of the processed signal
     std::atomic<bool> bypass{false};
