@@ -1,6 +1,7 @@
 #include "engine/builtin_schematics.h"
 
 #include "engine/network_compiler.h"
+#include "engine/renumbering.h"
 #include "engine/schematic_translation.h"
 #include "engine/setup.h"
 #include "engine/symbol_geometry.h"
@@ -177,6 +178,18 @@ TEST(BuiltinSchematics, KitNodesAreTheDescribedOnes) {
             << name << " meets another node at " << s.points[point].id;
     }
     EXPECT_EQ(rootOfName.size(), 15u + 24u);
+}
+
+// The kit is annotated in reading order of its drawing: renumbering a freshly
+// loaded kit, with nothing moved, keeps every reference.
+TEST(BuiltinSchematics, KitRenumberedAsDrawnKeepsItsReferences) {
+    const Schematic& s = kit();
+    vntl::Setup setup = defaultSetup(s);
+    const std::vector<std::string> renumbered = assignReferences(s, setup);
+    ASSERT_EQ(renumbered.size(), s.components.size());
+    for (size_t c = 0; c < s.components.size(); ++c)
+        EXPECT_EQ(renumbered[c], s.components[c].ref) << s.components[c].id;
+    EXPECT_FALSE(applyReferences(s, setup));
 }
 
 TEST(BuiltinSchematics, KitPartsCarryTheirValues) {

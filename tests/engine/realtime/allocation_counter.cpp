@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<std::size_t> counter{0};
+std::atomic<std::size_t> releases{0};
 
 void* allocate(std::size_t size) {
     counter.fetch_add(1, std::memory_order_relaxed);
@@ -23,10 +24,19 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
     throw std::bad_alloc();
 }
 
+void release(void* p) noexcept {
+    if (p != nullptr) releases.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+
 }  // namespace
 
 std::size_t vntl::test::allocationCount() {
     return counter.load(std::memory_order_relaxed);
+}
+
+std::size_t vntl::test::deallocationCount() {
+    return releases.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size) {
@@ -53,32 +63,32 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
 }
 
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
