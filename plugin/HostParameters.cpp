@@ -23,6 +23,13 @@ public:
     const VantrelProcessor* owner = nullptr;
 };
 
+// Switch positions are steps for the host too (stepped automation).
+class VantrelSwitchParameter : public VantrelNamedParameter<juce::AudioParameterInt> {
+public:
+    using VantrelNamedParameter::VantrelNamedParameter;
+    bool isDiscrete() const override { return true; }
+};
+
 constexpr int nameLockSpins = 21;  // tries before yielding the time slice
 
 class NameLock {
@@ -141,7 +148,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelProcessor::createPara
         const double d = c < 0 ? 1.0 : s->controls[static_cast<size_t>(c)].defaultValue;
         const int defaultPosition = std::isfinite(d) ? static_cast<int>(std::clamp(d, 1.0, 12.0)) : 1;
         const auto id = switchParameterId(k);
-        layout.add(named(std::make_unique<VantrelNamedParameter<juce::AudioParameterInt>>(juce::ParameterID{id, 1}, id,
+        layout.add(named(std::make_unique<VantrelSwitchParameter>(juce::ParameterID{id, 1}, id,
                                                                                            1, 12, defaultPosition)));
     }
     const float gain = static_cast<float>(vntl::compensationGain(*s, copySetup()));

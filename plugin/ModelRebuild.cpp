@@ -52,7 +52,7 @@ void VantrelProcessor::rebuildModel() {
 
     auto effective = vntl::effectiveSetup(*s, live, choice);
     auto network = vntl::compileNetwork(*s, effective);
-    engine.publishModel(network);
+    engine.publishModel(std::move(network));
     {
         const juce::ScopedLock held(lock);
         appliedSetup = std::move(effective);

@@ -116,15 +116,6 @@ std::string field(const std::string& output, const std::string& key) {
     return {};
 }
 
-std::string parameterLine(const std::string& output, const std::string& id) {
-    std::istringstream s(output);
-    std::string line;
-    const std::string prefix = "  " + id + " | ";
-    while (std::getline(s, line))
-        if (line.rfind(prefix, 0) == 0) return line.substr(2);
-    return {};
-}
-
 std::string wrapState(const std::string& xml) {
     std::string bytes = "VC2!";
     const auto length = static_cast<uint32_t>(xml.size() + 1);

@@ -35,9 +35,6 @@ std::vector<ResponseRow> readResponseCsv(const std::filesystem::path& file);
 // The text after "key: " on the first line that starts with it.
 std::string field(const std::string& output, const std::string& key);
 
-// The host's line for one parameter: "id | name | default ... | text ...".
-std::string parameterLine(const std::string& output, const std::string& id);
-
 // Bytes in the framework's state wrapper: "VC2!", the length, the text, a zero.
 std::string wrapState(const std::string& xml);
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 namespace e2e {
 namespace {
@@ -48,33 +49,73 @@ TEST(HostIdentity, LatencyFollowsTheOversampling) {
     }
 }
 
+const char* const parameterIds[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5", "knob6", "switch1",
+                                    "switch2", "switch3", "switch4", "switch5", "gain",  "bypass"};
+
+// The host's parameter lines, in the plug-in's order.
+std::vector<std::string> parameterLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream s(output);
+    std::string line;
+    while (std::getline(s, line))
+        if (line.rfind("  ", 0) == 0 && line.find(" | ") != std::string::npos) lines.push_back(line.substr(2));
+    return lines;
+}
+
 TEST(HostParameters, ThirteenNamedParametersOfAFreshInstance) {
-    const auto r = runHost("info");
+    const auto dir = scratchFolder("parameters");
+    const auto r = runHost("info", {"--state-out", (dir / "fresh.state").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(field(r.output, "parameters"), "13");
-    // id | French name | default (normalised) | steps
-    const char* expected[][3] = {
-        {"knob1", "BOOST Grave", "default 0 | steps"},
-        {"knob2", "ATTEN Grave", "default 0 | steps"},
-        {"knob3", "WIDTH Médium", "default 0 | steps"},
-        {"knob4", "LEVEL Médium", "default 0.5 | steps"},
-        {"knob5", "LEVEL Aigu", "default 0.5 | steps"},
-        {"knob6", "Bouton 6 (libre)", "default 0 | steps"},
-        {"switch1", "FREQ BOOST grave", "| steps 12 |"},
-        {"switch2", "FREQ ATTEN grave", "| steps 12 |"},
-        {"switch3", "FREQ Médium", "| steps 12 |"},
-        {"switch4", "FREQ Aigu", "| steps 12 |"},
-        {"switch5", "Sélecteur 5 (libre)", "default 0 | steps 12 |"},
-        {"gain", "Gain de sortie", "| steps"},
-        {"bypass", "Bypass", "default 0 | steps 2 |"},
+    // French name | default (normalised) | steps, in the plug-in's order.
+    const char* expected[][2] = {
+        {"BOOST Grave", "default 0 | steps 2147483647 |"},
+        {"ATTEN Grave", "default 0 | steps 2147483647 |"},
+        {"WIDTH Médium", "default 0 | steps 2147483647 |"},
+        {"LEVEL Médium", "default 0.5 | steps 2147483647 |"},
+        {"LEVEL Aigu", "default 0.5 | steps 2147483647 |"},
+        {"Bouton 6 (libre)", "default 0 | steps 2147483647 |"},
+        {"FREQ BOOST grave", "default 0.181818 | steps 12 |"},
+        {"FREQ ATTEN grave", "default 0.181818 | steps 12 |"},
+        {"FREQ Médium", "default 0.181818 | steps 12 |"},
+        {"FREQ Aigu", "default 0.181818 | steps 12 |"},
+        {"Sélecteur 5 (libre)", "default 0 | steps 12 |"},
+        {"Gain de sortie", "| steps 2147483647 |"},
+        {"Bypass", "default 0 | steps 2 |"},
     };
-    for (const auto& [id, name, rest] : expected) {
-        const auto line = parameterLine(r.output, id);
-        EXPECT_EQ(line.rfind(std::string(id) + " | " + name + " | ", 0), 0u) << line;
-        EXPECT_NE(line.find(rest), std::string::npos) << line;
+    const auto lines = parameterLines(r.output);
+    ASSERT_EQ(lines.size(), 13u) << r.output;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find(std::string(" | ") + expected[i][0] + " | "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find(expected[i][1]), std::string::npos) << lines[i];
     }
-    EXPECT_NE(parameterLine(r.output, "knob4").find("text \"5.00\""), std::string::npos);
-    EXPECT_NE(parameterLine(r.output, "bypass").find("| bypass"), std::string::npos);
+    EXPECT_NE(lines[3].find("text \"5.00\""), std::string::npos) << "a knob shows ten times its rotation";
+    EXPECT_NE(lines[12].find("| bypass"), std::string::npos) << "the host's bypass";
+
+    // The plug-in's own identifiers are what its saved state names.
+    const auto state = readFile(dir / "fresh.state");
+    for (const char* id : parameterIds)
+        EXPECT_NE(state.find(std::string("<PARAM id=\"") + id + "\""), std::string::npos) << id;
+}
+
+TEST(HostParameters, RangesSeenThroughTheirEnds) {
+    for (const auto& [end, texts] :
+         {std::pair{"0", std::vector<std::string>{"0.00", "1", "-24.00", "Off"}},
+          std::pair{"1", std::vector<std::string>{"10.00", "12", "48.00", "On"}}}) {
+        std::vector<std::string> args;
+        for (const char* id : parameterIds) args.insert(args.end(), {"--set", std::string(id) + "=" + end});
+        const auto r = runHost("info", args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto lines = parameterLines(r.output);
+        ASSERT_EQ(lines.size(), 13u);
+        auto shows = [&](size_t i, const std::string& text) {
+            EXPECT_NE(lines[i].find("text \"" + text + "\""), std::string::npos) << lines[i];
+        };
+        for (size_t k = 0; k < 6; ++k) shows(k, texts[0]);
+        for (size_t k = 6; k < 11; ++k) shows(k, texts[1]);
+        shows(11, texts[2]);
+        shows(12, texts[3]);
+    }
 }
 
 // The engine runs the bilinear transform of the network at four times 48 kHz:
@@ -142,7 +183,7 @@ TEST(HostState, TheOlderFormWithOneSetupDocumentRestores) {
     const auto r = runHost("info", {"--state-in", (dir / "old.state").string(), "--state-out",
                                     (dir / "new.state").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(parameterLine(r.output, "knob1").find("value 0.3 |"), std::string::npos) << r.output;
+    EXPECT_NE(parameterLines(r.output)[0].find("value 0.3 |"), std::string::npos) << r.output;
     const auto saved = readFile(dir / "new.state");
     EXPECT_NE(saved.find("schematic=\"brique-cloche\""), std::string::npos);
     EXPECT_NE(saved.find("&quot;rs&quot;:330.0"), std::string::npos) << "the setup's source is in the session";
@@ -158,8 +199,7 @@ TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
         writeFile(dir / "garbage.state", garbage);
         const auto r = runHost("info", {"--state-in", (dir / "garbage.state").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(parameterLine(r.output, "knob4"), parameterLine(fresh.output, "knob4"));
-        EXPECT_EQ(parameterLine(r.output, "switch1"), parameterLine(fresh.output, "switch1"));
+        EXPECT_EQ(parameterLines(r.output), parameterLines(fresh.output));
     }
 }
 

@@ -35,8 +35,9 @@ options:
   --set NAME=V        set a parameter (name or id) to the normalised value V
   --set-text NAME=T   set a parameter from its value text
   --points N          response points, log-spaced from 20 Hz to 20 kHz (31)
-  --state-in FILE     give these state bytes to the plug-in before --set
-  --state-out FILE    save the plug-in's state bytes after the command
+  --state-in FILE     give the plug-in these state bytes (its own component
+                      state) before --set
+  --state-out FILE    save the plug-in's own component state after the command
   --out FILE, --in-out FILE, --csv FILE, --out-dir DIR
 )";
 
@@ -84,6 +85,25 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
+// JUCE's VST3 hosting keeps a plug-in's state as XML holding the component's
+// and the controller's states; files here hold the component's own bytes.
+juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin) {
+    juce::MemoryBlock hosted;
+    plugin.getStateInformation(hosted);
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hosted.getData(), static_cast<int>(hosted.getSize())))
+        if (auto* child = xml->getChildByName("IComponent")) component.fromBase64Encoding(child->getAllSubText());
+    return component;
+}
+
+void setComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component) {
+    juce::XmlElement xml("VST3PluginState");
+    xml.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock hosted;
+    juce::AudioProcessor::copyXmlToBinary(xml, hosted);
+    plugin.setStateInformation(hosted.getData(), static_cast<int>(hosted.getSize()));
+}
+
 std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
     auto plugin = loadPlugin(o.bundle, o.sampleRate, o.blockSize);
     if (o.channels == 1) {
@@ -97,7 +117,7 @@ std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
     if (o.stateIn != juce::File()) {
         juce::MemoryBlock state;
         if (!o.stateIn.loadFileAsData(state)) throw std::runtime_error("cannot read " + o.stateIn.getFullPathName().toStdString());
-        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        setComponentState(*plugin, state);
     }
     applyParameters(*plugin, o);
     return plugin;
@@ -105,8 +125,7 @@ std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
 
 void saveState(juce::AudioPluginInstance& plugin, const Options& o) {
     if (o.stateOut == juce::File()) return;
-    juce::MemoryBlock state;
-    plugin.getStateInformation(state);
+    const auto state = componentState(plugin);
     if (!o.stateOut.replaceWithData(state.getData(), state.getSize()))
         throw std::runtime_error("cannot write " + o.stateOut.getFullPathName().toStdString());
 }
@@ -147,35 +166,33 @@ int response(const Options& o) {
     return exitOk;
 }
 
+// Offline, as in a bounce, and past every glide and crossfade: silence leaves
+// the filters at rest, so two instances in the same state are then in the
+// same condition, sample for sample.
+void settle(juce::AudioPluginInstance& plugin, const Options& o) {
+    plugin.setNonRealtime(true);
+    juce::AudioBuffer<float> silence(o.channels, static_cast<int>(o.sampleRate));
+    silence.clear();
+    processInBlocks(plugin, silence, o.blockSize);
+}
+
 int roundtrip(const Options& o) {
     auto first = load(o);
-    juce::MemoryBlock state;
-    first->getStateInformation(state);
+    settle(*first, o);  // the host's parameter changes reach the plug-in, which may snap them
+    const auto state = componentState(*first);
 
     Options plain = o;  // the second instance gets its settings from the state only
     plain.normalisedSets.clear();
     plain.textSets.clear();
     auto second = load(plain);
-    second->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    setComponentState(*second, state);
+    settle(*second, o);
 
     int mismatches = 0;
-    const auto& a = first->getParameters();
-    const auto& b = second->getParameters();
-    if (a.size() != b.size()) {
-        std::cout << "parameter counts differ: " << a.size() << " and " << b.size() << "\n";
-        return exitFailure;
+    if (componentState(*second) != state) {
+        std::cout << "the restored instance saves another state\n";
+        ++mismatches;
     }
-    for (int i = 0; i < a.size(); ++i) {
-        if (a[i]->getValue() != b[i]->getValue()) {
-            std::cout << "parameter " << a[i]->getName(256) << " differs: " << a[i]->getValue() << " and "
-                      << b[i]->getValue() << "\n";
-            ++mismatches;
-        }
-    }
-
-    // Offline, as in a bounce: both instances render deterministically.
-    first->setNonRealtime(true);
-    second->setNonRealtime(true);
     const auto signal = makeSignal(o);
     auto outA = signal;
     auto outB = signal;

@@ -27,10 +27,19 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, 
 
 namespace {
 
+// The VST3 parameter id that JUCE's VST3 client gives a parameter whose own
+// identifier is `id`: the identifier's 31-multiplier hash, on 31 bits.
+juce::String juceVst3ParamId(const juce::String& id) {
+    return juce::String(static_cast<juce::uint32>(id.hashCode()) & 0x7fffffffu);
+}
+
+// By VST3 id, by the plug-in's own identifier (JUCE plug-ins), or by name.
 juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const juce::String& key) {
     for (auto* p : plugin.getParameters()) {
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
-            if (hosted->getParameterID() == key) return p;
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p)) {
+            const auto id = hosted->getParameterID();
+            if (id == key || id == juceVst3ParamId(key)) return p;
+        }
         if (p->getName(1024) == key) return p;
     }
     throw std::runtime_error("the plug-in has no parameter named " + key.toStdString());
