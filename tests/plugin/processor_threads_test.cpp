@@ -72,18 +72,21 @@ TEST(ProcessorThreads, OverlappingRebuildsNeverLeaveAnOlderNetworkInCharge) {
     std::thread offline([&] {
         while (!stop.load()) processor.rebuildModel();
     });
-    for (int i = 0; i < 300; ++i) {
+    // After each rebuild here, a network built from an older state may never
+    // be in charge while the counters say the newest edit is applied.
+    int stale = 0;
+    for (int i = 0; i < 1000; ++i) {
         processor.setParameterPlain("switch3", static_cast<float>(1 + i % 6));
         ++processor.editGeneration;
         processor.rebuildModel();
+        if (processor.needsRebuild()) continue;
+        const auto s = processor.currentSchematic();
+        if (processor.engine.modelSwitchPositions()[2] != vntl::effectiveSwitchPosition(*s, processor.currentSetup(), 2))
+            ++stale;
     }
     stop.store(true);
     offline.join();
-
-    ASSERT_FALSE(processor.needsRebuild());
-    const auto s = processor.currentSchematic();
-    const auto live = processor.currentSetup();
-    EXPECT_EQ(processor.engine.modelSwitchPositions()[2], vntl::effectiveSwitchPosition(*s, live, 2));
+    EXPECT_EQ(stale, 0);
 }
 
 }  // namespace
