@@ -1,5 +1,7 @@
 #include "state_space.h"
 
+#include "linear_solve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -36,40 +38,7 @@ void makeSilent(FixedStateSpace& out) {
 
 }  // namespace
 
-bool solveFixedLinear(double* m, double* r, int n, int cols) noexcept {
-    const auto N = static_cast<size_t>(std::max(n, 0));
-    const auto K = static_cast<size_t>(std::max(cols, 0));
-    for (size_t k = 0; k < N; ++k) {
-        size_t pivot = k;
-        double best = std::abs(m[k * N + k]);
-        for (size_t row = k + 1; row < N; ++row) {
-            const double candidate = std::abs(m[row * N + k]);
-            if (candidate > best) {
-                best = candidate;
-                pivot = row;
-            }
-        }
-        if (!(best > 0.0)) return false;
-        if (pivot != k) {
-            for (size_t c = 0; c < N; ++c) std::swap(m[k * N + c], m[pivot * N + c]);
-            for (size_t c = 0; c < K; ++c) std::swap(r[k * K + c], r[pivot * K + c]);
-        }
-        for (size_t row = k + 1; row < N; ++row) {
-            const double factor = m[row * N + k] / m[k * N + k];
-            if (factor == 0.0) continue;
-            for (size_t c = k; c < N; ++c) m[row * N + c] -= factor * m[k * N + c];
-            for (size_t c = 0; c < K; ++c) r[row * K + c] -= factor * r[k * K + c];
-        }
-    }
-    for (size_t row = N; row-- > 0;) {
-        for (size_t c = 0; c < K; ++c) {
-            double x = r[row * K + c];
-            for (size_t later = row + 1; later < N; ++later) x -= r[later * K + c] * m[row * N + later];
-            r[row * K + c] = x / m[row * N + row];
-        }
-    }
-    return true;
-}
+bool solveFixedLinear(double* m, double* r, int n, int cols) noexcept { return gaussSolve(m, r, n, cols); }
 
 bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs,
                         StateSpaceWork& work, FixedStateSpace& out) noexcept {
