@@ -5,6 +5,8 @@
 #include "drawn_schematic.h"
 #include "engine/setup.h"
 
+#include "tests/engine/geometry_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,17 +20,10 @@ using test::itemsOfStyle;
 
 constexpr double eps = 1e-9;
 
-void expectBox(const Box& actual, const Box& expected) {
-    EXPECT_NEAR(actual.minX, expected.minX, eps);
-    EXPECT_NEAR(actual.minY, expected.minY, eps);
-    EXPECT_NEAR(actual.maxX, expected.maxX, eps);
-    EXPECT_NEAR(actual.maxY, expected.maxY, eps);
-}
+void expectBox(const Box& actual, const Box& expected) { test::expectBox(actual, expected, eps); }
+void expectPoint(Vec2 actual, Vec2 expected) { test::expectPoint(actual, expected, eps); }
 
-void expectPoint(Vec2 actual, Vec2 expected) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-}
+
 
 // One part between two points, drawn at (10, 4); pins follow the symbol.
 struct OnePart {

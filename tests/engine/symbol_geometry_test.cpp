@@ -1,5 +1,7 @@
 #include "engine/symbol_geometry.h"
 
+#include "tests/engine/geometry_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +11,8 @@ namespace {
 
 constexpr double eps = 1e-12;
 
-void expectBox(const Box& actual, const Box& expected) {
-    EXPECT_NEAR(actual.minX, expected.minX, eps);
-    EXPECT_NEAR(actual.minY, expected.minY, eps);
-    EXPECT_NEAR(actual.maxX, expected.maxX, eps);
-    EXPECT_NEAR(actual.maxY, expected.maxY, eps);
-}
+void expectBox(const Box& actual, const Box& expected) { test::expectBox(actual, expected, eps); }
+
 
 void expectPins(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
