@@ -25,11 +25,12 @@ VantrelProcessor::VantrelProcessor()
       schematic(library.front()),
       setup(vntl::defaultSetup(*schematic)),
       parameters(*this, nullptr, "Vantrel", [this] {
-          // The catalogue and the settings come before the names the layout needs.
-          TextCatalog::instance().setLanguage(ui::Prefs::load().language);
+          // The user's language comes before the parameter names the layout needs.
+          const auto prefs = ui::Prefs::load();
+          TextCatalog::instance().setLanguage(prefs.language);
+          seriesChoice = prefs.seriesChoice();
           return createParameterLayout();
       }()) {
-    seriesChoice = ui::Prefs::load().seriesChoice();
 
     const char* valueIds[] = {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1",
                               "switch2", "switch3", "switch4", "switch5", "gain"};

@@ -2,6 +2,9 @@
 
 #include "plugin/VantrelProcessor.h"
 
+#include "text/TextCatalog.h"
+#include "ui/Prefs.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +53,26 @@ TEST(Processor, FreshInstanceStartsOnTheKitWithItsFirstModelBuilt) {
     EXPECT_EQ(processor.editGeneration.load(), 0);
     EXPECT_EQ(processor.appliedGeneration.load(), 0);
     EXPECT_FALSE(processor.needsRebuild());
+}
+
+TEST(Processor, TakesItsLanguageAndSeriesFromTheUserSettings) {
+    ui::Prefs prefs;
+    prefs.language = "en";
+    prefs.resistors = 48;
+    prefs.capacitors = 6;
+    prefs.inductors = 12;
+    ASSERT_TRUE(prefs.save());
+    {
+        VantrelProcessor processor;
+        EXPECT_EQ(processor.seriesChoice.resistors, vntl::PreferredSeries::E48);
+        EXPECT_EQ(processor.seriesChoice.capacitors, vntl::PreferredSeries::E6);
+        EXPECT_EQ(processor.seriesChoice.inductors, vntl::PreferredSeries::E12);
+        EXPECT_EQ(processor.seriesChoice.potentiometers, vntl::PreferredSeries::Usual);
+        EXPECT_EQ(processor.parameters.getParameter("knob6")->getName(100), "Knob 6 (unused)");
+        EXPECT_EQ(processor.parameters.getParameter("gain")->getName(100), "Output gain");
+    }
+    ui::Prefs::filePath().deleteFile();
+    TextCatalog::instance().setLanguage("fr");
 }
 
 TEST(Processor, MetersPeaksAndClipping) {
