@@ -1,6 +1,6 @@
 #include "engine/filter_engine.h"
 
-#include "tests/engine/filter_engine_inspector.h"
+#include "tests/engine/filter_engine_access.h"
 #include "tests/engine/test_circuits.h"
 
 #include <gtest/gtest.h>
