@@ -16,13 +16,23 @@ namespace vntl {
 
 namespace linear_solve_detail {
 
-inline double magnitude(double x) noexcept { return std::abs(x); }
-inline double magnitude(std::complex<double> x) noexcept { return std::hypot(x.real(), x.imag()); }
+inline double magnitude(double x) noexcept {
+    return std::abs(x);
+}
+inline double magnitude(std::complex<double> x) noexcept {
+    return std::hypot(x.real(), x.imag());
+}
 
-inline bool isZero(double x) noexcept { return x == 0.0; }
-inline bool isZero(std::complex<double> x) noexcept { return x.real() == 0.0 && x.imag() == 0.0; }
+inline bool isZero(double x) noexcept {
+    return x == 0.0;
+}
+inline bool isZero(std::complex<double> x) noexcept {
+    return x.real() == 0.0 && x.imag() == 0.0;
+}
 
-inline double quotient(double n, double d) noexcept { return n / d; }
+inline double quotient(double n, double d) noexcept {
+    return n / d;
+}
 
 // Smith's complex division: scales by the divisor's larger part so that the
 // intermediate products neither overflow nor underflow needlessly.

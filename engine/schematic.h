@@ -67,20 +67,13 @@ struct Component {
 
 enum class ControlRole : int { Level = 0, Width = 1, Frequency = 2 };
 
-enum class FrequencyMethod : int {
-    None = 0,
-    Peak = 1,
-    Dip = 2,
-    Minus3dB = 3,
-    HalfEffect = 4,
-    GeometricMean = 5
-};
+enum class FrequencyMethod : int { None = 0, Peak = 1, Dip = 2, Minus3dB = 3, HalfEffect = 4, GeometricMean = 5 };
 
 struct FrequencyDef {
     FrequencyMethod method = FrequencyMethod::None;
     // (pot component index, rotation 0..1), ordered by the pots' identifiers.
     std::vector<std::pair<int, double>> settings;
-    double reference = 0.0;  // Hz; 0 = not given
+    double reference = 0.0;        // Hz; 0 = not given
     std::vector<FrequencyDef> of;  // geometric mean only
 };
 

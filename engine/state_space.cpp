@@ -38,7 +38,9 @@ void makeSilent(FixedStateSpace& out) {
 
 }  // namespace
 
-bool solveFixedLinear(double* m, double* r, int n, int cols) noexcept { return gaussSolve(m, r, n, cols); }
+bool solveFixedLinear(double* m, double* r, int n, int cols) noexcept {
+    return gaussSolve(m, r, n, cols);
+}
 
 bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs,
                         StateSpaceWork& work, FixedStateSpace& out) noexcept {

@@ -25,7 +25,9 @@ void VantrelProcessor::prepareToPlay(double sampleRate, int) {
     rebuildModel();
 }
 
-void VantrelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { process(buffer, false); }
+void VantrelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
+    process(buffer, false);
+}
 
 void VantrelProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
     process(buffer, true);

@@ -16,7 +16,9 @@ namespace {
 constexpr double maxSourceOhms = 10000.0;
 constexpr double minLoadOhms = 500.0;
 
-bool validIndex(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
+bool validIndex(int index, size_t size) {
+    return index >= 0 && static_cast<size_t>(index) < size;
+}
 
 }  // namespace
 

@@ -55,7 +55,9 @@ juce::String capitaliseFirst(const std::string& text) {
     return s.substring(0, 1).toUpperCase() + s.substring(1);
 }
 
-juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size())); }
+juce::String utf8(const std::string& text) {
+    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+}
 
 // A knob shows its rotation x 10; typing what it shows must give it back.
 float knobValueFromText(const juce::String& text) {
@@ -64,10 +66,16 @@ float knobValueFromText(const juce::String& text) {
 
 }  // namespace
 
-juce::String VantrelProcessor::knobParameterId(int index) { return "knob" + juce::String(index + 1); }
-juce::String VantrelProcessor::switchParameterId(int index) { return "switch" + juce::String(index + 1); }
+juce::String VantrelProcessor::knobParameterId(int index) {
+    return "knob" + juce::String(index + 1);
+}
+juce::String VantrelProcessor::switchParameterId(int index) {
+    return "switch" + juce::String(index + 1);
+}
 
-juce::String VantrelProcessor::knobValueText(float value, int) { return juce::String(value * 10.0f, 2); }
+juce::String VantrelProcessor::knobValueText(float value, int) {
+    return juce::String(value * 10.0f, 2);
+}
 
 juce::String VantrelProcessor::parameterDisplayName(const juce::String& identifier) const {
     const NameLock held(parameterNamesLock);
@@ -112,7 +120,8 @@ void VantrelProcessor::refreshParameterNames() {
         for (const auto& id : order) groups[names[id]].push_back(id);
         for (const auto& [text, ids] : groups)
             if (ids.size() > 1)
-                for (size_t j = 0; j < ids.size(); ++j) names[ids[j]] = text + " " + juce::String(static_cast<int>(j + 1));
+                for (size_t j = 0; j < ids.size(); ++j)
+                    names[ids[j]] = text + " " + juce::String(static_cast<int>(j + 1));
 
         names["gain"] = catalog.text("param.gain");
         names["bypass"] = catalog.text("param.bypass");
@@ -148,14 +157,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelProcessor::createPara
         const double d = c < 0 ? 1.0 : s->controls[static_cast<size_t>(c)].defaultValue;
         const int defaultPosition = std::isfinite(d) ? static_cast<int>(std::clamp(d, 1.0, 12.0)) : 1;
         const auto id = switchParameterId(k);
-        layout.add(named(std::make_unique<VantrelSwitchParameter>(juce::ParameterID{id, 1}, id,
-                                                                                           1, 12, defaultPosition)));
+        layout.add(
+            named(std::make_unique<VantrelSwitchParameter>(juce::ParameterID{id, 1}, id, 1, 12, defaultPosition)));
     }
     const float gain = static_cast<float>(vntl::compensationGain(*s, copySetup()));
     layout.add(named(std::make_unique<VantrelNamedParameter<juce::AudioParameterFloat>>(
         juce::ParameterID{"gain", 1}, "gain", juce::NormalisableRange<float>(-24.0f, 48.0f, 0.01f), gain,
         juce::AudioParameterFloatAttributes().withLabel("dB"))));
     layout.add(named(std::make_unique<VantrelNamedParameter<juce::AudioParameterBool>>(juce::ParameterID{"bypass", 1},
-                                                                                        "bypass", false)));
+                                                                                       "bypass", false)));
     return layout;
 }

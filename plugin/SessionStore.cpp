@@ -63,8 +63,9 @@ void VantrelProcessor::applyMontage(const vntl::Montage& m) {
         storedSettings = m.storedSettings;
     }
     for (int k = 0; k < vntl::knobSlotCount; ++k)
-        setParameterPlain(knobParameterId(k),
-                          s->controlForKnobSlot(k) >= 0 ? static_cast<float>(m.setup.knobs[static_cast<size_t>(k)]) : 0.0f);
+        setParameterPlain(knobParameterId(k), s->controlForKnobSlot(k) >= 0
+                                                  ? static_cast<float>(m.setup.knobs[static_cast<size_t>(k)])
+                                                  : 0.0f);
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         setParameterPlain(switchParameterId(k), s->controlForSwitchSlot(k) >= 0
                                                     ? static_cast<float>(m.setup.switches[static_cast<size_t>(k)])
@@ -184,7 +185,7 @@ void VantrelProcessor::storeTitleBlock(const vntl::TitleBlock& block) {
 void VantrelProcessor::setTitleBlockField(int field, const std::string& text) {
     if (field < 0 || field > 7) return;
     auto block = currentTitleBlock();
-    std::string* fields[] = {&block.title, &block.description, &block.author, &block.company,
+    std::string* fields[] = {&block.title, &block.description, &block.author,  &block.company,
                              &block.site,  &block.revision,    &block.created, &block.revised};
     if (*fields[field] == text) return;
     *fields[field] = text;

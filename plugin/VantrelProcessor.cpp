@@ -31,9 +31,8 @@ VantrelProcessor::VantrelProcessor()
           seriesChoice = prefs.seriesChoice();
           return createParameterLayout();
       }()) {
-
-    const char* valueIds[] = {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1",
-                              "switch2", "switch3", "switch4", "switch5", "gain"};
+    const char* valueIds[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5",   "knob6",
+                              "switch1", "switch2", "switch3", "switch4", "switch5", "gain"};
     for (size_t i = 0; i < 12; ++i) parameterValues[i] = parameters.getRawParameterValue(valueIds[i]);
     bypassParameter = parameters.getParameter("bypass");
     parameterValues[13] = parameters.getRawParameterValue("bypass");
@@ -53,7 +52,9 @@ VantrelProcessor::VantrelProcessor()
 
 // Timer first, then the engine with every network it holds; the members go in
 // reverse declaration order.
-VantrelProcessor::~VantrelProcessor() { stopTimer(); }
+VantrelProcessor::~VantrelProcessor() {
+    stopTimer();
+}
 
 SchematicLibrary VantrelProcessor::loadBuiltinSchematics() {
     SchematicLibrary result;
@@ -90,12 +91,18 @@ vntl::Setup VantrelProcessor::currentSetup() const {
     return s;
 }
 
-juce::AudioProcessorParameter* VantrelProcessor::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* VantrelProcessor::getBypassParameter() const {
+    return bypassParameter;
+}
 
 // The editor arrives with its own issue; until then the host shows its
 // generic parameter view.
-juce::AudioProcessorEditor* VantrelProcessor::createEditor() { return nullptr; }
-bool VantrelProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* VantrelProcessor::createEditor() {
+    return nullptr;
+}
+bool VantrelProcessor::hasEditor() const {
+    return false;
+}
 
 bool VantrelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {
     const auto out = layouts.getMainOutputChannelSet();
@@ -103,4 +110,6 @@ bool VantrelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const 
     return layouts.getMainInputChannelSet() == out;
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() {
+    return new VantrelProcessor();
+}

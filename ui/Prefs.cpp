@@ -88,7 +88,8 @@ Prefs Prefs::fromJson(const juce::String& text) {
     if (o == nullptr) return p;
 
     p.palette = o->getProperty("palette").toString() == "ambre" ? 1 : 0;
-    if (const auto& v = o->getProperty("language"); v.isString() && v.toString().isNotEmpty()) p.language = v.toString();
+    if (const auto& v = o->getProperty("language"); v.isString() && v.toString().isNotEmpty())
+        p.language = v.toString();
     const auto layers = o->getProperty("layers");
     readFlag(layers, "curve", p.curve);
     readFlag(layers, "reference", p.reference);
@@ -155,10 +156,14 @@ bool Prefs::save() const {
 
 vntl::PreferredSeries Prefs::resistorSeries() const {
     switch (resistors) {
-        case 12: return vntl::PreferredSeries::E12;
-        case 48: return vntl::PreferredSeries::E48;
-        case 96: return vntl::PreferredSeries::E96;
-        default: return vntl::PreferredSeries::E24;
+        case 12:
+            return vntl::PreferredSeries::E12;
+        case 48:
+            return vntl::PreferredSeries::E48;
+        case 96:
+            return vntl::PreferredSeries::E96;
+        default:
+            return vntl::PreferredSeries::E24;
     }
 }
 
@@ -176,11 +181,10 @@ vntl::SeriesChoice Prefs::seriesChoice() const {
 bool Prefs::operator==(const Prefs& o) const {
     return palette == o.palette && language == o.language && curve == o.curve && reference == o.reference &&
            phase == o.phase && other == o.other && showStored == o.showStored && author == o.author &&
-           company == o.company && contact == o.contact && zoom == o.zoom && scaleDb == o.scaleDb &&
-           width == o.width && height == o.height && showControls == o.showControls &&
-           showResponse == o.showResponse && showSchematic == o.showSchematic &&
-           std::abs(schematicShare - o.schematicShare) < 1e-4f && resistors == o.resistors &&
-           capacitors == o.capacitors && inductors == o.inductors;
+           company == o.company && contact == o.contact && zoom == o.zoom && scaleDb == o.scaleDb && width == o.width &&
+           height == o.height && showControls == o.showControls && showResponse == o.showResponse &&
+           showSchematic == o.showSchematic && std::abs(schematicShare - o.schematicShare) < 1e-4f &&
+           resistors == o.resistors && capacitors == o.capacitors && inductors == o.inductors;
 }
 
 }  // namespace ui

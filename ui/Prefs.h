@@ -21,15 +21,15 @@ struct Prefs {
     juce::String author;
     juce::String company;
     juce::String contact;
-    int zoom = 100;     // per cent: 100, 125 or 150
-    int scaleDb = 12;   // half-range of the response view: 6, 12, 18 or 24 dB
-    int width = 1280;   // editor window, pixels, zoom included
+    int zoom = 100;    // per cent: 100, 125 or 150
+    int scaleDb = 12;  // half-range of the response view: 6, 12, 18 or 24 dB
+    int width = 1280;  // editor window, pixels, zoom included
     int height = 800;
     bool showControls = true;
     bool showResponse = true;
     bool showSchematic = false;
     float schematicShare = 0.45f;
-    int resistors = 24;  // E-number: 12, 24, 48 or 96
+    int resistors = 24;   // E-number: 12, 24, 48 or 96
     int capacitors = 12;  // E-number: 6, 12 or 24
     int inductors = 0;    // 12 for E12, 0 for free values
 

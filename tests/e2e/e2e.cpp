@@ -1,5 +1,6 @@
 #include "e2e.h"
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace e2e {
 
@@ -84,8 +84,9 @@ Wav readWav(const std::filesystem::path& file) {
             wav.samples.assign(static_cast<size_t>(wav.channels), std::vector<float>(frames));
             for (size_t f = 0; f < frames; ++f)
                 for (int ch = 0; ch < wav.channels; ++ch)
-                    std::memcpy(&wav.samples[static_cast<size_t>(ch)][f],
-                                bytes.data() + body + 4 * (f * static_cast<size_t>(wav.channels) + static_cast<size_t>(ch)), 4);
+                    std::memcpy(
+                        &wav.samples[static_cast<size_t>(ch)][f],
+                        bytes.data() + body + 4 * (f * static_cast<size_t>(wav.channels) + static_cast<size_t>(ch)), 4);
         }
         at = body + size + (size & 1);
     }

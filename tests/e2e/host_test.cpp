@@ -21,8 +21,9 @@ TEST(HostIdentity, FactoryAndClassesCarryTheProductIdentity) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(field(r.output, "factory vendor"), "Corvath");
     // JUCE 7 builds against VST SDK 3.7.2.
-    EXPECT_NE(r.output.find("class: Vantrel | Audio Module Class | Fx|EQ | vendor Corvath | version 1.0.0 | sdk VST 3.7.2"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("class: Vantrel | Audio Module Class | Fx|EQ | vendor Corvath | version 1.0.0 | sdk VST 3.7.2"),
+        std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("class: Vantrel | Component Controller Class | "), std::string::npos) << r.output;
     EXPECT_EQ(field(r.output, "plugin"), "Vantrel");
@@ -99,9 +100,8 @@ TEST(HostParameters, ThirteenNamedParametersOfAFreshInstance) {
 }
 
 TEST(HostParameters, RangesSeenThroughTheirEnds) {
-    for (const auto& [end, texts] :
-         {std::pair{"0", std::vector<std::string>{"0.00", "1", "-24.00", "Off"}},
-          std::pair{"1", std::vector<std::string>{"10.00", "12", "48.00", "On"}}}) {
+    for (const auto& [end, texts] : {std::pair{"0", std::vector<std::string>{"0.00", "1", "-24.00", "Off"}},
+                                     std::pair{"1", std::vector<std::string>{"10.00", "12", "48.00", "On"}}}) {
         std::vector<std::string> args;
         for (const char* id : parameterIds) args.insert(args.end(), {"--set", std::string(id) + "=" + end});
         const auto r = runHost("info", args);
@@ -147,9 +147,9 @@ TEST(HostAudio, TheKitsDefaultNetworkIsHeard) {
 TEST(HostAudio, BypassGivesTheInputDelayedBitForBit) {
     for (const char* channels : {"2", "1"}) {
         const auto dir = scratchFolder(std::string("bypass") + channels);
-        const auto r = runHost("process", {"--channels", channels, "--signal", "noise", "--seconds", "0.5", "--block",
-                                           "333", "--set", "bypass=1", "--out", (dir / "out.wav").string(),
-                                           "--in-out", (dir / "in.wav").string()});
+        const auto r = runHost(
+            "process", {"--channels", channels, "--signal", "noise", "--seconds", "0.5", "--block", "333", "--set",
+                        "bypass=1", "--out", (dir / "out.wav").string(), "--in-out", (dir / "in.wav").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const auto in = readWav(dir / "in.wav");
         const auto out = readWav(dir / "out.wav");
@@ -180,8 +180,8 @@ TEST(HostState, TheOlderFormWithOneSetupDocumentRestores) {
                             attribute + "\"><PARAM id=\"knob1\" value=\"0.3\"/></Vantrel>";
     const auto dir = scratchFolder("older");
     writeFile(dir / "old.state", wrapState(xml));
-    const auto r = runHost("info", {"--state-in", (dir / "old.state").string(), "--state-out",
-                                    (dir / "new.state").string()});
+    const auto r =
+        runHost("info", {"--state-in", (dir / "old.state").string(), "--state-out", (dir / "new.state").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(parameterLines(r.output)[0].find("value 0.3 |"), std::string::npos) << r.output;
     const auto saved = readFile(dir / "new.state");

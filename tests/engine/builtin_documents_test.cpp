@@ -54,8 +54,8 @@ TEST(BuiltinDocuments, SetupsMontagesAndProjectsReadBackAsWritten) {
             block.revision = "C";
             Montage projectMontage;
             TitleBlock projectBlock;
-            ASSERT_TRUE(openProject(s, writeProject(s, m, block, "Vantrel 1.0 (5.9.7)"), projectMontage, projectBlock,
-                                    message))
+            ASSERT_TRUE(
+                openProject(s, writeProject(s, m, block, "Vantrel 1.0 (5.9.7)"), projectMontage, projectBlock, message))
                 << message;
             expectSameMontage(projectMontage, m);
             EXPECT_EQ(projectBlock, block);

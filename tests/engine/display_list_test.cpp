@@ -9,8 +9,9 @@ namespace {
 
 constexpr double eps = 1e-12;
 
-void expectBox(const Box& actual, const Box& expected) { test::expectBox(actual, expected, eps); }
-
+void expectBox(const Box& actual, const Box& expected) {
+    test::expectBox(actual, expected, eps);
+}
 
 TEST(DisplayList, NewItemsCarryTheDefaults) {
     DisplayList list;

@@ -161,7 +161,8 @@ public:
     }
 
     std::string text(size_t maxBytes) {
-        static const char* const fragments[] = {"R", "7", "é", "« ", " »", "\"", "\\", "\n", "\xc2\xa0", "−", "x", "\x01"};
+        static const char* const fragments[] = {"R",  "7",  "é",        "« ", " »", "\"",
+                                                "\\", "\n", "\xc2\xa0", "−",  "x",  "\x01"};
         std::string t;
         const int count = pick(8);
         for (int n = 0; n < count; ++n) {

@@ -38,7 +38,9 @@ Schematic drawnChain(const std::vector<Placed>& parts, bool withDeadPart) {
     return s;
 }
 
-std::vector<std::string> refs(const Schematic& s) { return assignReferences(s, defaultSetup(s)); }
+std::vector<std::string> refs(const Schematic& s) {
+    return assignReferences(s, defaultSetup(s));
+}
 
 TEST(Renumbering, RowsMeasuredFromTheirFirstEntryThenLeftToRight) {
     // Centres (horizontal resistor: x + 2, y): rows {0, 2.5} and {5}; within

@@ -25,10 +25,12 @@ using test::itemsWhere;
 
 constexpr double eps = 1e-9;
 
-void expectBox(const Box& actual, const Box& expected) { test::expectBox(actual, expected, eps); }
-void expectPoint(Vec2 actual, Vec2 expected) { test::expectPoint(actual, expected, eps); }
-
-
+void expectBox(const Box& actual, const Box& expected) {
+    test::expectBox(actual, expected, eps);
+}
+void expectPoint(Vec2 actual, Vec2 expected) {
+    test::expectPoint(actual, expected, eps);
+}
 
 TEST(SchematicLayout, NoDrawingNoList) {
     DrawnSchematic d;

@@ -20,10 +20,12 @@ using test::itemsOfStyle;
 
 constexpr double eps = 1e-9;
 
-void expectBox(const Box& actual, const Box& expected) { test::expectBox(actual, expected, eps); }
-void expectPoint(Vec2 actual, Vec2 expected) { test::expectPoint(actual, expected, eps); }
-
-
+void expectBox(const Box& actual, const Box& expected) {
+    test::expectBox(actual, expected, eps);
+}
+void expectPoint(Vec2 actual, Vec2 expected) {
+    test::expectPoint(actual, expected, eps);
+}
 
 // One part between two points, drawn at (10, 4); pins follow the symbol.
 struct OnePart {

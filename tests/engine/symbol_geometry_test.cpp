@@ -11,8 +11,9 @@ namespace {
 
 constexpr double eps = 1e-12;
 
-void expectBox(const Box& actual, const Box& expected) { test::expectBox(actual, expected, eps); }
-
+void expectBox(const Box& actual, const Box& expected) {
+    test::expectBox(actual, expected, eps);
+}
 
 void expectPins(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected) {
     ASSERT_EQ(actual.size(), expected.size());

@@ -9,7 +9,9 @@
 
 namespace {
 
-int wireIndex(const VantrelProcessor& p, const char* id) { return p.currentSchematic()->wireIndex(id); }
+int wireIndex(const VantrelProcessor& p, const char* id) {
+    return p.currentSchematic()->wireIndex(id);
+}
 
 TEST(EditCommands, OpeningAWireAndUndoingIt) {
     VantrelProcessor processor;
@@ -67,12 +69,10 @@ TEST(EditCommands, SourceAndLoad) {
         double expectedSource, expectedLoad;
     };
     const Case cases[] = {
-        {20000, 100, 10000, 500},
-        {0, inf, 0, inf},  // the ideal source and no load are both valid
-        {-5, 1e6, 0, 1e6},
-        {nan, 1e3, 0, 1e6},   // refused: the Setup keeps what it had
-        {600, -inf, 0, 1e6},  // refused
-        {600, nan, 0, 1e6},   // refused
+        {20000, 100, 10000, 500}, {0, inf, 0, inf},    // the ideal source and no load are both valid
+        {-5, 1e6, 0, 1e6},        {nan, 1e3, 0, 1e6},  // refused: the Setup keeps what it had
+        {600, -inf, 0, 1e6},                           // refused
+        {600, nan, 0, 1e6},                            // refused
     };
     for (const auto& c : cases) {
         processor.setSourceLoad(0, 1e6);

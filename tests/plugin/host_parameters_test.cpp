@@ -6,7 +6,9 @@
 
 namespace {
 
-juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
+juce::String utf8(const char* text) {
+    return juce::String::fromUTF8(text);
+}
 
 TEST(HostParameters, ThirteenParametersWithTheirRangesAndDefaults) {
     VantrelProcessor processor;
@@ -39,8 +41,7 @@ TEST(HostParameters, ThirteenParametersWithTheirRangesAndDefaults) {
     const float knobs[] = {0, 0, 0, 0.5f, 0.5f, 0};
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(plain(VantrelProcessor::knobParameterId(k).toRawUTF8()), knobs[k]);
     const float switches[] = {3, 3, 3, 3, 1};
-    for (int k = 0; k < 5; ++k)
-        EXPECT_FLOAT_EQ(plain(VantrelProcessor::switchParameterId(k).toRawUTF8()), switches[k]);
+    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(plain(VantrelProcessor::switchParameterId(k).toRawUTF8()), switches[k]);
     EXPECT_EQ(processor.parameters.getParameter("gain")->getLabel(), "dB");
 }
 

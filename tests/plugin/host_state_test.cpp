@@ -125,8 +125,9 @@ TEST(HostState, GarbageChangesNothing) {
     }
     restore(processor, before);
     const auto after = stateOf(processor);
-    EXPECT_EQ(after, before) << juce::AudioProcessor::getXmlFromBinary(after.getData(), (int) after.getSize())->toString()
-                             << "\n---\n" << juce::AudioProcessor::getXmlFromBinary(before.getData(), (int) before.getSize())->toString();
+    EXPECT_EQ(after, before)
+        << juce::AudioProcessor::getXmlFromBinary(after.getData(), (int)after.getSize())->toString() << "\n---\n"
+        << juce::AudioProcessor::getXmlFromBinary(before.getData(), (int)before.getSize())->toString();
 }
 
 TEST(HostState, ARestoreEndsAnAudition) {

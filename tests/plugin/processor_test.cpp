@@ -36,8 +36,8 @@ TEST(Processor, FixedAnswersToTheHost) {
     EXPECT_TRUE(processor.isBusesLayoutSupported(layout(mono, mono)));
     EXPECT_FALSE(processor.isBusesLayoutSupported(layout(mono, stereo)));
     EXPECT_FALSE(processor.isBusesLayoutSupported(layout(stereo, mono)));
-    EXPECT_FALSE(processor.isBusesLayoutSupported(layout(juce::AudioChannelSet::create5point1(),
-                                                         juce::AudioChannelSet::create5point1())));
+    EXPECT_FALSE(processor.isBusesLayoutSupported(
+        layout(juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1())));
 }
 
 TEST(Processor, FreshInstanceStartsOnTheKitWithItsFirstModelBuilt) {

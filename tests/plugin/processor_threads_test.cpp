@@ -81,7 +81,8 @@ TEST(ProcessorThreads, OverlappingRebuildsNeverLeaveAnOlderNetworkInCharge) {
         processor.rebuildModel();
         if (processor.needsRebuild()) continue;
         const auto s = processor.currentSchematic();
-        if (processor.engine.modelSwitchPositions()[2] != vntl::effectiveSwitchPosition(*s, processor.currentSetup(), 2))
+        if (processor.engine.modelSwitchPositions()[2] !=
+            vntl::effectiveSwitchPosition(*s, processor.currentSetup(), 2))
             ++stale;
     }
     stop.store(true);

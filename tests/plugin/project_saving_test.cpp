@@ -11,7 +11,8 @@
 namespace {
 
 juce::File scratch(const char* name) {
-    auto dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("vantrel-projects").getChildFile(name);
+    auto dir =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("vantrel-projects").getChildFile(name);
     dir.deleteRecursively();
     return dir;
 }

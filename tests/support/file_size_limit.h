@@ -4,8 +4,8 @@
 // root too (a read-only folder would not stop root): how the tests reach the
 // failure paths of writes through temporary files.
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace test {
 

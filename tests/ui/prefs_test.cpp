@@ -29,7 +29,8 @@ private:
 };
 
 TEST(Prefs, BadTextGivesTheDefaults) {
-    for (const char* text : {"", "[]", "not json", "{\"zoom\": ", "42"}) EXPECT_EQ(Prefs::fromJson(text), Prefs{}) << text;
+    for (const char* text : {"", "[]", "not json", "{\"zoom\": ", "42"})
+        EXPECT_EQ(Prefs::fromJson(text), Prefs{}) << text;
 }
 
 TEST(Prefs, EachKeyIsValidatedOnItsOwn) {

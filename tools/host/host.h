@@ -20,8 +20,8 @@ struct Options {
     int blockSize = 512;
     int channels = 2;
     double seconds = 2.0;
-    juce::String signal = "sweep";  // sine:FREQ, sweep, noise or wav:PATH
-    double level = 0.25;            // peak amplitude of generated signals
+    juce::String signal = "sweep";                                      // sine:FREQ, sweep, noise or wav:PATH
+    double level = 0.25;                                                // peak amplitude of generated signals
     std::vector<std::pair<juce::String, juce::String>> normalisedSets;  // --set NAME=0..1
     std::vector<std::pair<juce::String, juce::String>> textSets;        // --set-text NAME=TEXT
     juce::File outputWav;

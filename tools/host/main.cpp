@@ -62,22 +62,38 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg.toStdString());
             return argv[++i];
         };
-        if (arg == "--rate") o.sampleRate = next().getDoubleValue();
-        else if (arg == "--block") o.blockSize = next().getIntValue();
-        else if (arg == "--channels") o.channels = next().getIntValue();
-        else if (arg == "--seconds") o.seconds = next().getDoubleValue();
-        else if (arg == "--signal") o.signal = next();
-        else if (arg == "--level") o.level = next().getDoubleValue();
-        else if (arg == "--set") o.normalisedSets.push_back(splitAssignment(next()));
-        else if (arg == "--set-text") o.textSets.push_back(splitAssignment(next()));
-        else if (arg == "--points") o.responsePoints = next().getIntValue();
-        else if (arg == "--out") o.outputWav = absolute(next());
-        else if (arg == "--in-out") o.inputWav = absolute(next());
-        else if (arg == "--csv") o.csv = absolute(next());
-        else if (arg == "--out-dir") o.outDir = absolute(next());
-        else if (arg == "--state-in") o.stateIn = absolute(next());
-        else if (arg == "--state-out") o.stateOut = absolute(next());
-        else throw std::invalid_argument("unknown option " + arg.toStdString());
+        if (arg == "--rate")
+            o.sampleRate = next().getDoubleValue();
+        else if (arg == "--block")
+            o.blockSize = next().getIntValue();
+        else if (arg == "--channels")
+            o.channels = next().getIntValue();
+        else if (arg == "--seconds")
+            o.seconds = next().getDoubleValue();
+        else if (arg == "--signal")
+            o.signal = next();
+        else if (arg == "--level")
+            o.level = next().getDoubleValue();
+        else if (arg == "--set")
+            o.normalisedSets.push_back(splitAssignment(next()));
+        else if (arg == "--set-text")
+            o.textSets.push_back(splitAssignment(next()));
+        else if (arg == "--points")
+            o.responsePoints = next().getIntValue();
+        else if (arg == "--out")
+            o.outputWav = absolute(next());
+        else if (arg == "--in-out")
+            o.inputWav = absolute(next());
+        else if (arg == "--csv")
+            o.csv = absolute(next());
+        else if (arg == "--out-dir")
+            o.outDir = absolute(next());
+        else if (arg == "--state-in")
+            o.stateIn = absolute(next());
+        else if (arg == "--state-out")
+            o.stateOut = absolute(next());
+        else
+            throw std::invalid_argument("unknown option " + arg.toStdString());
     }
     if (o.signal.startsWith("wav:")) o.signal = "wav:" + absolute(o.signal.substring(4)).getFullPathName();
     if (o.sampleRate <= 0 || o.blockSize <= 0 || (o.channels != 1 && o.channels != 2) || o.seconds <= 0)
@@ -116,7 +132,8 @@ std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
     }
     if (o.stateIn != juce::File()) {
         juce::MemoryBlock state;
-        if (!o.stateIn.loadFileAsData(state)) throw std::runtime_error("cannot read " + o.stateIn.getFullPathName().toStdString());
+        if (!o.stateIn.loadFileAsData(state))
+            throw std::runtime_error("cannot read " + o.stateIn.getFullPathName().toStdString());
         setComponentState(*plugin, state);
     }
     applyParameters(*plugin, o);
@@ -135,8 +152,8 @@ int info(const Options& o) {
     if (factory.error.isNotEmpty()) throw std::runtime_error(factory.error.toStdString());
     std::cout << "factory vendor: " << factory.vendor << "\n";
     for (const auto& c : factory.classes)
-        std::cout << "class: " << c.name << " | " << c.category << " | " << c.subCategories << " | vendor "
-                  << c.vendor << " | version " << c.version << " | sdk " << c.sdkVersion << "\n";
+        std::cout << "class: " << c.name << " | " << c.category << " | " << c.subCategories << " | vendor " << c.vendor
+                  << " | version " << c.version << " | sdk " << c.sdkVersion << "\n";
     auto plugin = load(o);
     printPluginInfo(*plugin, o.sampleRate, o.blockSize, std::cout);
     saveState(*plugin, o);
@@ -211,7 +228,8 @@ int roundtrip(const Options& o) {
 
 int demo(Options o) {
     if (o.outDir == juce::File()) throw std::invalid_argument("demo needs --out-dir");
-    if (!o.outDir.createDirectory()) throw std::runtime_error("cannot create " + o.outDir.getFullPathName().toStdString());
+    if (!o.outDir.createDirectory())
+        throw std::runtime_error("cannot create " + o.outDir.getFullPathName().toStdString());
     info(o);
     o.outputWav = o.outDir.getChildFile("output.wav");
     o.inputWav = o.outDir.getChildFile("input.wav");

@@ -85,7 +85,8 @@ std::vector<ResponsePoint> measureResponse(juce::AudioPluginInstance& plugin, co
     std::vector<ResponsePoint> points;
     const int count = juce::jmax(2, options.responsePoints);
     for (int i = 0; i < count; ++i) {
-        const double f = options.responseLow * std::pow(options.responseHigh / options.responseLow, i / double(count - 1));
+        const double f =
+            options.responseLow * std::pow(options.responseHigh / options.responseLow, i / double(count - 1));
         // Long enough to settle and to hold many periods: the Hann-windowed
         // ratio of output to input then gives the steady-state response.
         const int settle = static_cast<int>(std::ceil(std::max(0.25, 10.0 / f) * rate));
@@ -151,7 +152,8 @@ void printPluginInfo(juce::AudioPluginInstance& plugin, double sampleRate, int b
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add(in);
             layout.outputBuses.add(o);
-            if (plugin.checkBusesLayoutSupported(layout)) out << " " << in.getDescription() << "->" << o.getDescription();
+            if (plugin.checkBusesLayoutSupported(layout))
+                out << " " << in.getDescription() << "->" << o.getDescription();
         }
     }
     out << "\n";

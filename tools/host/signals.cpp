@@ -23,7 +23,8 @@ juce::AudioBuffer<float> makeSignal(const Options& options) {
         const double f = options.signal.substring(5).getDoubleValue();
         for (int n = 0; n < total; ++n)
             for (int ch = 0; ch < options.channels; ++ch)
-                audio.setSample(ch, n, static_cast<float>(options.level * std::sin(twoPi * f * n / options.sampleRate)));
+                audio.setSample(ch, n,
+                                static_cast<float>(options.level * std::sin(twoPi * f * n / options.sampleRate)));
     } else if (options.signal == "sweep") {
         // Exponential sweep 20 Hz to 20 kHz.
         const double f0 = 20.0, f1 = 20000.0, T = options.seconds;
