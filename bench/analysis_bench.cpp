@@ -1,6 +1,6 @@
-#include "engine/control_effect.h"
-#include "engine/frequency_response.h"
-#include "engine/switch_frequency.h"
+#include "engine/simulation/control_effect.h"
+#include "engine/simulation/frequency_response.h"
+#include "engine/simulation/switch_frequency.h"
 #include "tests/engine/test_circuits.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "engine/builtin_schematics.h"
-#include "engine/filter_engine.h"
-#include "engine/network_compiler.h"
+#include "engine/model/builtin_schematics.h"
+#include "engine/dsp/filter_engine.h"
+#include "engine/simulation/network_compiler.h"
 
 #include "tests/engine/test_circuits.h"
 

@@ -4,8 +4,8 @@
 
 #include "plugin/Edits.h"
 
-#include "engine/edit_operations.h"
-#include "engine/renumbering.h"
+#include "engine/model/edit_operations.h"
+#include "engine/drawing/renumbering.h"
 
 #include <cmath>
 

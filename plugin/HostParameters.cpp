@@ -4,7 +4,7 @@
 
 #include "plugin/VantrelProcessor.h"
 
-#include "engine/control_effect.h"
+#include "engine/simulation/control_effect.h"
 #include "text/TextCatalog.h"
 
 #include <thread>

@@ -5,7 +5,7 @@
 
 #include "plugin/VantrelProcessor.h"
 
-#include "engine/setup_document.h"
+#include "engine/documents/setup_document.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 
 #include "plugin/VantrelProcessor.h"
 
-#include "engine/edit_operations.h"
-#include "engine/network_compiler.h"
+#include "engine/model/edit_operations.h"
+#include "engine/simulation/network_compiler.h"
 
 #include <cmath>
 

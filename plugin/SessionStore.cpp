@@ -5,7 +5,7 @@
 
 #include "plugin/VantrelProcessor.h"
 
-#include "engine/control_effect.h"
+#include "engine/simulation/control_effect.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "plugin/VantrelProcessor.h"
 
-#include "engine/builtin_schematics.h"
-#include "engine/schematic_reader.h"
+#include "engine/model/builtin_schematics.h"
+#include "engine/model/schematic_reader.h"
 #include "text/TextCatalog.h"
 #include "ui/Prefs.h"
 

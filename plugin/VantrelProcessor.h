@@ -11,14 +11,14 @@
 // re-entrant critical section, guards the session members; the audio thread
 // never takes it in real-time processing.
 
-#include "engine/filter_engine.h"
-#include "engine/montage.h"
-#include "engine/schematic.h"
-#include "engine/series.h"
-#include "engine/session_document.h"
-#include "engine/setup.h"
-#include "engine/title_block.h"
-#include "engine/undo_history.h"
+#include "engine/dsp/filter_engine.h"
+#include "engine/documents/montage.h"
+#include "engine/model/schematic.h"
+#include "engine/model/series.h"
+#include "engine/documents/session_document.h"
+#include "engine/model/setup.h"
+#include "engine/documents/title_block.h"
+#include "engine/documents/undo_history.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,7 +4,7 @@
 // per user account and shared by every instance in every host. Read by the
 // processor at construction and by the editor; written only by the editor.
 
-#include "engine/series.h"
+#include "engine/model/series.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,10 +2,10 @@
 
 #include "e2e.h"
 
-#include "engine/builtin_schematics.h"
-#include "engine/control_effect.h"
-#include "engine/frequency_response.h"
-#include "engine/setup_document.h"
+#include "engine/model/builtin_schematics.h"
+#include "engine/simulation/control_effect.h"
+#include "engine/simulation/frequency_response.h"
+#include "engine/documents/setup_document.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Geometry comparisons shared by the drawing tests.
 
-#include "engine/geometry.h"
+#include "engine/model/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // Hand-built schematics for the simulation tests, and an independent nodal
 // solution to check the compiled models against.
 
-#include "engine/builtin_schematics.h"
-#include "engine/pot_branch.h"
-#include "engine/schematic.h"
-#include "engine/setup.h"
-#include "engine/state_space.h"
+#include "engine/model/builtin_schematics.h"
+#include "engine/simulation/pot_branch.h"
+#include "engine/model/schematic.h"
+#include "engine/model/setup.h"
+#include "engine/simulation/state_space.h"
 
 #include <cmath>
 #include <complex>

@@ -2,7 +2,7 @@
 
 #include "plugin/Edits.h"
 
-#include "engine/setup_document.h"
+#include "engine/documents/setup_document.h"
 
 #include <gtest/gtest.h>
 

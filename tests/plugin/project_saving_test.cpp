@@ -2,7 +2,7 @@
 
 #include "plugin/VantrelProcessor.h"
 
-#include "engine/project_file.h"
+#include "engine/documents/project_file.h"
 
 #include "tests/support/file_size_limit.h"
 

@@ -7,11 +7,11 @@
 //
 // Without out.svg the picture goes to standard output.
 
-#include "engine/display_list.h"
-#include "engine/network_compiler.h"
-#include "engine/schematic_layout.h"
-#include "engine/schematic_reader.h"
-#include "engine/setup.h"
+#include "engine/drawing/display_list.h"
+#include "engine/simulation/network_compiler.h"
+#include "engine/drawing/schematic_layout.h"
+#include "engine/model/schematic_reader.h"
+#include "engine/model/setup.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/filter_engine.h"
+#include "engine/dsp/filter_engine.h"
 
 #include "tests/engine/realtime/allocation_counter.h"
 #include "tests/engine/test_circuits.h"

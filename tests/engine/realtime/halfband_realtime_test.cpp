@@ -1,4 +1,4 @@
-#include "engine/halfband.h"
+#include "engine/dsp/halfband.h"
 
 #include "tests/engine/realtime/allocation_counter.h"
 

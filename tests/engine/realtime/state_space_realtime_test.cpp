@@ -1,4 +1,4 @@
-#include "engine/state_space.h"
+#include "engine/simulation/state_space.h"
 
 #include "tests/engine/realtime/allocation_counter.h"
 #include "tests/engine/test_circuits.h"

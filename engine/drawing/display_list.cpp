@@ -1,0 +1,67 @@
+#include "engine/drawing/display_list.h"
+
+#include "engine/model/drawing_geometry.h"
+
+namespace vntl {
+
+namespace {
+
+bool inside(const Box& box, Vec2 p) {
+    return p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY;
+}
+
+bool hitsWire(const HitZone& zone, Vec2 p, double tolerance) {
+    if (inside(growBox(zone.box, tolerance), p)) return true;
+    const Box square{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+    for (const auto& [a, b] : zone.segments)
+        if (segmentHitsBox(a, b, square)) return true;
+    return false;
+}
+
+}  // namespace
+
+Box growBox(const Box& box, double margin) {
+    return {box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
+
+DisplayItem& DisplayList::addItem(int kind, int style) {
+    DisplayItem& item = items.emplace_back();
+    item.kind = kind;
+    item.style = style;
+    return item;
+}
+
+DisplayItem& DisplayList::addPolyline(int style, std::vector<Vec2> points, int owner) {
+    DisplayItem& item = addItem(DisplayItemKind::Polyline, style);
+    item.points = std::move(points);
+    item.owner = owner;
+    return item;
+}
+
+DisplayItem& DisplayList::addText(int style, const std::string& text, double size, Vec2 anchor, int alignment,
+                                  int owner) {
+    DisplayItem& item = addItem(DisplayItemKind::Text, style);
+    item.text = text;
+    item.textSize = size;
+    item.alignment = alignment;
+    item.owner = owner;
+    const double w = textWidth(text, size);
+    const double minX = alignment == 1 ? anchor.x - w : alignment == 0 ? anchor.x - w / 2 : anchor.x;
+    item.box = {minX, anchor.y - size / 2, minX + w, anchor.y + size / 2};
+    return item;
+}
+
+int DisplayList::hitTest(Vec2 point, double tolerance) const {
+    const int count = static_cast<int>(hitZones.size());
+    for (int i = 0; i < count; ++i)
+        if (hitZones[i].position > 0 && inside(hitZones[i].box, point)) return i;
+    for (int i = 0; i < count; ++i)
+        if (hitZones[i].wire >= 0 && hitsWire(hitZones[i], point, tolerance)) return i;
+    for (int i = 0; i < count; ++i)
+        if (hitZones[i].component >= 0 && hitZones[i].position < 0 && inside(hitZones[i].box, point)) return i;
+    for (int i = 0; i < count; ++i)
+        if (hitZones[i].titleBlockField >= 0 && inside(hitZones[i].box, point)) return i;
+    return -1;
+}
+
+}  // namespace vntl

@@ -1,0 +1,359 @@
+#include "engine/dsp/filter_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace vntl {
+
+// The audio thread meets the others only through these; a lock inside one
+// would break the real-time promise.
+static_assert(std::atomic<double>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free && std::atomic<CompiledNetwork*>::is_always_lock_free);
+
+namespace {
+
+constexpr double attenuationDb = 80.0;      // stopband of every half-band stage
+constexpr double passbandEdgeHz = 20000.0;  // every stage is flat up to here
+constexpr double smoothingSeconds = 0.015;  // time constant of each knob smoothing stage
+constexpr double rampSeconds = 0.02;        // model crossfade and bypass ramp
+constexpr double rebuildThreshold = 1e-7;   // smoothed knob movement that rebuilds the model
+constexpr double settledThreshold = 1e-9;   // smoothing this close to the target lands on it
+constexpr double groupStep = 1.0 / filterGroupLength;
+constexpr double maxGainDb = 120.0;         // far above the host's range; keeps an infinite gain out
+constexpr int latencyImpulseLength = 4096;  // samples of the impulse the latency is measured with
+constexpr double latencyProbeHz[] = {999.0, 1001.0};
+
+double transitionWidth(double stageRate) {
+    return std::clamp(0.25 - passbandEdgeHz / stageRate, 0.01, 0.24);
+}
+
+int oversamplingMode(double rate) {
+    if (rate <= 50000.0) return 2;
+    if (rate <= 100000.0) return 1;
+    return 0;
+}
+
+// The group delay at 1 kHz of the resampling chain alone, on fresh copies of
+// one channel's stages, from the phase step between two close frequencies.
+int measureLatency(int mode, double rate, Halfband up2, Halfband up4, Halfband down4, Halfband down2) {
+    if (mode == 0) return 0;
+    for (Halfband* stage : {&up2, &up4, &down4, &down2}) stage->reset();
+    std::complex<double> spectrum[2];
+    for (int i = 0; i < latencyImpulseLength; ++i) {
+        const double x = i == 0 ? 1.0 : 0.0;
+        double y;
+        const auto [a, b] = up2.upsample(x);
+        if (mode == 1) {
+            y = down2.downsample(a, b);
+        } else {
+            const auto [u0, u1] = up4.upsample(a);
+            const auto [u2, u3] = up4.upsample(b);
+            // The earlier pair first: the decimator keeps its second sample.
+            const double first = down4.downsample(u0, u1);
+            const double second = down4.downsample(u2, u3);
+            y = down2.downsample(first, second);
+        }
+        for (int f = 0; f < 2; ++f) {
+            const double theta = -2.0 * std::numbers::pi * latencyProbeHz[f] * i / rate;
+            spectrum[f] += y * std::complex<double>(std::cos(theta), std::sin(theta));
+        }
+    }
+    const double phi = std::arg(spectrum[1] / spectrum[0]);
+    if (std::isnan(phi)) return 0;
+    return std::max(0L, std::lround(-phi * rate / (4.0 * std::numbers::pi)));
+}
+
+}  // namespace
+
+FilterEngine::FilterEngine()
+    : work(std::make_unique<StateSpaceWork>()), continuous(std::make_unique<FixedStateSpace>()) {}
+
+FilterEngine::~FilterEngine() {
+    delete pending.exchange(nullptr);
+    for (auto& slot : retired) delete slot.exchange(nullptr);
+}
+
+void FilterEngine::prepare(double rate, int channelCount) {
+    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    channels = std::clamp(channelCount, 1, 2);
+    mode = oversamplingMode(sampleRate);
+    factor = 1 << mode;
+
+    const double firstWidth = transitionWidth(2.0 * sampleRate);
+    const double secondWidth = transitionWidth(4.0 * sampleRate);
+    for (int c = 0; c < 2; ++c) {
+        up2x[c].design(firstWidth, attenuationDb);
+        down2x[c].design(firstWidth, attenuationDb);
+        up4x[c].design(secondWidth, attenuationDb);
+        down4x[c].design(secondWidth, attenuationDb);
+    }
+    latency = measureLatency(mode, sampleRate, up2x[0], up4x[0], down4x[0], down2x[0]);
+
+    smoothingCoefficient = 1.0 - std::exp(-filterGroupLength / (sampleRate * smoothingSeconds));
+    crossfadeLength = std::max(1L, std::lround(factor * sampleRate * rampSeconds));
+    bypassStep = 1.0 / (sampleRate * rampSeconds);
+    for (auto& line : dryDelay) line.assign(static_cast<std::size_t>(latency) + 1, 0.0f);
+    reset();
+}
+
+// ---- Hand-off ---------------------------------------------------------------
+
+void FilterEngine::publishModel(std::unique_ptr<CompiledNetwork> network) {
+    if (!network) return;
+    for (int s = 0; s < switchSlotCount; ++s)
+        switchPositions[static_cast<std::size_t>(s)].exchange(network->switchPositions[static_cast<std::size_t>(s)]);
+    // The audio thread takes networks only by exchange, so one that comes back
+    // here was never seen by it.
+    delete pending.exchange(network.release());
+}
+
+void FilterEngine::freeRetiredModels() {
+    for (auto& slot : retired) delete slot.exchange(nullptr);
+}
+
+std::array<int, switchSlotCount> FilterEngine::modelSwitchPositions() const {
+    std::array<int, switchSlotCount> positions{};
+    for (std::size_t s = 0; s < positions.size(); ++s) positions[s] = switchPositions[s].load();
+    return positions;
+}
+
+bool FilterEngine::park(CompiledNetwork* network) noexcept {
+    for (auto& slot : retired) {
+        CompiledNetwork* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, network)) return true;
+    }
+    return false;  // cannot happen: a free slot was counted and only this thread fills slots
+}
+
+void FilterEngine::adoptPendingModel() noexcept {
+    if (pending.load() == nullptr) return;
+    const auto isFree = [](const std::atomic<CompiledNetwork*>& slot) { return slot.load() == nullptr; };
+    if (std::none_of(retired.begin(), retired.end(), isFree)) return;  // try again at the next group
+    CompiledNetwork* network = pending.exchange(nullptr);
+    if (network == nullptr) return;
+    if (!network->ok) {  // a refused network never replaces the running model
+        park(network);
+        return;
+    }
+
+    const bool hadCurrent = current != nullptr;
+    interpolate = false;
+    oldModel = model;
+    oldState = state;
+    CompiledNetwork* previous = current.release();
+    current.reset(network);
+    if (previous != nullptr) park(previous);
+    rebuildDiscreteModel();
+
+    // A capacitor or inductor keeps its key across compilations, so a part that
+    // stays in service keeps its charge or current.
+    for (std::size_t c = 0; c < state.size(); ++c) {
+        StateVector carried{};
+        for (int i = 0; i < model.order; ++i) {
+            for (int j = 0; j < oldModel.order; ++j) {
+                if (oldModel.stateKey[static_cast<std::size_t>(j)] == model.stateKey[static_cast<std::size_t>(i)]) {
+                    carried[static_cast<std::size_t>(i)] = oldState[c][static_cast<std::size_t>(j)];
+                    break;
+                }
+            }
+        }
+        carried[maxStates] = oldState[c][maxStates];
+        state[c] = carried;
+    }
+    crossfading = hadCurrent;
+    crossfadePos = 0;
+}
+
+// ---- Audio thread -----------------------------------------------------------
+
+void FilterEngine::rebuildDiscreteModel() noexcept {
+    if (stateSpaceMatrices(*current, knobSmoothed, *work, *continuous))
+        discretise(*continuous, factor * sampleRate, model);
+    else
+        model = FixedStateSpace{};  // a singular circuit: the processed path falls silent
+    knobBuilt = knobSmoothed;
+    blockModelCurrent = false;
+}
+
+double FilterEngine::knobTargetAt(int slot) noexcept {
+    const auto k = static_cast<std::size_t>(slot);
+    const double target = knobTarget[k].load();
+    if (!std::isnan(target)) knobAccepted[k] = std::clamp(target, 0.0, 1.0);
+    return knobAccepted[k];
+}
+
+void FilterEngine::takeGain() noexcept {
+    const double db = gainDb.load();
+    if (std::isnan(db)) return;  // keep the last usable gain
+    const double bounded = std::min(db, maxGainDb);
+    // pow once per group is a noticeable part of a block: only when the value moved.
+    if (bounded != gainTakenDb) {
+        gainTakenDb = bounded;
+        gainTarget = std::pow(10.0, bounded / 20.0);
+    }
+}
+
+void FilterEngine::clearFilterMemory() noexcept {
+    state = {};
+    oldState = {};
+    for (auto* stages : {&up2x, &up4x, &down4x, &down2x})
+        for (Halfband& stage : *stages) stage.reset();
+    for (auto& line : dryDelay) std::fill(line.begin(), line.end(), 0.0f);
+}
+
+void FilterEngine::reset() noexcept {
+    clearFilterMemory();
+    dryWriteIndex = 0;
+    crossfading = false;
+    crossfadePos = 0;
+    interpolate = false;
+    groupPosition = 0;
+    for (int j = 0; j < knobSlotCount; ++j) {
+        const double target = knobTargetAt(j);
+        knobSmoothedFirst[static_cast<std::size_t>(j)] = target;
+        knobSmoothed[static_cast<std::size_t>(j)] = target;
+    }
+    takeGain();
+    gainStart = gainTarget;
+    bypassMix = bypass.load() || current == nullptr ? 1.0 : 0.0;
+    if (current != nullptr) rebuildDiscreteModel();
+}
+
+void FilterEngine::startGroup() noexcept {
+    adoptPendingModel();
+    gainStart = gainTarget;
+    takeGain();
+
+    const double c = smoothingCoefficient;
+    double largest = 0.0;
+    for (std::size_t j = 0; j < knobSmoothed.size(); ++j) {
+        const double target = knobTargetAt(static_cast<int>(j));
+        knobSmoothedFirst[j] += (target - knobSmoothedFirst[j]) * c;
+        knobSmoothed[j] += (knobSmoothedFirst[j] - knobSmoothed[j]) * c;
+        if (std::abs(knobSmoothedFirst[j] - target) <= settledThreshold &&
+            std::abs(knobSmoothed[j] - target) <= settledThreshold) {
+            knobSmoothedFirst[j] = target;
+            knobSmoothed[j] = target;
+        }
+        largest = std::max(largest, std::abs(knobSmoothed[j] - knobBuilt[j]));
+    }
+
+    interpolate = false;
+    if (current != nullptr && largest > rebuildThreshold) {
+        previousModel = model;
+        rebuildDiscreteModel();
+        interpolate = previousModel.order == model.order;
+    }
+}
+
+void FilterEngine::processChunk(int count, int lanes) noexcept {
+    const int steps = count * factor;
+    switch (mode) {
+        case 0:
+            std::copy_n(hostIn.begin(), count, oversampled.begin());
+            break;
+        case 1:
+            upsampleLanes(up2x[0], up2x[1], lanes, hostIn.data(), oversampled.data(), count);
+            break;
+        default:
+            upsampleLanes(up2x[0], up2x[1], lanes, hostIn.data(), halfway.data(), count);
+            upsampleLanes(up4x[0], up4x[1], lanes, halfway.data(), oversampled.data(), 2 * count);
+            break;
+    }
+
+    // Host samples of this chunk that still belong to the model crossfade; the
+    // old model runs on its own states from a copy of the same input.
+    int fading = 0;
+    if (crossfading) {
+        fading = std::min(count, (crossfadeLength - crossfadePos + factor - 1) / factor);
+        std::copy_n(oversampled.begin(), fading * factor, fadedOut.begin());
+    }
+    if (interpolate) {
+        stepLanesInterpolated(previousModel, model, state[0], state[1], lanes, oversampled.data(), steps,
+                              factor * groupPosition, factor * filterGroupLength);
+    } else {
+        // Still knobs: the model advances a whole host sample at a time.
+        if (!blockModelCurrent || blockModel.factor != factor) {
+            makeBlockModel(model, factor, blockModel);
+            blockModelCurrent = true;
+        }
+        stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
+    }
+    if (fading > 0) {
+        stepLanes(oldModel, oldState[0], oldState[1], lanes, fadedOut.data(), fading * factor);
+        blendLanes(fadedOut.data(), oversampled.data(), fading * factor, crossfadePos, crossfadeLength);
+        crossfadePos += fading * factor;
+        if (crossfadePos >= crossfadeLength) crossfading = false;
+    }
+
+    switch (mode) {
+        case 0:
+            std::copy_n(oversampled.begin(), count, hostOut.begin());
+            break;
+        case 1:
+            downsampleLanes(down2x[0], down2x[1], lanes, oversampled.data(), hostOut.data(), count);
+            break;
+        default:
+            downsampleLanes(down4x[0], down4x[1], lanes, oversampled.data(), halfway.data(), 2 * count);
+            downsampleLanes(down2x[0], down2x[1], lanes, halfway.data(), hostOut.data(), count);
+            break;
+    }
+}
+
+void FilterEngine::process(float* const* channelData, int channelCount, int sampleCount) noexcept {
+    const int n = std::min(channels, channelCount);
+    const auto length = static_cast<int>(dryDelay[0].size());
+    if (channelData == nullptr || n < 1 || sampleCount < 1 || length == 0) return;
+
+    bool finite = true;
+    for (int done = 0; done < sampleCount;) {
+        if (groupPosition == 0) startGroup();
+        const int count = std::min(filterGroupLength - groupPosition, sampleCount - done);
+
+        // A non-finite input sample would poison every filter memory it meets.
+        for (int h = 0; h < count; ++h) {
+            for (int c = 0; c < 2; ++c) {
+                const double x = c < n ? channelData[c][done + h] : 0.0;
+                hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] = std::isfinite(x) ? x : 0.0;
+            }
+        }
+        const bool processed = current != nullptr;
+        if (processed) processChunk(count, n);
+
+        for (int h = 0; h < count; ++h) {
+            const double g = gainStart + (gainTarget - gainStart) * (groupPosition + 1) * groupStep;
+            const double target = bypass.load() || !processed ? 1.0 : 0.0;
+            bypassMix = bypassMix < target ? std::min(bypassMix + bypassStep, target)
+                                           : std::max(bypassMix - bypassStep, target);
+            const double w = bypassMix * bypassMix * (3.0 - 2.0 * bypassMix);
+            // Wrapped by comparison: a division per sample shows in the profile.
+            const int read = dryWriteIndex >= latency ? dryWriteIndex - latency : dryWriteIndex - latency + length;
+            for (int c = 0; c < n; ++c) {
+                auto& line = dryDelay[static_cast<std::size_t>(c)];
+                line[static_cast<std::size_t>(dryWriteIndex)] =
+                    static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
+                const double dry = line[static_cast<std::size_t>(read)];
+                const double wet = processed ? hostOut[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] : 0.0;
+                // Fully bypassed, the dry sample passes bit for bit; the processed
+                // signal is still watched so that its memory is cleared.
+                const double out = w == 1.0 ? dry : (1.0 - w) * wet * g + w * dry;
+                const auto written = static_cast<float>(out);
+                finite = finite && std::isfinite(wet * g) && std::isfinite(written);
+                channelData[c][done + h] = written;
+            }
+            dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
+            groupPosition = (groupPosition + 1) % filterGroupLength;
+        }
+        done += count;
+    }
+
+    if (!finite) {
+        for (int c = 0; c < n; ++c) std::fill_n(channelData[c], sampleCount, 0.0f);
+        clearFilterMemory();
+        crossfading = false;
+    }
+}
+
+}  // namespace vntl

@@ -1,0 +1,134 @@
+#pragma once
+
+// The real-time filter: the host's audio runs through the discrete model of
+// the compiled network at up to four times the host rate, with smoothed knobs
+// and gain, crossfades between models and for bypass, a dry path delayed by
+// the resampling latency, and recovery from non-finite output. Networks come
+// from the message thread through a lock-free hand-off: one pending slot that
+// the audio thread empties, eight retired slots that the message thread frees.
+
+#include "engine/dsp/filter_kernel.h"
+#include "engine/dsp/halfband.h"
+#include "engine/simulation/network_compiler.h"
+#include "engine/model/setup.h"
+#include "engine/simulation/state_space.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vntl {
+
+constexpr int filterGroupLength = 32;  // host samples between control updates
+constexpr int retiredSlotCount = 8;
+
+class FilterEngine {
+public:
+    FilterEngine();
+    // Frees every network still held. Processing and the timer have stopped.
+    ~FilterEngine();
+    FilterEngine(const FilterEngine&) = delete;
+    FilterEngine& operator=(const FilterEngine&) = delete;
+
+    // Host rate in Hz and channel count (kept to 1..2). Allocates; never while
+    // a block is processed. Keeps the current network and the slots.
+    void prepare(double rate, int channelCount);
+
+    // audio thread: filters the first min(channels, channelCount) channels in
+    // place. Before any prepare the audio passes untouched. A non-finite input
+    // sample counts as 0; a block whose processed signal is not finite comes
+    // out silent and clears all filter memory.
+    void process(float* const* channelData, int channelCount, int sampleCount) noexcept;
+
+    // Hands a network, accepted or refused, to the audio thread; a network that
+    // was still waiting is deleted here. On the thread that rebuilds models
+    // (the message thread; the audio thread in offline rendering).
+    void publishModel(std::unique_ptr<CompiledNetwork> network);
+
+    // message thread: deletes the networks the audio thread has set aside.
+    void freeRetiredModels();
+
+    // message thread: the switch positions of the last published network.
+    std::array<int, switchSlotCount> modelSwitchPositions() const;
+
+    // Written by the processor with sequentially consistent exchanges; read
+    // by the audio thread once per group (knobs, gain) or per sample (bypass).
+    // A NaN knob or gain is ignored (the last usable value stays); knobs are
+    // kept to 0..1 and the gain below a ceiling, so infinities act as limits.
+    std::array<std::atomic<double>, knobSlotCount> knobTarget{};  // rotation 0..1 by knob slot
+    std::atomic<double> gainDb{0.0};                              // output gain of the processed signal
+    std::atomic<bool> bypass{false};
+
+    int latency = 0;  // host samples of the resampling chain; read after prepare
+
+private:
+    friend struct FilterEngineInspector;  // tests
+
+    void reset() noexcept;
+    void startGroup() noexcept;
+    void adoptPendingModel() noexcept;
+    void rebuildDiscreteModel() noexcept;
+    void processChunk(int count, int lanes) noexcept;
+    void clearFilterMemory() noexcept;
+    bool park(CompiledNetwork* network) noexcept;
+    double knobTargetAt(int slot) noexcept;
+    void takeGain() noexcept;
+
+    double sampleRate = 48000.0;  // Hz
+    int channels = 2;
+    int factor = 4;  // oversampling, 1 << mode
+    int mode = 2;    // 0: x1, 1: x2, 2: x4
+
+    // Hand-off. A network belongs to exactly one of: its publisher, `pending`,
+    // `current` or one retired slot. Sequentially consistent throughout.
+    std::atomic<CompiledNetwork*> pending{nullptr};
+    std::array<std::atomic<CompiledNetwork*>, retiredSlotCount> retired{};
+    std::unique_ptr<CompiledNetwork> current;  // audio thread only
+    std::array<std::atomic<int>, switchSlotCount> switchPositions{};
+
+    // Everything below belongs to the audio thread (and to prepare).
+    std::unique_ptr<StateSpaceWork> work;
+    std::unique_ptr<FixedStateSpace> continuous;
+    FixedStateSpace model;
+    FixedStateSpace oldModel;       // faded out after an adoption
+    FixedStateSpace previousModel;  // before the last knob rebuild, for the glide across a group
+    bool interpolate = false;
+    BlockModel blockModel;  // `model` a host sample at a time, made when first needed
+    bool blockModelCurrent = false;
+    std::array<StateVector, 2> state{};
+    std::array<StateVector, 2> oldState{};
+    bool crossfading = false;
+    int crossfadePos = 0;     // oversampled samples into the model crossfade
+    int crossfadeLength = 1;  // oversampled samples, 20 ms
+
+    std::array<Halfband, 2> up2x, up4x, down4x, down2x;  // per channel
+
+    std::array<double, knobSlotCount> knobSmoothed{};  // what the model is built with
+    std::array<double, knobSlotCount> knobSmoothedFirst{};
+    std::array<double, knobSlotCount> knobBuilt{};
+    std::array<double, knobSlotCount> knobAccepted{};  // last usable target: a NaN target is ignored
+    double smoothingCoefficient = 0.0;                 // per group, both stages
+
+    double gainTarget = 1.0;  // linear, reached at the end of the group
+    double gainStart = 1.0;
+    double gainTakenDb = 0.0;  // the dB value gainTarget was computed from
+
+    double bypassMix = 1.0;   // 0 processed, 1 delayed dry
+    double bypassStep = 0.0;  // per host sample
+    int groupPosition = 0;    // host samples into the group, across blocks
+
+    std::array<std::vector<float>, 2> dryDelay;  // latency + 1 samples each
+    int dryWriteIndex = 0;
+
+    // One chunk (at most one group) of both channels: host-rate input and
+    // output, the oversampled signal, and its copy for the faded-out model.
+    static constexpr int maxOversampled = filterGroupLength * 4;
+    std::array<LanePair, filterGroupLength> hostIn{};
+    std::array<LanePair, filterGroupLength> hostOut{};
+    std::array<LanePair, maxOversampled / 2> halfway{};
+    std::array<LanePair, maxOversampled> oversampled{};
+    std::array<LanePair, maxOversampled> fadedOut{};
+};
+
+}  // namespace vntl

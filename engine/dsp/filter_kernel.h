@@ -1,0 +1,69 @@
+#pragma once
+
+// The filter engine's inner loops: the half-band stages and the state-space
+// steps run over a stretch of samples with the two channels side by side,
+// one channel per SIMD lane, the state held in registers across the stretch.
+// They compute what Halfband::upsample/downsample and stepStateSpace compute
+// sample by sample, with some sums regrouped to shorten the recursions: the
+// results agree to within rounding (far below 1e-9). All functions: audio
+// thread, no allocation.
+
+#include "engine/dsp/halfband.h"
+#include "engine/simulation/state_space.h"
+
+#include <array>
+
+namespace vntl {
+
+// One sample of both channels, channel 0 first.
+using LanePair = std::array<double, 2>;
+
+// The engine designs every stage with at most this many allpass sections;
+// stages with more run through the sample-by-sample Halfband calls.
+constexpr int maxKernelSections = 12;
+
+// `count` samples of `in` to 2 x `count` samples of `out`. `lanes` is 1 or 2:
+// with 1, the second lane is computed on zeros and `second` is left untouched.
+void upsampleLanes(Halfband& first, Halfband& second, int lanes, const LanePair* in, LanePair* out, int count) noexcept;
+
+// 2 x `count` samples of `in` (pairs in time order) to `count` samples of `out`.
+void downsampleLanes(Halfband& first, Halfband& second, int lanes, const LanePair* in, LanePair* out,
+                     int count) noexcept;
+
+// `count` steps of the discrete model, in place: each input becomes its output.
+void stepLanes(const FixedStateSpace& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
+               int count) noexcept;
+
+// The same with the coefficients gliding from `from` to `to` (both of `to`'s
+// order): the step at index i of the stretch uses the weight
+// (firstIndex + i + 1) / span, 1 at the end of the span.
+void stepLanesInterpolated(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
+                           StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept;
+
+// The discrete model advanced `factor` steps at a time: from the state at the
+// start of a host sample, the state at its end and its `factor` outputs
+// follow directly, which takes about half the work of `factor` single steps.
+constexpr int maxBlockFactor = 4;
+struct BlockModel {
+    int order = 0;
+    int factor = 1;
+    std::array<std::array<double, maxStates>, maxStates> P{};       // A^factor
+    std::array<std::array<double, maxStates>, maxBlockFactor> G{};  // row m: A^m B
+    std::array<std::array<double, maxStates>, maxBlockFactor> H{};  // row i: C A^(i+1)
+    std::array<double, maxBlockFactor> h{};                         // entry m: C A^m B
+    double D = 0.0;
+};
+
+// `factor` is 1, 2 or 4 (any other counts as 1). Audio thread; no allocation.
+void makeBlockModel(const FixedStateSpace& model, int factor, BlockModel& out) noexcept;
+
+// `blocks` host samples of `factor` oversampled steps each, in place; the
+// same as stepLanes over blocks x factor samples, up to rounding.
+void stepLaneBlocks(const BlockModel& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
+                    int blocks) noexcept;
+
+// Crossfade from `faded` into `x` in place: at index i the weight of `x` is
+// the smoothstep of min((position + i + 1) / length, 1).
+void blendLanes(const LanePair* faded, LanePair* x, int count, int position, int length) noexcept;
+
+}  // namespace vntl

@@ -1,0 +1,116 @@
+#include "engine/model/drawing_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <utility>
+
+namespace vntl {
+
+namespace {
+
+constexpr double samePlace = 1e-9;  // grid units
+constexpr double parallel = 1e-15;  // direction component counted as zero
+constexpr double charWidth = 0.6;   // × text size, per character
+
+bool isContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Narrows [t0, t1] to the part of a + t·d whose coordinate lies in [lo, hi].
+bool clipAxis(double a, double d, double lo, double hi, double& t0, double& t1) {
+    if (std::abs(d) < parallel) return a >= lo && a <= hi;
+    double ta = (lo - a) / d;
+    double tb = (hi - a) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return true;
+}
+
+}  // namespace
+
+double textWidth(const std::string& text, double size) {
+    const auto count = std::count_if(text.begin(), text.end(),
+                                     [](char c) { return !isContinuationByte(static_cast<unsigned char>(c)); });
+    return charWidth * size * static_cast<double>(count);
+}
+
+Box boundingBox(const std::vector<Vec2>& points) {
+    Box box{1e300, 1e300, -1e300, -1e300};
+    for (const Vec2& p : points) {
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
+std::vector<std::string> splitUtf8(const std::string& text) {
+    std::vector<std::string> characters;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const size_t taken = std::min(length, text.size() - i);
+        characters.push_back(text.substr(i, taken));
+        i += taken;
+    }
+    return characters;
+}
+
+std::string fitText(const std::string& text, double size, double width, bool& cut) {
+    const auto characters = splitUtf8(text);
+    // Kept as a double: a zero size makes the room infinite, which no int holds.
+    const double room = std::floor(width / (charWidth * size) + 1e-9);
+    cut = false;
+    if (!(static_cast<double>(characters.size()) > room)) return text;
+    cut = true;
+    if (room <= 0.0) return {};
+    std::string result;
+    const auto kept = static_cast<size_t>(room) - 1;  // room < characters.size() here
+    for (size_t i = 0; i < kept; ++i) result += characters[i];
+    return result + "\xE2\x80\xA6";
+}
+
+bool samePoint(Vec2 a, Vec2 b) {
+    return std::abs(a.x - b.x) < samePlace && std::abs(a.y - b.y) < samePlace;
+}
+
+bool pointOnSegment(Vec2 p, Vec2 a, Vec2 b) {
+    if (std::abs(a.x - b.x) < samePlace)
+        return std::abs(p.x - a.x) < samePlace && p.y >= std::min(a.y, b.y) - samePlace &&
+               p.y <= std::max(a.y, b.y) + samePlace;
+    return std::abs(p.y - a.y) < samePlace && p.x >= std::min(a.x, b.x) - samePlace &&
+           p.x <= std::max(a.x, b.x) + samePlace;
+}
+
+bool segmentsOverlap(Vec2 a1, Vec2 a2, Vec2 b1, Vec2 b2) {
+    const auto sharedLength = [](double a1, double a2, double b1, double b2) {
+        return std::min(std::max(a1, a2), std::max(b1, b2)) - std::max(std::min(a1, a2), std::min(b1, b2));
+    };
+    if (std::abs(a1.y - a2.y) < samePlace && std::abs(b1.y - b2.y) < samePlace)
+        return std::abs(a1.y - b1.y) <= samePlace && sharedLength(a1.x, a2.x, b1.x, b2.x) > samePlace;
+    if (std::abs(a1.x - a2.x) < samePlace && std::abs(b1.x - b2.x) < samePlace)
+        return std::abs(a1.x - b1.x) <= samePlace && sharedLength(a1.y, a2.y, b1.y, b2.y) > samePlace;
+    return false;
+}
+
+bool segmentHitsBox(Vec2 a, Vec2 b, const Box& box) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    if (!clipAxis(a.x, b.x - a.x, box.minX, box.maxX, t0, t1)) return false;
+    if (!clipAxis(a.y, b.y - a.y, box.minY, box.maxY, t0, t1)) return false;
+    return t1 - t0 > samePlace;
+}
+
+std::string formatPoint(Vec2 p) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << '(' << p.x << ", " << p.y << ')';
+    return out.str();
+}
+
+}  // namespace vntl

@@ -1,0 +1,223 @@
+#include "engine/model/value_entry.h"
+
+#include "engine/model/series.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace vntl {
+
+namespace {
+
+constexpr double rangeLowFactor = 0.999999999;
+constexpr double rangeHighFactor = 1.000000001;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The factor of a prefix letter, 0 when the letter is not one for this kind.
+double prefixFactor(char letter, ComponentKind kind) {
+    switch (letter) {
+        case 'K':
+        case 'k':
+            return 1e3;
+        case 'M':
+            return 1e6;
+        case 'm':
+            return 1e-3;
+        case 'u':
+            return 1e-6;
+        case 'n':
+            return 1e-9;
+        case 'p':
+            return 1e-12;
+        case 'R':
+        case 'r':
+            return kind == ComponentKind::Resistor || kind == ComponentKind::Pot ? 1.0 : 0.0;
+        default:
+            return 0.0;
+    }
+}
+
+ParsedValue withStatus(ValueParseStatus status, double value) {
+    ParsedValue result;
+    result.status = status;
+    result.value = value;
+    return result;
+}
+
+ParsedValue rangeChecked(double value, double min, double max) {
+    if (value < min * rangeLowFactor) return withStatus(ValueParseStatus::TooSmall, value);
+    if (value > max * rangeHighFactor) return withStatus(ValueParseStatus::TooLarge, value);
+    return withStatus(ValueParseStatus::Ok, value);
+}
+
+void trimSpaces(std::string& text, bool fromEnd) {
+    if (fromEnd) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+    } else {
+        size_t n = 0;
+        while (n < text.size() && text[n] == ' ') ++n;
+        text.erase(0, n);
+    }
+}
+
+// Plain resistances and winding resistances share everything after the infinity words.
+ParsedValue parsePlainResistance(std::string t, double min, double max) {
+    const std::string lower = lowerAscii(t);
+    if (endsWith(lower, "ohms"))
+        t.resize(t.size() - 4);
+    else if (endsWith(lower, "ohm"))
+        t.resize(t.size() - 3);
+    double value = 0.0;
+    if (!parseNumber(t, ComponentKind::Resistor, value)) return withStatus(ValueParseStatus::Unreadable, 0.0);
+    return rangeChecked(value, min, max);
+}
+
+}  // namespace
+
+std::string normaliseValueText(const std::string& text) {
+    std::string t = text;
+    replaceAll(t, "\xCE\xA9", "");         // U+03A9 Greek capital omega
+    replaceAll(t, "\xE2\x84\xA6", "");     // U+2126 ohm sign
+    replaceAll(t, "\xC2\xB5", "u");        // U+00B5 micro sign
+    replaceAll(t, "\xCE\xBC", "u");        // U+03BC Greek small mu
+    replaceAll(t, "\xE2\x88\x9E", "inf");  // U+221E infinity
+    replaceAll(t, "\xC2\xA0", " ");        // U+00A0 no-break space
+    return t;
+}
+
+std::string removeBlanks(const std::string& text) {
+    std::string t;
+    t.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t') t.push_back(c);
+    return t;
+}
+
+std::string lowerAscii(const std::string& text) {
+    std::string t = text;
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return t;
+}
+
+bool parseNumber(const std::string& text, ComponentKind kind, double& value) {
+    size_t at = 0;
+    std::string integerDigits;
+    std::string fractionDigits;
+    while (at < text.size() && isDigit(text[at])) integerDigits.push_back(text[at++]);
+    bool separator = false;
+    if (at < text.size() && (text[at] == ',' || text[at] == '.')) {
+        separator = true;
+        ++at;
+        while (at < text.size() && isDigit(text[at])) fractionDigits.push_back(text[at++]);
+    }
+    if (integerDigits.empty() && fractionDigits.empty()) return false;
+    double factor = 1.0;
+    if (at < text.size()) {
+        factor = prefixFactor(text[at++], kind);
+        if (factor == 0.0) return false;
+        if (at < text.size()) {
+            // The letter stands in the decimal place: 4k7. Not after a separator (4.7k5).
+            if (separator) return false;
+            while (at < text.size() && isDigit(text[at])) fractionDigits.push_back(text[at++]);
+        }
+    }
+    if (at < text.size()) return false;
+    double v = 0.0;
+    for (char c : integerDigits) v = v * 10.0 + (c - '0');
+    double weight = 1.0;
+    for (char c : fractionDigits) {
+        weight *= 0.1;
+        v += (c - '0') * weight;
+    }
+    v *= factor;
+    if (!std::isfinite(v)) return false;  // an overlong digit string
+    value = v;
+    return true;
+}
+
+ParsedValue parseComponentValue(ComponentKind kind, const std::string& text) {
+    std::string t = normaliseValueText(text);
+    if (removeBlanks(t).empty()) return withStatus(ValueParseStatus::Empty, 0.0);
+
+    bool taperGiven = false;
+    Taper taper = Taper::Lin;
+    if (kind == ComponentKind::Pot) {
+        std::string w = lowerAscii(t);
+        trimSpaces(w, true);
+        trimSpaces(t, true);
+        trimSpaces(w, false);
+        trimSpaces(t, false);
+        // "revlog" first: it ends with "log".
+        const std::pair<const char*, Taper> words[] = {
+            {"revlog", Taper::RevLog10A}, {"log", Taper::Log10A}, {"lin", Taper::Lin}};
+        for (const auto& [word, wordTaper] : words) {
+            const std::string ws = word;
+            if (endsWith(w, ws))
+                t.resize(t.size() - ws.size());
+            else if (startsWith(w, ws))
+                t.erase(0, ws.size());
+            else
+                continue;
+            taperGiven = true;
+            taper = wordTaper;
+            break;
+        }
+    }
+
+    t = removeBlanks(t);
+    if (kind == ComponentKind::Resistor || kind == ComponentKind::Pot) {
+        if (endsWith(lowerAscii(t), "ohms")) t.resize(t.size() - 4);
+        if (endsWith(lowerAscii(t), "ohm")) t.resize(t.size() - 3);
+    } else if (kind == ComponentKind::Capacitor) {
+        if (!t.empty() && (t.back() == 'F' || t.back() == 'f')) t.pop_back();
+    } else if (kind == ComponentKind::Inductor) {
+        if (!t.empty() && (t.back() == 'H' || t.back() == 'h')) t.pop_back();
+    }
+
+    double value = 0.0;
+    ParsedValue result = withStatus(ValueParseStatus::Unreadable, 0.0);
+    if (parseNumber(t, kind, value)) {
+        const ValueRange range = valueRange(kind);
+        result = rangeChecked(value, range.min, range.max);
+    }
+    result.taperGiven = taperGiven;
+    result.taper = taper;
+    return result;
+}
+
+ParsedValue parseResistance(const std::string& text, double min, double max, bool allowInfinite) {
+    const std::string t = removeBlanks(normaliseValueText(text));
+    if (t.empty()) return withStatus(ValueParseStatus::Empty, 0.0);
+    const std::string lower = lowerAscii(t);
+    if (lower == "inf" || lower == "infini" || lower == "infinite")
+        return allowInfinite ? withStatus(ValueParseStatus::Ok, std::numeric_limits<double>::infinity())
+                             : withStatus(ValueParseStatus::TooLarge, 0.0);
+    return parsePlainResistance(t, min, max);
+}
+
+ParsedValue parseWindingResistance(const std::string& text) {
+    const std::string t = removeBlanks(normaliseValueText(text));
+    if (t.empty()) return withStatus(ValueParseStatus::Empty, 0.0);
+    const ValueRange range = windingResistanceRange();
+    return parsePlainResistance(t, range.min, range.max);
+}
+
+}  // namespace vntl

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reading typed part values ("4k7", "4,7 kΩ", "100n", "10k log") into base
+// units (ohm, farad, henry), with a status for the caller's message.
+
+#include "engine/model/schematic.h"
+
+#include <string>
+
+namespace vntl {
+
+enum class ValueParseStatus : int { Ok = 0, Empty = 1, Unreadable = 2, TooSmall = 3, TooLarge = 4 };
+
+struct ParsedValue {
+    ValueParseStatus status = ValueParseStatus::Empty;
+    double value = 0.0;       // also set for TooSmall and TooLarge; 0 when empty or unreadable
+    bool taperGiven = false;  // potentiometers only
+    Taper taper = Taper::Lin;
+};
+
+// A part value of the kind, tested against valueRange(kind).
+ParsedValue parseComponentValue(ComponentKind kind, const std::string& text);
+
+// A plain resistance (source, load). "inf", "infini", "infinite" and "∞" give
+// +infinity when allowed, TooLarge otherwise.
+ParsedValue parseResistance(const std::string& text, double min, double max, bool allowInfinite);
+
+// An inductor's winding resistance, 0..10000 ohm; no infinity.
+ParsedValue parseWindingResistance(const std::string& text);
+
+// The number grammar: digits, an optional decimal comma or point, an optional
+// prefix letter that may stand in the decimal place (4k7). `kind` only decides
+// whether R may stand for the unit. `text` holds no blanks. On refusal `value`
+// is left as it was.
+bool parseNumber(const std::string& text, ComponentKind kind, double& value);
+
+// Drops ohm signs, turns micro signs into "u", "∞" into "inf" and no-break spaces into spaces.
+std::string normaliseValueText(const std::string& text);
+
+// Without spaces and tabs.
+std::string removeBlanks(const std::string& text);
+
+// A to Z lowered; every other byte (UTF-8 included) unchanged.
+std::string lowerAscii(const std::string& text);
+
+}  // namespace vntl

@@ -1,0 +1,39 @@
+#pragma once
+
+// Compact labels of part values: at most three significant digits, an SI
+// prefix that keeps the mantissa in 1..999, the prefix letter (or R) in the
+// decimal place for resistances and capacitances (4k7, 4R7, 4n7). UTF-8.
+
+#include "engine/model/schematic.h"
+
+#include <string>
+
+namespace vntl {
+
+// k such that value = mantissa x 1000^k, carried to the next prefix when the
+// mantissa rounds to 1000. 0 and below give k = 0, mantissa 0; +infinity and
+// NaN give k = 0 with the value itself as mantissa.
+int engineeringExponent(double value, double& mantissa);
+
+// "p", "n", "µ", "m", "", "k", "M" for k = -4..2; "?" beyond.
+const char* prefixLetter(int k);
+
+// The mantissa printed at three significant digits, split at the point,
+// trailing zeros of the fraction dropped.
+void mantissaDigits(double mantissa, std::string& integerDigits, std::string& fractionDigits);
+
+// R notation: 4R7, 47, 4k7, 2M2 (with unitLetter "R").
+std::string rNotation(double value, const char* unitLetter);
+
+// R notation followed by the ohm sign U+2126: 4R7Ω.
+std::string ohmsText(double ohms);
+
+// The compact label of a part value. Only the component's kind is read; the
+// taper matters for potentiometers, the separator for inductors and for
+// capacitors of 1 F and more.
+std::string valueText(const Component& component, double value, Taper taper, char decimalSeparator);
+
+// "lin", "log", and "revlog" for any other value.
+const char* taperWord(Taper taper);
+
+}  // namespace vntl

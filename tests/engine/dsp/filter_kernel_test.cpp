@@ -1,0 +1,223 @@
+#include "engine/dsp/filter_kernel.h"
+
+#include "tests/engine/test_circuits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+// The kernels reorder the arithmetic of the sample-by-sample forms for speed;
+// their results must stay within 1e-9 of those forms, here over long runs.
+
+namespace vntl {
+namespace {
+
+constexpr double tolerance = 1e-9;
+constexpr double attenuationDb = 80.0;
+constexpr double noLoad = std::numeric_limits<double>::infinity();
+const int stretches[] = {1, 7, 32, 128, 3, 128, 64};  // lengths of the successive calls
+
+std::vector<LanePair> noise(std::size_t length, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<LanePair> x(length);
+    for (LanePair& p : x) p = {uniform(random), uniform(random)};
+    return x;
+}
+
+// An LC ladder of eight sections behind a variable resistor: sixteen states.
+Schematic ladder() {
+    test::CircuitBuilder b;
+    b.pot("P1", "in", "n0", "n0", 10000, Taper::Lin, 0, 0.5);
+    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
+    for (int i = 0; i < 8; ++i) {
+        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
+        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
+        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
+    }
+    return b.schematic();
+}
+
+Schematic rc() {
+    test::CircuitBuilder b;
+    b.resistor("R1", "in", "out", 1000);
+    b.capacitor("C1", "out", "gnd", 100e-9);
+    return b.schematic();
+}
+
+// The discrete model at four times 48 kHz, knob slot 0 (and the kit's 3) at `knob`.
+FixedStateSpace discrete(const Schematic& s, double source, double knob) {
+    vntl::Setup setup = test::setupWith(s, source, 10000.0);
+    setup.knobs[0] = setup.knobs[3] = knob;
+    const FixedStateSpace continuous = test::continuousModel(s, setup);
+    FixedStateSpace model;
+    EXPECT_TRUE(discretise(continuous, 192000.0, model));
+    return model;
+}
+
+double worstError(const std::vector<LanePair>& a, const std::vector<LanePair>& b, int lanes) {
+    double worst = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < lanes; ++c) worst = std::max(worst, std::abs(a[i][c] - b[i][c]));
+    return worst;
+}
+
+TEST(FilterKernel, HalfbandLanesFollowTheStages) {
+    for (const double width : {0.01, 0.25 - 20000.0 / 88200.0, 1.0 / 24.0, 0.1458, 0.24}) {
+        for (const int lanes : {1, 2}) {
+            SCOPED_TRACE(std::to_string(width) + (lanes == 1 ? " mono" : " stereo"));
+            Halfband up[2], down[2], upRef[2], downRef[2];
+            for (Halfband* h : {&up[0], &up[1], &down[0], &down[1], &upRef[0], &upRef[1], &downRef[0], &downRef[1]})
+                h->design(width, attenuationDb);
+            const Halfband fresh = up[1];
+
+            std::vector<LanePair> ups, upsRef, downs, downsRef;
+            unsigned seed = 1;
+            for (const int count : stretches) {
+                const std::vector<LanePair> in = noise(static_cast<std::size_t>(count), seed++);
+                std::vector<LanePair> out(2 * in.size()), back(in.size());
+                upsampleLanes(up[0], up[1], lanes, in.data(), out.data(), count);
+                downsampleLanes(down[0], down[1], lanes, out.data(), back.data(), count);
+                ups.insert(ups.end(), out.begin(), out.end());
+                downs.insert(downs.end(), back.begin(), back.end());
+                for (std::size_t t = 0; t < in.size(); ++t) {
+                    LanePair first{}, second{}, result{};
+                    for (int c = 0; c < lanes; ++c) {
+                        std::tie(first[c], second[c]) = upRef[c].upsample(in[t][c]);
+                        result[c] = downRef[c].downsample(first[c], second[c]);
+                    }
+                    upsRef.push_back(first);
+                    upsRef.push_back(second);
+                    downsRef.push_back(result);
+                }
+            }
+            EXPECT_LT(worstError(ups, upsRef, lanes), tolerance);
+            EXPECT_LT(worstError(downs, downsRef, lanes), tolerance);
+            if (lanes == 1) {  // the second channel's stages stay as they were
+                EXPECT_EQ(up[1].upOutput, fresh.upOutput);
+                EXPECT_EQ(down[1].downOutput, fresh.downOutput);
+            }
+        }
+    }
+}
+
+TEST(FilterKernel, StateSpaceLanesFollowStepStateSpace) {
+    struct Case {
+        const char* name;
+        FixedStateSpace model;
+    };
+    const Case cases[] = {
+        {"order 0",
+         [] {
+             FixedStateSpace m;
+             m.D = 0.3;
+             return m;
+         }()},
+        {"rc", discrete(rc(), 0.0, 0.5)},
+        {"kit", discrete(test::equaliserKit(), 600.0, 0.5)},
+        {"ladder", discrete(ladder(), 600.0, 0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateVector s0{}, s1{}, r0{}, r1{};
+        std::vector<LanePair> out, ref;
+        unsigned seed = 5;
+        for (int pass = 0; pass < 40; ++pass) {  // some 20000 steps
+            for (const int count : stretches) {
+                std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
+                for (const LanePair& p : x)
+                    ref.push_back({stepStateSpace(c.model, r0, p[0]), stepStateSpace(c.model, r1, p[1])});
+                stepLanes(c.model, s0, s1, 2, x.data(), count);
+                out.insert(out.end(), x.begin(), x.end());
+            }
+        }
+        EXPECT_LT(worstError(out, ref, 2), tolerance);
+        EXPECT_EQ(s0[maxStates], r0[maxStates]);  // the previous input travels with the states
+    }
+}
+
+// A host sample of `factor` steps at a time, against the steps one by one.
+TEST(FilterKernel, BlocksFollowStepStateSpace) {
+    for (const Schematic& s : {rc(), test::equaliserKit(), ladder()}) {
+        const FixedStateSpace model = discrete(s, 600.0, 0.5);
+        for (const int factor : {1, 2, 4}) {
+            SCOPED_TRACE(std::to_string(model.order) + " states, x" + std::to_string(factor));
+            BlockModel blocks;
+            makeBlockModel(model, factor, blocks);
+            StateVector s0{}, s1{}, r0{}, r1{};
+            std::vector<LanePair> out, ref;
+            unsigned seed = 3;
+            for (int pass = 0; pass < 10; ++pass) {  // some 20000 steps at x4
+                for (const int count : stretches) {
+                    std::vector<LanePair> x = noise(static_cast<std::size_t>(count * factor), seed++);
+                    for (const LanePair& p : x)
+                        ref.push_back({stepStateSpace(model, r0, p[0]), stepStateSpace(model, r1, p[1])});
+                    stepLaneBlocks(blocks, s0, s1, 2, x.data(), count);
+                    out.insert(out.end(), x.begin(), x.end());
+                }
+            }
+            EXPECT_LT(worstError(out, ref, 2), tolerance);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(model.order); ++k)
+                EXPECT_NEAR(s0[k], r0[k], tolerance);
+            EXPECT_EQ(s1[maxStates], r1[maxStates]);
+        }
+    }
+}
+
+// The glide of one group: states from the blend of both models' updates,
+// output from the blend of both output rows, the weight reaching 1 at the
+// end of the span; written here the plain way.
+double glideStep(const FixedStateSpace& p, const FixedStateSpace& n, StateVector& s, double u, double t) {
+    const auto order = static_cast<std::size_t>(n.order);
+    StateVector next{};
+    for (std::size_t j = 0; j < order; ++j) {
+        double vP = (u + s[maxStates]) * p.B[j];
+        double vN = (u + s[maxStates]) * n.B[j];
+        for (std::size_t k = 0; k < order; ++k) {
+            vP += p.A[j][k] * s[k];
+            vN += n.A[j][k] * s[k];
+        }
+        next[j] = vP + (vN - vP) * t;
+    }
+    double y = (p.D + (n.D - p.D) * t) * u;
+    for (std::size_t j = 0; j < order; ++j) y += (p.C[j] + (n.C[j] - p.C[j]) * t) * next[j];
+    for (std::size_t j = 0; j < order; ++j) s[j] = next[j];
+    s[maxStates] = u;
+    return y;
+}
+
+TEST(FilterKernel, InterpolatedLanesFollowTheGlide) {
+    for (const Schematic& s : {test::equaliserKit(), ladder()}) {
+        const FixedStateSpace from = discrete(s, 600.0, 0.3);
+        const FixedStateSpace to = discrete(s, 600.0, 0.35);
+        SCOPED_TRACE(to.order);
+        constexpr int span = 128;  // a group at four times the host rate
+        StateVector s0{}, s1{}, r0{}, r1{};
+        double worst = 0.0;
+        unsigned seed = 9;
+        for (int group = 0; group < 100; ++group) {
+            for (int first = 0; first < span;) {
+                const int count = std::min(span - first, stretches[static_cast<std::size_t>(group + first) % 7]);
+                std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
+                std::vector<LanePair> ref;
+                for (int i = 0; i < count; ++i) {
+                    const double t = static_cast<double>(first + i + 1) / span;
+                    ref.push_back({glideStep(from, to, r0, x[static_cast<std::size_t>(i)][0], t),
+                                   glideStep(from, to, r1, x[static_cast<std::size_t>(i)][1], t)});
+                }
+                stepLanesInterpolated(from, to, s0, s1, 2, x.data(), count, first, span);
+                worst = std::max(worst, worstError(x, ref, 2));
+                first += count;
+            }
+        }
+        EXPECT_LT(worst, tolerance);
+    }
+}
+
+}  // namespace
+}  // namespace vntl

@@ -1,0 +1,176 @@
+#include "engine/model/value_text.h"
+
+#include "engine/model/series.h"
+#include "engine/model/value_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vntl {
+namespace {
+
+Component part(ComponentKind kind) {
+    Component c;
+    c.kind = kind;
+    return c;
+}
+
+TEST(ValueText, ResistorsInRNotation) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {47, "47"},      {4.7, "4R7"},   {4700, "4k7"}, {47000, "47k"},  {1050, "1k05"},
+        {2.2e6, "2M2"},  {1e7, "10M"},   {100, "100"},  {999.4, "999"},  {999.6, "1k"},
+        {99960, "100k"}, {999700, "1M"}, {1.005, "1"},  {9.995, "9R99"}, {22500, "22k5"},
+        {0, "0"},        {-47, "0"},     {0.5, "500m"}, {1e9, "1?"},     {1e-13, "100?"},
+    };
+    const auto resistor = part(ComponentKind::Resistor);
+    for (const auto& c : cases) EXPECT_EQ(valueText(resistor, c.value, Taper::Lin, ','), c.text) << c.value;
+}
+
+TEST(ValueText, CapacitorsInductorsAndPots) {
+    struct Case {
+        ComponentKind kind;
+        double value;
+        Taper taper;
+        char separator;
+        const char* text;
+    };
+    constexpr auto C = ComponentKind::Capacitor;
+    constexpr auto L = ComponentKind::Inductor;
+    constexpr auto P = ComponentKind::Pot;
+    const Case cases[] = {
+        {C, 1e-12, Taper::Lin, ',', "1p"},
+        {C, 4.7e-12, Taper::Lin, ',', "4p7"},
+        {C, 470e-12, Taper::Lin, ',', "470p"},
+        {C, 4.7e-9, Taper::Lin, ',', "4n7"},
+        {C, 22e-9, Taper::Lin, ',', "22n"},
+        {C, 100e-9, Taper::Lin, ',', "100n"},
+        {C, 4.7e-6, Taper::Lin, ',',
+         "4\xC2\xB5"
+         "7"},
+        {C, 100e-6, Taper::Lin, ',', "100\xC2\xB5"},
+        {C, 1e-3, Taper::Lin, ',', "1m"},
+        {C, 1, Taper::Lin, ',', "1F"},
+        {C, 4.7, Taper::Lin, ',', "4,7F"},
+        {C, 4.7, Taper::Lin, '.', "4.7F"},
+        {L, 1e-6, Taper::Lin, ',', "1\xC2\xB5H"},
+        {L, 4.7e-6, Taper::Lin, ',', "4,7\xC2\xB5H"},
+        {L, 100e-6, Taper::Lin, ',', "100\xC2\xB5H"},
+        {L, 1e-3, Taper::Lin, ',', "1mH"},
+        {L, 4.7e-3, Taper::Lin, ',', "4,7mH"},
+        {L, 4.7e-3, Taper::Lin, '.', "4.7mH"},
+        {L, 0.1, Taper::Lin, ',', "100mH"},
+        {L, 1, Taper::Lin, ',', "1H"},
+        {L, 2.2, Taper::Lin, ',', "2,2H"},
+        {P, 1e4, Taper::Log10A, ',', "10k log"},
+        {P, 1e5, Taper::Lin, ',', "100k lin"},
+        {P, 4700, Taper::RevLog10A, ',', "4k7 revlog"},
+        {P, 470, Taper::Log10A, ',', "470 log"},
+        {P, 1e6, Taper::RevLog10A, '.', "1M revlog"},
+        {P, 4.7, Taper::Lin, '.', "4R7 lin"},
+        {ComponentKind::Switch, 3, Taper::Lin, ',', ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(valueText(part(c.kind), c.value, c.taper, c.separator), c.text)
+            << static_cast<int>(c.kind) << " " << c.value;
+}
+
+TEST(OhmsText, RNotationWithTheOhmSign) {
+    EXPECT_EQ(ohmsText(4.7), "4R7\xE2\x84\xA6");
+    EXPECT_EQ(ohmsText(0), "0\xE2\x84\xA6");
+    EXPECT_EQ(ohmsText(-3), "0\xE2\x84\xA6");
+    EXPECT_EQ(ohmsText(1500), "1k5\xE2\x84\xA6");
+}
+
+TEST(EngineeringExponent, ExponentMantissaAndNonFiniteValues) {
+    double m = -1;
+    EXPECT_EQ(engineeringExponent(4700, m), 1);
+    EXPECT_DOUBLE_EQ(m, 4.7);
+    EXPECT_EQ(engineeringExponent(999.6, m), 1);
+    EXPECT_DOUBLE_EQ(m, 0.9996);
+    EXPECT_EQ(engineeringExponent(999.4, m), 0);
+    EXPECT_DOUBLE_EQ(m, 999.4);  // unrounded: the digits are rounded when printed
+    EXPECT_EQ(engineeringExponent(0, m), 0);
+    EXPECT_EQ(m, 0.0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(engineeringExponent(-inf, m), 0);
+    EXPECT_EQ(m, 0.0);
+    EXPECT_EQ(engineeringExponent(inf, m), 0);
+    EXPECT_EQ(m, inf);
+    EXPECT_EQ(engineeringExponent(nan, m), 0);
+    EXPECT_TRUE(std::isnan(m));
+    EXPECT_EQ(rNotation(inf, "R"), "inf");
+    EXPECT_EQ(rNotation(-inf, "R"), "0");
+
+    // The smallest and largest doubles still give a finite mantissa.
+    EXPECT_EQ(engineeringExponent(std::numeric_limits<double>::denorm_min(), m), -108);
+    EXPECT_TRUE(std::isfinite(m));
+    EXPECT_EQ(engineeringExponent(std::numeric_limits<double>::max(), m), 102);
+    EXPECT_TRUE(std::isfinite(m));
+}
+
+TEST(PrefixLetter, TableAndBeyond) {
+    EXPECT_STREQ(prefixLetter(-4), "p");
+    EXPECT_STREQ(prefixLetter(-2), "\xC2\xB5");
+    EXPECT_STREQ(prefixLetter(0), "");
+    EXPECT_STREQ(prefixLetter(2), "M");
+    EXPECT_STREQ(prefixLetter(3), "?");
+    EXPECT_STREQ(prefixLetter(-5), "?");
+}
+
+TEST(MantissaDigits, ThreeSignificantDigits) {
+    std::string i, f;
+    mantissaDigits(4.7, i, f);
+    EXPECT_EQ(i + "|" + f, "4|7");
+    mantissaDigits(1.005, i, f);
+    EXPECT_EQ(i + "|" + f, "1|");
+    mantissaDigits(22.54, i, f);
+    EXPECT_EQ(i + "|" + f, "22|5");
+    mantissaDigits(470.4, i, f);
+    EXPECT_EQ(i + "|" + f, "470|");
+}
+
+TEST(TaperWord, Words) {
+    EXPECT_STREQ(taperWord(Taper::Lin), "lin");
+    EXPECT_STREQ(taperWord(Taper::Log10A), "log");
+    EXPECT_STREQ(taperWord(Taper::RevLog10A), "revlog");
+    EXPECT_STREQ(taperWord(static_cast<Taper>(7)), "revlog");
+}
+
+// Every label of an in-range value reads back, for its kind, to the value it
+// shows (three significant digits), with either decimal separator.
+TEST(ValueText, LabelsReadBackToTheirValue) {
+    const ComponentKind kinds[] = {ComponentKind::Resistor, ComponentKind::Capacitor, ComponentKind::Inductor,
+                                   ComponentKind::Pot};
+    for (auto kind : kinds) {
+        const auto range = valueRange(kind);
+        const int steps = 997;
+        for (int s = 0; s <= steps; ++s) {
+            const double value = range.min * std::pow(range.max / range.min, static_cast<double>(s) / steps);
+            for (char separator : {',', '.'}) {
+                for (Taper taper : {Taper::Lin, Taper::Log10A, Taper::RevLog10A}) {
+                    const std::string text = valueText(part(kind), value, taper, separator);
+                    const auto read = parseComponentValue(kind, text);
+                    ASSERT_EQ(read.status, ValueParseStatus::Ok) << text;
+                    EXPECT_NEAR(read.value / value, 1.0, 5.01e-3) << text;
+                    EXPECT_EQ(valueText(part(kind), read.value, taper, separator), text);
+                    if (kind == ComponentKind::Pot) {
+                        EXPECT_TRUE(read.taperGiven) << text;
+                        EXPECT_EQ(read.taper, taper) << text;
+                    }
+                    if (kind != ComponentKind::Pot) break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vntl

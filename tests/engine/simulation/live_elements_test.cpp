@@ -1,0 +1,102 @@
+#include "engine/simulation/live_elements.h"
+
+#include "engine/simulation/network_compiler.h"
+#include "tests/engine/test_circuits.h"
+
+#include <gtest/gtest.h>
+
+namespace vntl {
+namespace {
+
+using test::CircuitBuilder;
+
+TEST(LiveEdges, AnAnchorOnEachSide) {
+    // Points: 0, 1 anchors; a cycle 1-2-3-1 holding one anchor; a dead end 0-4.
+    const std::vector<bool> anchors = {true, true, false, false, false, true};
+    const std::vector<std::pair<int, int>> edges = {
+        {0, 1},                  // bridge between anchors: live
+        {1, 2}, {2, 3}, {3, 1},  // a cycle whose part holds anchors 0 and 1: live
+        {0, 4},                  // dead end: not live
+        {5, 5},                  // a point joined to itself, one anchor: not live
+    };
+    EXPECT_EQ(liveEdges(6, anchors, edges), (std::vector<bool>{true, true, true, true, false, false}));
+    // The same cycle hanging off a single anchor is dead.
+    EXPECT_EQ(liveEdges(4, {false, true, false, false}, {{1, 2}, {2, 3}, {3, 1}}), std::vector<bool>(3, false));
+}
+
+// A switch choosing among three resistors to ground, a fourth position open;
+// a dead-end wire and a part behind an open wire.
+Schematic selector() {
+    CircuitBuilder b;
+    b.resistor("R0", "in", "out", 1000);                   // 0
+    b.switchPart("S1", "out", {"a", "b", "c", ""}, 0, 1);  // 1
+    b.resistor("RA", "a", "gnd", 1000);                    // 2
+    b.resistor("RB", "b", "gnd", 1000);                    // 3
+    b.resistor("RC", "c", "gnd", 1000);                    // 4
+    b.wire("stub", "out", "dead");                         // 0
+    b.wire("gate", "out", "g", true);                      // 1, open
+    b.resistor("RG", "g", "gnd", 1000);                    // 5
+    return b.schematic();
+}
+
+TEST(LiveElements, SwitchPositionsBringTheirPartsIn) {
+    const Schematic s = selector();
+    vntl::Setup setup = test::setupWith(s, 0.0, 1e4);
+    const LiveElements live = liveElements(s, setup);
+    EXPECT_EQ(live.components, (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(live.contacts[1], (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(live.contacts[0].empty());
+    EXPECT_EQ(live.wires, (std::vector<bool>{false, false}));
+    // Points: in, out, gnd, a, b, c, dead, g; no position has a contact at "".
+    EXPECT_EQ(live.points, (std::vector<bool>{true, true, true, true, true, true, false, false}));
+
+    setup.disabled[0] = {false, false, true, false};  // position 3 (RC) disabled
+    const LiveElements fewer = liveElements(s, setup);
+    EXPECT_FALSE(fewer.components[4]);
+    EXPECT_EQ(fewer.contacts[1], (std::vector<bool>{true, true, false, false}));
+
+    setup.disabled[0] = {false, true, true, true};  // one position left
+    const LiveElements single = liveElements(s, setup);
+    EXPECT_FALSE(single.components[1]);
+    EXPECT_TRUE(single.singleContact[1]);
+    EXPECT_EQ(single.components, (std::vector<bool>{true, false, true, false, false, false}));
+}
+
+TEST(LiveElements, WithoutSwitchesEqualsTheCompiledNetwork) {
+    CircuitBuilder b;
+    b.resistor("R1", "in", "out", 1000);
+    b.resistor("R2", "out", "gnd", 1000);
+    b.resistor("R3", "out", "x", 1000);  // a dead end
+    const Schematic& s = b.schematic();
+    const vntl::Setup setup = test::setupWith(s, 0.0, 1e4);
+    const LiveElements live = liveElements(s, setup);
+    EXPECT_EQ(live.components, compileNetwork(s, setup)->inService);
+    EXPECT_FALSE(live.points[static_cast<size_t>(3)]);  // x
+}
+
+TEST(LiveElements, RefusedEverywhereShowsTheWholeCircuit) {
+    CircuitBuilder b;
+    b.wire("short", "in", "gnd");
+    b.resistor("R1", "in", "out", 1000);
+    b.resistor("R2", "x", "y", 1000);
+    const Schematic& s = b.schematic();
+    const LiveElements live = liveElements(s, test::setupWith(s, 0.0, 1e4));
+    EXPECT_EQ(live.components, (std::vector<bool>{true, true}));
+}
+
+TEST(LiveElements, KitFollowerMovesWithItsLeader) {
+    const Schematic kit = test::equaliserKit();
+    vntl::Setup setup = defaultSetup(kit);
+    const LiveElements all = liveElements(kit, setup);
+    for (size_t i = 0; i < kit.components.size(); ++i) EXPECT_TRUE(all.components[i]) << kit.components[i].ref;
+
+    // The link on, the leader's disabled positions govern the follower too.
+    setup.disabled[0] = {true, true, false, false, false, false};
+    const LiveElements linked = liveElements(kit, setup);
+    for (const char* id : {"c13", "c14", "c19", "c20"})
+        EXPECT_FALSE(linked.components[static_cast<size_t>(kit.componentIndex(id))]) << id;
+    EXPECT_TRUE(linked.components[static_cast<size_t>(kit.componentIndex("c15"))]);
+}
+
+}  // namespace
+}  // namespace vntl
