@@ -1,0 +1,115 @@
+#include "dossier/dossier_text.h"
+
+#include "dossier/dossier_request.h"
+#include "text/DossierTexts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace vntl {
+
+namespace {
+
+constexpr const char* minusSign = "\xE2\x88\x92";      // U+2212
+constexpr const char* noBreakSpace = "\xC2\xA0";       // U+00A0
+constexpr const char* narrowNoBreak = "\xE2\x80\xAF";  // U+202F
+constexpr const char* capitalOmega = "\xCE\xA9";       // U+03A9
+constexpr const char* ohmSign = "\xE2\x84\xA6";        // U+2126
+
+bool usesPlexMono(int slot) {
+    return slot == fontPlexMono || slot == fontPlexMonoMedium;
+}
+
+}  // namespace
+
+std::string dossierText(const std::map<std::string, std::string>& texts, const char* key) {
+    if (const auto own = texts.find(key); own != texts.end()) return own->second;
+    const auto& builtIn = dossierTexts();
+    if (const auto french = builtIn.find(key); french != builtIn.end()) return french->second;
+    return key;
+}
+
+std::string dossierTextWith(const std::map<std::string, std::string>& texts, const char* key, const std::string& a1,
+                            const std::string& a2) {
+    return replaceAll(replaceAll(dossierText(texts, key), "%1", a1), "%2", a2);
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string fontSafeText(const std::string& text, int slot) {
+    std::string safe =
+        usesPlexMono(slot) ? replaceAll(text, capitalOmega, ohmSign) : replaceAll(text, ohmSign, capitalOmega);
+    return replaceAll(std::move(safe), narrowNoBreak, noBreakSpace);
+}
+
+std::string numberText(double value, int decimals, char separator) {
+    decimals = std::max(decimals, 0);
+    // Room for the fixed notation of the largest double (309 digits) and the decimals.
+    std::string digits(static_cast<std::size_t>(decimals) + 330, '\0');
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(value),
+                                       std::chars_format::fixed, decimals);
+    digits.resize(written.ec == std::errc() ? static_cast<std::size_t>(written.ptr - digits.data()) : 0);
+    std::replace(digits.begin(), digits.end(), '.', separator);
+    // The sign goes by what is written, so that a negative value rounding to
+    // zero shows no sign even exactly on the rounding boundary.
+    const bool writtenAsZero = digits.find_first_not_of(std::string("0") + separator) == std::string::npos;
+    return value < 0.0 && !writtenAsZero ? minusSign + digits : digits;
+}
+
+std::string dossierValueText(ComponentKind kind, double value, char separator) {
+    if (!std::isfinite(value)) return "\xE2\x88\x9E";  // U+221E, without a unit
+    const char* unit = kind == ComponentKind::Capacitor ? "F" : kind == ComponentKind::Inductor ? "H" : capitalOmega;
+    struct Prefix {
+        double scale;
+        const char* letter;
+    };
+    static constexpr Prefix prefixes[] = {
+        {1e9, "G"}, {1e6, "M"}, {1e3, "k"}, {1.0, ""}, {1e-3, "m"}, {1e-6, "\xC2\xB5"}, {1e-9, "n"}, {1e-12, "p"},
+    };
+    const double magnitude = std::fabs(value);
+    // A value that would round up to 1000 of one prefix takes the next one;
+    // anything below the smallest prefix is still written in it.
+    Prefix prefix = magnitude == 0.0 ? Prefix{1.0, ""} : prefixes[std::size(prefixes) - 1];
+    if (magnitude != 0.0) {
+        for (const auto& candidate : prefixes)
+            if (candidate.scale * 0.9995 <= magnitude) {
+                prefix = candidate;
+                break;
+            }
+    }
+    const double scaled = value / prefix.scale;
+    const int decimals = std::fabs(scaled) >= 99.95 ? 0 : std::fabs(scaled) >= 9.995 ? 1 : 2;  // three digits
+    std::string number = numberText(scaled, decimals, separator);
+    if (decimals != 0) {
+        number.erase(number.find_last_not_of('0') + 1);
+        if (!number.empty() && number.back() == separator) number.pop_back();
+    }
+    return number + noBreakSpace + prefix.letter + unit;
+}
+
+std::string frequencyText(double hz, char separator, const std::string& hzUnit, const std::string& khzUnit) {
+    if (!(hz > 0.0) || !std::isfinite(hz)) return "\xE2\x80\x94";  // U+2014
+    const std::string kilo = noBreakSpace + khzUnit;
+    if (hz >= 99950.0) return numberText(std::round(hz / 1000.0), 0, separator) + kilo;
+    if (hz >= 9950.0) {
+        const double k = std::round(hz / 100.0) / 10.0;
+        return numberText(k, std::fabs(k - std::round(k)) < 1e-9 ? 0 : 1, separator) + kilo;
+    }
+    // Two significant digits. log10 may land a hair off an exact power of
+    // ten; the decade is corrected from the value itself.
+    int decade = static_cast<int>(std::floor(std::log10(hz)));
+    if (hz >= std::pow(10.0, decade + 1)) ++decade;
+    if (hz < std::pow(10.0, decade)) --decade;
+    const double step = std::pow(10.0, decade - 1);
+    const double rounded = std::round(hz / step) * step;
+    if (rounded >= 1000.0) return numberText(rounded / 1000.0, 1, separator) + kilo;
+    return numberText(rounded, decade <= 0 ? 1 - decade : 0, separator) + noBreakSpace + hzUnit;
+}
+
+}  // namespace vntl

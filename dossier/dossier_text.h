@@ -1,0 +1,44 @@
+#pragma once
+
+// Every text the dossier prints: dossier texts looked up by key with their
+// placeholders filled, and numbers, part values and frequencies written the
+// way the dossier writes them (the request's decimal separator, the minus
+// sign U+2212, a no-break space U+00A0 before the unit). Pure functions; UTF-8.
+
+#include "engine/model/schematic.h"
+
+#include <map>
+#include <string>
+
+namespace vntl {
+
+// The request's text for the key, else the built-in French text, else the key.
+std::string dossierText(const std::map<std::string, std::string>& texts, const char* key);
+
+// dossierText with every "%1" replaced by a1, then every "%2" by a2.
+std::string dossierTextWith(const std::map<std::string, std::string>& texts, const char* key,
+                            const std::string& a1 = {}, const std::string& a2 = {});
+
+// Every occurrence of `from` replaced by `to`, left to right; inserted text is
+// never searched again. An empty `from` leaves the text as it is.
+std::string replaceAll(std::string text, const std::string& from, const std::string& to);
+
+// The text with the characters a font slot lacks swapped for ones it carries:
+// IBM Plex Mono (slots 2 and 3) has the ohm sign U+2126 but no capital omega
+// U+03A9, the other fonts the reverse; only IBM Plex Mono has the narrow
+// no-break space U+202F, which becomes U+00A0 everywhere.
+std::string fontSafeText(const std::string& text, int slot);
+
+// Exactly `decimals` digits after the separator, rounded to nearest, C
+// locale digits; U+2212 in front of a negative value unless it is written as zero.
+std::string numberText(double value, int decimals, char separator);
+
+// A part value at three significant digits with its SI prefix and unit: F for
+// capacitors, H for inductors, Ω (U+03A9) otherwise; "∞" alone when not finite.
+std::string dossierValueText(ComponentKind kind, double value, char separator);
+
+// A frequency at two or three significant digits in hzUnit or khzUnit; "—"
+// (U+2014) for a frequency that is not positive and finite.
+std::string frequencyText(double hz, char separator, const std::string& hzUnit, const std::string& khzUnit);
+
+}  // namespace vntl

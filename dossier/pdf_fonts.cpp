@@ -1,0 +1,106 @@
+#include "dossier/pdf_fonts.h"
+
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace vntl {
+
+namespace {
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::string identityUnicodeMap() {
+    std::string map =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    // One range per high byte (a range may only vary its last byte), at most
+    // 100 per block; the surrogate codes D800-DFFF are no characters.
+    int highs[248];
+    int count = 0;
+    for (int high = 0; high < 256; ++high)
+        if (high < 0xD8 || high > 0xDF) highs[count++] = high;
+    for (int first = 0; first < count; first += 100) {
+        const int n = count - first < 100 ? count - first : 100;
+        map += std::to_string(n) + " beginbfrange\n";
+        for (int i = first; i < first + n; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%02X00>\n", highs[i], highs[i], highs[i]);
+            map += line;
+        }
+        map += "endbfrange\n";
+    }
+    return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+}  // namespace
+
+bool isTrueTypeFont(const std::string& bytes) {
+    constexpr std::size_t headerSize = 12;
+    constexpr std::size_t recordSize = 16;
+    if (bytes.size() < headerSize) return false;
+    const std::uint32_t version = bigEndian(bytes, 0, 4);
+    if (version != 0x00010000u && version != 0x74727565u) return false;  // 'true' on older Apple fonts
+    const std::size_t tableCount = bigEndian(bytes, 4, 2);
+    if (tableCount == 0 || headerSize + tableCount * recordSize > bytes.size()) return false;
+
+    // The tables libharu reads to measure, map and embed the glyphs.
+    const char* required[] = {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name"};
+    int found = 0;
+    for (std::size_t i = 0; i < tableCount; ++i) {
+        const std::size_t record = headerSize + i * recordSize;
+        const std::uint64_t offset = bigEndian(bytes, record + 8, 4);
+        const std::uint64_t length = bigEndian(bytes, record + 12, 4);
+        if (offset + length > bytes.size()) return false;
+        for (const char* tag : required)
+            if (bytes.compare(record, 4, tag) == 0) ++found;
+    }
+    return found == static_cast<int>(std::size(required));
+}
+
+bool writeTemporaryFontFile(const std::string& bytes, std::string& path) {
+    std::error_code failure;
+    const auto folder = std::filesystem::temp_directory_path(failure);
+    if (failure) return false;
+    std::string name = (folder / "vantrel-font-XXXXXX").string();
+    const int file = mkstemp(name.data());  // a new file, mode 0600
+    if (file < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = write(file, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (close(file) != 0 || done != bytes.size()) {
+        unlink(name.c_str());
+        return false;
+    }
+    path = name;
+    return true;
+}
+
+void repairUnicodeMap(HPDF_Font font) {
+    auto* map = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT));
+    if (map == nullptr || map->stream == nullptr || map->stream->type != HPDF_STREAM_MEMORY) return;
+    static const std::string identity = identityUnicodeMap();
+    HPDF_MemStream_FreeData(map->stream);
+    HPDF_Stream_Write(map->stream, reinterpret_cast<const HPDF_BYTE*>(identity.data()),
+                      static_cast<HPDF_UINT>(identity.size()));
+}
+
+}  // namespace vntl

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the page writer needs around libharu 2.3.0's TrueType loading: a
+// structural check before the library parses a font (it accepts truncated
+// files and then silently leaves the font out of the document), a private
+// file for fonts held in memory (it loads fonts from files only), and a
+// correct Unicode map for text extraction.
+
+#include <hpdf.h>
+
+#include <string>
+
+namespace vntl {
+
+// A TrueType font with glyph outlines whose table directory and tables lie
+// inside the data. CFF-flavoured OpenType fonts are refused.
+bool isTrueTypeFont(const std::string& bytes);
+
+// Writes the bytes to a new file readable by this user only in the system's
+// temporary folder and gives its path; false, with nothing left behind, when it cannot.
+bool writeTemporaryFontFile(const std::string& bytes, std::string& path);
+
+// Replaces the ToUnicode map libharu gives a UTF-8 font (its encoder's CID
+// map, which readers reject) by the identity map of the codes it writes,
+// which are the characters' own UCS-2 values.
+void repairUnicodeMap(HPDF_Font font);
+
+}  // namespace vntl

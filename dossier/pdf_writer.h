@@ -1,0 +1,91 @@
+#pragma once
+
+// The one layer every dossier page draws through: a libharu document with
+// the six embedded fonts, A4 pages, and texts, wrapped paragraphs, headings
+// and rules placed in points from the page's left and top edges (a text's y
+// is its baseline). Message thread; one writer per dossier.
+
+#include "dossier/dossier_request.h"
+
+#include <hpdf.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vntl {
+
+// Text alignment about the x given to PdfPageWriter::text.
+constexpr int alignLeft = -1;
+constexpr int alignCentre = 0;
+constexpr int alignRight = 1;
+
+// libharu's errors never interrupt the drawing: the first one is kept in
+// errorCode and errorDetail and the dossier fails after its last page. The
+// library then refuses further pages, so newPage may add none, and every
+// drawing call does nothing while there is no current page.
+struct PdfPageWriter {
+    HPDF_Doc document = nullptr;
+    HPDF_Page page = nullptr;  // current page
+    double width = 0.0;        // of the current page, points
+    double height = 0.0;
+    std::array<HPDF_Font, dossierFontCount> fonts{};
+    std::vector<HPDF_Page> pages;  // in creation order
+    std::vector<bool> landscape;   // one per page
+    HPDF_STATUS errorCode = 0;
+    HPDF_STATUS errorDetail = 0;
+    int fontSlot = -1;  // font state last set on the current page, so unchanged state is not emitted again
+    double fontSize = 0.0;
+    double charSpacing = 0.0;
+    // Font files written for libharu, which reads them again when the
+    // document is saved; removed once the document is freed.
+    std::vector<std::string> temporaryFiles;
+
+    PdfPageWriter() = default;
+    ~PdfPageWriter();
+    // The library's error handler holds the writer's address.
+    PdfPageWriter(const PdfPageWriter&) = delete;
+    PdfPageWriter& operator=(const PdfPageWriter&) = delete;
+
+    // Adds an A4 page and makes it current, with rounded line caps and joins.
+    // False, and no current page, when the library refuses it.
+    bool newPage(bool landscape);
+
+    // Makes an existing page current again (the footers are added last), with
+    // its font state forgotten and character spacing 0.
+    void usePage(std::size_t index);
+
+    // Font, size and character spacing on the current page, emitting only what changed.
+    void setFont(int slot, double size, double spacing);
+
+    // One line in a grey from 0 (black) to 1 (white); align is alignLeft,
+    // alignCentre or alignRight about x.
+    void text(int slot, double size, double x, double y, const std::string& text, int align, double grey,
+              double spacing);
+    // The same in a colour (red, green, blue fractions), for legends drawn in their curve's colour.
+    void colouredText(int slot, double size, double x, double y, const std::string& text, int align,
+                      const double rgb[3], double spacing);
+
+    // Width in points, character spacing included; sets the font on the current page as drawing does.
+    double textWidth(int slot, double size, const std::string& text, double spacing);
+
+    // The lines of a paragraph: cut at every "\n" (a final one adds no line),
+    // filled word by word within maxWidth. A word wider than maxWidth stands
+    // alone on its line, never split.
+    std::vector<std::string> wrap(int slot, double size, const std::string& text, double maxWidth);
+
+    // A page heading with its rule below; returns the y where the content starts (y + 40).
+    double heading(const std::string& text, double y);
+
+    // A straight stroked line.
+    void rule(double x1, double y1, double x2, double y2, double lineWidth, double grey);
+};
+
+// Creates the document with full compression, UTF-8 text, the six fonts
+// embedded and the creator and producer attributes. False with a French
+// message in `error`, or with `error` untouched when only the library's
+// error code is set. The first font that fails stops the loading.
+bool createDossierDocument(PdfPageWriter& writer, const DossierFontSources& fonts, std::string& error);
+
+}  // namespace vntl

@@ -1,0 +1,121 @@
+#include "dossier/dossier_text.h"
+
+#include "dossier/dossier_request.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vntl {
+namespace {
+
+// Value and frequency texts hold a no-break space before the unit; the
+// expectations below write it as a plain space.
+std::string noBreak(std::string text) {
+    return replaceAll(std::move(text), " ", "\xC2\xA0");
+}
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+TEST(DossierText, Numbers) {
+    struct Case {
+        double value;
+        int decimals;
+        char separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.14159, 2, ',', "3,14"},
+        {-0.004, 2, ',', "0,00"},  // rounds to zero: no sign
+        {-0.5, 0, ',', "0"},       // on the rounding boundary, written as zero: still no sign
+        {-0.006, 2, ',', "−0,01"},
+        {-24.5, 1, ',', "−24,5"},
+        {1234567.891, 1, '.', "1234567.9"},  // no grouping
+        {11.96, 1, '.', "12.0"},
+        {0.0, 0, ',', "0"},
+        {42.0, -3, ',', "42"},  // a negative count of decimals counts as none
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value, c.decimals, c.separator), c.text) << c.value;
+}
+
+TEST(DossierText, PartValuesWithPrefixAndUnit) {
+    struct Case {
+        ComponentKind kind;
+        double value;
+        char separator;
+        const char* text;
+    };
+    constexpr auto R = ComponentKind::Resistor;
+    constexpr auto C = ComponentKind::Capacitor;
+    constexpr auto L = ComponentKind::Inductor;
+    constexpr auto P = ComponentKind::Pot;
+    const Case cases[] =
+        {
+            {R, 4700, ',', "4,7 kΩ"},    {R, 999.6, ',', "1 kΩ"},  // would round to 1000 Ω: the next prefix
+            {R, 999.4, ',', "999 Ω"},    {R, 12.5, ',', "12,5 Ω"},   {R, 1e6, ',', "1 MΩ"},
+            {R, 0, ',', "0 Ω"},          {R, -4700, ',', "−4,7 kΩ"}, {R, 2.2e9, ',', "2,2 GΩ"},
+            {P, 250e3, ',', "250 kΩ"},   {C, 1e-7, ',', "100 nF"},   {C, 2.2e-9, ',', "2,2 nF"},
+            {C, 4.7e-6, ',', "4,7 µF"},  {C, 1e-15, ',', "0 pF"},  // below the smallest prefix, still in it
+            {C, 3.3e-12, '.', "3.3 pF"}, {L, 0.1, ',', "100 mH"},    {L, 0.0033, ',', "3,3 mH"},
+            {L, 1.5, '.', "1.5 H"},
+        };
+    for (const auto& c : cases) EXPECT_EQ(dossierValueText(c.kind, c.value, c.separator), noBreak(c.text)) << c.value;
+    EXPECT_EQ(dossierValueText(R, infinity, ','), "∞");
+    EXPECT_EQ(dossierValueText(C, std::numeric_limits<double>::quiet_NaN(), ','), "∞");
+}
+
+TEST(DossierText, Frequencies) {
+    struct Case {
+        double hz;
+        char separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {440, ',', "440 Hz"},     {45.6, ',', "46 Hz"},      {7.3, ',', "7,3 Hz"},     {0.5, ',', "0,50 Hz"},
+        {1000, ',', "1,0 kHz"},   {999.6, ',', "1,0 kHz"},   {1234, ',', "1,2 kHz"},   {9950, ',', "10 kHz"},
+        {12345, ',', "12,3 kHz"}, {20000, ',', "20 kHz"},    {123456, ',', "123 kHz"}, {99949, ',', "99,9 kHz"},
+        {1234, '.', "1.2 kHz"},   {0.001, '.', "0.0010 Hz"}, {100, '.', "100 Hz"},     {9949, ',', "9,9 kHz"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frequencyText(c.hz, c.separator, "Hz", "kHz"), noBreak(c.text)) << c.hz;
+    for (double none : {0.0, -5.0, infinity, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(frequencyText(none, ',', "Hz", "kHz"), "—") << none;
+}
+
+TEST(DossierText, LookupFallsBackToFrenchThenKey) {
+    const std::map<std::string, std::string> english{{"dossier.load", "load"}, {"dossier.page", "page %1 of %2"}};
+    EXPECT_EQ(dossierText(english, "dossier.load"), "load");
+    EXPECT_EQ(dossierText(english, "dossier.input"), "ENTRÉE");
+    EXPECT_EQ(dossierText(english, "dossier.nothing"), "dossier.nothing");
+    EXPECT_EQ(dossierTextWith(english, "dossier.page", "3", "7"), "page 3 of 7");
+    EXPECT_EQ(dossierTextWith({}, "dossier.footer", "Égaliseur", "B"), "Égaliseur, révision B");
+    // "%1" is filled first, so a first argument "%2" becomes the second one.
+    EXPECT_EQ(dossierTextWith(english, "dossier.page", "%2", "x"), "page x of x");
+    EXPECT_EQ(dossierTextWith({}, "dossier.absent", "a", "b"), "dossier.absent");
+}
+
+TEST(DossierText, ReplaceAllNeverSearchesInsertedText) {
+    EXPECT_EQ(replaceAll("a-a", "a", "aa"), "aa-aa");
+    EXPECT_EQ(replaceAll("%1%1", "%1", "%1%1"), "%1%1%1%1");
+    EXPECT_EQ(replaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(replaceAll("", "a", "b"), "");
+}
+
+TEST(DossierText, FontSafeCharacters) {
+    struct Case {
+        const char* text;
+        int slot;
+        const char* safe;
+    };
+    const Case cases[] = {
+        {"10 kΩ", fontPlexMono, "10 k\xE2\x84\xA6"},  // capital omega to the ohm sign
+        {"10 k\xE2\x84\xA6", fontPlexMonoMedium, "10 k\xE2\x84\xA6"},
+        {"10 k\xE2\x84\xA6", fontCourier, "10 kΩ"},  // ohm sign to capital omega
+        {"10 kΩ", fontJost, "10 kΩ"},
+        {"4,7\xE2\x80\xAFkΩ", fontCourierBold, "4,7\xC2\xA0kΩ"},  // narrow no-break space in every slot
+        {"4,7\xE2\x80\xAF\xCE\xA9", fontPlexMono, "4,7\xC2\xA0\xE2\x84\xA6"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fontSafeText(c.text, c.slot), c.safe) << c.text << " in slot " << c.slot;
+}
+
+}  // namespace
+}  // namespace vntl

@@ -1,0 +1,93 @@
+#pragma once
+
+// Shared by the dossier tests: the six fonts from the setup's cache, and
+// written documents checked from outside with the tools a reader's software
+// would use (qpdf, poppler's pdffonts, pdftotext, pdfinfo and pdftoppm).
+
+#include "dossier/dossier_request.h"
+#include "dossier/pdf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace vntl::pdfcheck {
+
+inline const char* const fontFileNames[dossierFontCount] = {
+    "Jost_400Regular.ttf",       "Jost_500Medium.ttf",          "IBMPlexMono_400Regular.ttf",
+    "IBMPlexMono_500Medium.ttf", "CourierPrime_400Regular.ttf", "CourierPrime_700Bold.ttf",
+};
+
+inline std::string fontPath(int slot) {
+    return std::string(VANTREL_FONT_DIR) + "/" + fontFileNames[slot];
+}
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline DossierFontSources fontFiles() {
+    DossierFontSources sources;
+    for (int slot = 0; slot < dossierFontCount; ++slot) sources.paths[static_cast<std::size_t>(slot)] = fontPath(slot);
+    return sources;
+}
+
+inline DossierFontSources fontData() {
+    DossierFontSources sources;
+    for (int slot = 0; slot < dossierFontCount; ++slot) sources.data.push_back(readBytes(fontPath(slot)));
+    return sources;
+}
+
+// A path for a test's own file, inside the test framework's temporary folder.
+inline std::string scratchPath(const std::string& name) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "vantrel_" + test->test_suite_name() + "_" + test->name() + "_" + name;
+}
+
+struct ToolRun {
+    int status = -1;     // exit status
+    std::string output;  // standard output and error together
+};
+
+inline ToolRun runTool(const std::string& command) {
+    ToolRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+inline std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// Saves the writer's document as a file, as the dossier's saving would.
+inline std::string savedPdf(PdfPageWriter& writer, const std::string& name) {
+    const std::string path = scratchPath(name);
+    EXPECT_EQ(HPDF_SaveToFile(writer.document, path.c_str()), static_cast<HPDF_STATUS>(HPDF_OK));
+    return path;
+}
+
+// The page's content streams uncompressed, one operator per line.
+inline std::string pageContent(const std::string& pdf) {
+    const std::string plain = pdf + ".qdf";
+    runTool(std::string(VANTREL_QPDF) + " --qdf --object-streams=disable " + quoted(pdf) + " " + quoted(plain));
+    return readBytes(plain);
+}
+
+inline int countLinesEndingWith(const std::string& text, const std::string& ending) {
+    int count = 0;
+    for (std::size_t at = text.find(ending + "\n"); at != std::string::npos; at = text.find(ending + "\n", at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace vntl::pdfcheck
