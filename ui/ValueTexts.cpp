@@ -1,5 +1,6 @@
 #include "ui/ValueTexts.h"
 
+#include "engine/model/value_text.h"
 #include "text/TextCatalog.h"
 
 #include <algorithm>
@@ -8,26 +9,6 @@
 namespace {
 
 constexpr juce::juce_wchar noBreakSpace = 0x00A0;
-
-// Prefix steps -4..2: pico to mega.
-const char* prefixFor(int step) {
-    switch (step) {
-        case -4:
-            return "p";
-        case -3:
-            return "n";
-        case -2:
-            return "\xc2\xb5";  // micro sign U+00B5
-        case -1:
-            return "m";
-        case 1:
-            return "k";
-        case 2:
-            return "M";
-        default:
-            return "";
-    }
-}
 
 const char* unitFor(vntl::ComponentKind kind) {
     switch (kind) {
@@ -64,7 +45,7 @@ juce::String formatComponentValue(vntl::ComponentKind kind, double value) {
     }
     const int decimals = scaled >= 100.0 ? 0 : (scaled >= 10.0 ? 1 : 2);
     return withoutTrailingZeros(catalog.formatNumber(scaled, decimals)) + juce::String::charToString(noBreakSpace) +
-           juce::String::fromUTF8(prefixFor(step)) + juce::String::fromUTF8(unitFor(kind));
+           juce::String::fromUTF8(vntl::prefixLetter(step)) + juce::String::fromUTF8(unitFor(kind));
 }
 
 juce::String valueErrorText(vntl::ValueParseStatus status, vntl::ComponentKind kind, const vntl::ValueRange& range) {
