@@ -1,0 +1,93 @@
+#include "ui/AboutView.h"
+
+#include "text/TextCatalog.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float margin = 26.0f;  // text and button inset from the card's edges
+constexpr float cardCorner = 10.0f;
+constexpr float closeHeight = 28.0f;
+
+juce::Font closeFont() {
+    return makeUiFont(12.0f, false, 0.0f);
+}
+
+}  // namespace
+
+AboutView::AboutView() {
+    setName("AboutView");
+    setWantsKeyboardFocus(true);
+    setVisible(false);
+}
+
+juce::Rectangle<float> AboutView::cardBounds() const {
+    return {(static_cast<float>(getWidth()) - cardWidth) / 2.0f, (static_cast<float>(getHeight()) - cardHeight) / 2.0f,
+            cardWidth, cardHeight};
+}
+
+juce::Rectangle<float> AboutView::closeButtonBounds() const {
+    const auto card = cardBounds();
+    const float w = textWidth(TextCatalog::instance().text("prefs.close"), closeFont()) + 32.0f;
+    return {card.getRight() - margin - w, card.getBottom() - margin - closeHeight, w, closeHeight};
+}
+
+void AboutView::paint(juce::Graphics& g) {
+    const auto& p = currentPalette();
+    const auto& catalog = TextCatalog::instance();
+    const auto card = cardBounds();
+
+    g.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(115)));
+    juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(128)), 18, {0, 6})
+        .drawForRectangle(g, card.toNearestInt());
+    g.setColour(p.surface);
+    g.fillRoundedRectangle(card, cardCorner);
+    g.setColour(p.border);
+    g.drawRoundedRectangle(card.reduced(0.5f), cardCorner, 1.0f);
+
+    const float textWidthInCard = cardWidth - 2.0f * margin;
+    auto line = [&](const juce::String& text, const juce::Font& font, float top, float height, juce::Colour colour) {
+        drawTextInBox(g, text, font, {card.getX() + margin, card.getY() + top, textWidthInCard, height},
+                      juce::Justification::centredLeft, colour, 1);
+    };
+    line(catalog.text("about.windowTitle"), makeUiFont(14.0f, true, 1.0f), 20.0f, 22.0f, p.text);
+    line("VANTREL", makeUiFont(20.0f, false, 4.0f), 60.0f, 28.0f, p.text);
+    line(formatText(catalog.text("about.version"), version, revision), makeUiFont(12.5f, false, 0.0f), 92.0f, 18.0f,
+         p.textMuted);
+    line("Corvath", makeUiFont(12.5f, false, 0.0f), 112.0f, 18.0f, p.textMuted);
+
+    const auto button = closeButtonBounds();
+    g.setColour(hoveredButton == 0 ? p.accent : p.accentDim);
+    g.fillRoundedRectangle(button, 5.0f);
+    drawTextInBox(g, catalog.text("prefs.close"), closeFont(), button.reduced(6.0f, 0.0f), juce::Justification::centred,
+                  p.onAccent, 0);
+}
+
+void AboutView::mouseMove(const juce::MouseEvent& e) {
+    const bool overButton = closeButtonBounds().contains(e.position);
+    setMouseCursor(overButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    const int hovered = overButton ? 0 : -1;
+    if (hovered != hoveredButton) {
+        hoveredButton = hovered;
+        repaint();
+    }
+}
+
+void AboutView::mouseUp(const juce::MouseEvent& e) {
+    const bool outsideCard = !cardBounds().contains(e.position);
+    if ((outsideCard || closeButtonBounds().contains(e.position)) && onClose) onClose();
+}
+
+bool AboutView::keyPressed(const juce::KeyPress& key) {
+    const auto mods = key.getModifiers();
+    const bool plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+    const bool closes = key.getKeyCode() == juce::KeyPress::escapeKey || key.getKeyCode() == juce::KeyPress::returnKey;
+    if (!plain || !closes) return false;
+    if (onClose) onClose();
+    return true;
+}
+
+}  // namespace ui
