@@ -2,19 +2,14 @@
 
 #include "text/TextCatalog.h"
 #include "ui/Fonts.h"
+#include "ui/Overlay.h"
 #include "ui/Palette.h"
 
 namespace ui {
 
 namespace {
 
-constexpr float margin = 26.0f;  // text and button inset from the card's edges
-constexpr float cardCorner = 10.0f;
-constexpr float closeHeight = 28.0f;
-
-juce::Font closeFont() {
-    return makeUiFont(12.0f, false, 0.0f);
-}
+constexpr float margin = 26.0f;  // text inset from the card's edges
 
 }  // namespace
 
@@ -30,9 +25,7 @@ juce::Rectangle<float> AboutView::cardBounds() const {
 }
 
 juce::Rectangle<float> AboutView::closeButtonBounds() const {
-    const auto card = cardBounds();
-    const float w = textWidth(TextCatalog::instance().text("prefs.close"), closeFont()) + 32.0f;
-    return {card.getRight() - margin - w, card.getBottom() - margin - closeHeight, w, closeHeight};
+    return overlayCloseButton(cardBounds());
 }
 
 void AboutView::paint(juce::Graphics& g) {
@@ -40,13 +33,7 @@ void AboutView::paint(juce::Graphics& g) {
     const auto& catalog = TextCatalog::instance();
     const auto card = cardBounds();
 
-    g.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(115)));
-    juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(128)), 18, {0, 6})
-        .drawForRectangle(g, card.toNearestInt());
-    g.setColour(p.surface);
-    g.fillRoundedRectangle(card, cardCorner);
-    g.setColour(p.border);
-    g.drawRoundedRectangle(card.reduced(0.5f), cardCorner, 1.0f);
+    drawOverlayCard(g, card);
 
     const float textWidthInCard = cardWidth - 2.0f * margin;
     auto line = [&](const juce::String& text, const juce::Font& font, float top, float height, juce::Colour colour) {
@@ -59,11 +46,7 @@ void AboutView::paint(juce::Graphics& g) {
          p.textMuted);
     line("Corvath", makeUiFont(12.5f, false, 0.0f), 112.0f, 18.0f, p.textMuted);
 
-    const auto button = closeButtonBounds();
-    g.setColour(hoveredButton == 0 ? p.accent : p.accentDim);
-    g.fillRoundedRectangle(button, 5.0f);
-    drawTextInBox(g, catalog.text("prefs.close"), closeFont(), button.reduced(6.0f, 0.0f), juce::Justification::centred,
-                  p.onAccent, 0);
+    drawOverlayCloseButton(g, closeButtonBounds(), hoveredButton == 0);
 }
 
 void AboutView::mouseMove(const juce::MouseEvent& e) {
