@@ -1,11 +1,14 @@
 #include "tools/pictures/pictures.h"
 
+#include "text/TextCatalog.h"
 #include "ui/AboutView.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Knob.h"
 #include "ui/Palette.h"
+#include "ui/PreferencesView.h"
 #include "ui/Splitter.h"
+#include "ui/StoredView.h"
 #include "ui/VantrelLookAndFeel.h"
 #include "ui/ViewBar.h"
 
@@ -136,6 +139,46 @@ public:
     }
 };
 
+// The snapshots panel at the editor's size for the kit's sections, holding
+// `count` snapshots: with 3 the second is selected and the first hovered;
+// with 20 the list is scrolled and the last one's name open for renaming,
+// a toolbar hint showing.
+std::unique_ptr<juce::Component> makeStored(int count) {
+    static const char* const names[] = {"Réglage 1", "Voix claire", "Basse ronde et chaude pour la prise de son"};
+    auto view = std::make_unique<ui::StoredView>();
+    std::vector<vntl::StoredSetting> rows(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        rows[static_cast<size_t>(i)].name = i < 3 ? names[i] : "Réglage " + std::to_string(i + 1);
+    view->setSize(220, 320);
+    view->setRows(rows);
+    if (count == 3) {
+        view->selectRow(1);
+        view->hoveredRow = 0;
+    } else if (count > 3) {
+        view->beginRename(count - 1);
+        view->hoveredButton = ui::StoredView::updateButton;
+    }
+    return view;
+}
+
+// The preferences over the editor, with chosen options, the user's texts
+// and a hovered chip (E48).
+std::unique_ptr<juce::Component> makePreferences(Context&) {
+    auto view = std::make_unique<ui::PreferencesView>();
+    view->prefs.palette = currentPaletteIndex.load();
+    view->prefs.language = TextCatalog::instance().current;
+    view->prefs.zoom = 125;
+    view->prefs.resistors = 96;
+    view->prefs.author = juce::String::fromUTF8("Hélène Marchand");
+    view->prefs.company = "Studio Corvath";
+    view->setSize(900, 600);
+    view->dressUserFields();
+    view->hoveredRow = 3;
+    view->hoveredChip = 2;
+    view->setVisible(true);
+    return view;
+}
+
 }  // namespace
 
 const std::vector<View>& views() {
@@ -146,6 +189,10 @@ const std::vector<View>& views() {
         {"about", 700, 480, Backdrop::Window, makeAbout},
         {"menu", 260, 164, Backdrop::Window, [](Context& c) { return std::make_unique<MenuSample>(c); }},
         {"helpers", 500, 180, Backdrop::Window, [](Context&) { return std::make_unique<HelperSample>(); }},
+        {"stored-0", 220, 320, Backdrop::Window, [](Context&) { return makeStored(0); }},
+        {"stored-3", 220, 320, Backdrop::Window, [](Context&) { return makeStored(3); }},
+        {"stored-20", 220, 320, Backdrop::Window, [](Context&) { return makeStored(20); }},
+        {"preferences", 900, 600, Backdrop::Window, makePreferences},
     };
     return table;
 }
