@@ -58,8 +58,8 @@ void paintIcon(juce::Graphics& g, int button, juce::Point<float> c) {
             g.fillPath(path);
             return;
         default: {
-            // A circular arrow; the framework's arc angles run clockwise from
-            // straight up, as the drawing is specified.
+            // A circular arrow; the framework's arc angles run clockwise
+            // from straight up.
             constexpr float radius = 5.0f;
             constexpr float start = 0.6f;
             path.addCentredArc(c.x, c.y, radius, radius, 0.0f, start, 5.6f, true);

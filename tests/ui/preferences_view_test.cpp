@@ -187,30 +187,19 @@ TEST_F(PreferencesViewTest, UserFieldsReportTrimmedChangesAsTyped) {
 
 TEST_F(PreferencesViewTest, EscapeAloneOnThePanelCommitsThenCloses) {
     using juce::KeyPress;
-    using juce::ModifierKeys;
-    struct Case {
-        KeyPress key;
-        bool closes;
-    };
-    const Case cases[] = {
-        {KeyPress(KeyPress::escapeKey), true},
-        {KeyPress(KeyPress::escapeKey, ModifierKeys::shiftModifier, 0), false},
-        {KeyPress(KeyPress::escapeKey, ModifierKeys::ctrlModifier, 0), false},
-        {KeyPress(KeyPress::escapeKey, ModifierKeys::altModifier, 0), false},
-        {KeyPress(KeyPress::returnKey), false},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        applied.clear();
-        closed = 0;
-        view.contactField.setText("mail " + juce::String(++n), juce::dontSendNotification);
-        EXPECT_EQ(view.keyPressed(c.key), c.closes) << c.key.getTextDescription();
-        EXPECT_EQ(closed, c.closes ? 1 : 0) << c.key.getTextDescription();
-        EXPECT_EQ(applied.size(), c.closes ? 1u : 0u) << c.key.getTextDescription();
-        if (c.closes) {
-            EXPECT_EQ(closedAfterApplies, 1);
-        }
-    }
+    view.contactField.setText("mail", juce::dontSendNotification);
+    for (const int mods :
+         {juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier})
+        EXPECT_FALSE(view.keyPressed(KeyPress(KeyPress::escapeKey, mods, 0))) << mods;
+    EXPECT_FALSE(view.keyPressed(KeyPress(KeyPress::returnKey)));
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(applied.empty());
+
+    EXPECT_TRUE(view.keyPressed(KeyPress(KeyPress::escapeKey)));
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].contact, "mail");
+    EXPECT_EQ(closedAfterApplies, 1) << "committed before closing";
 }
 
 TEST_F(PreferencesViewTest, HoverOutlinesAChipButSelectionWins) {
