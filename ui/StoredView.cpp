@@ -18,8 +18,8 @@ constexpr float rowHeight = 24.0f;
 constexpr float rowInset = 10.0f;
 constexpr float buttonWidth = 30.0f;
 constexpr float buttonHeight = 24.0f;
-constexpr float buttonPitch = 36.0f;                  // 6 pixels between buttons
-constexpr float toolbarWidth = 4 * buttonPitch + 30;  // 174
+constexpr float buttonPitch = 36.0f;                           // 6 pixels between buttons
+constexpr float toolbarWidth = 4 * buttonPitch + buttonWidth;  // 174
 constexpr float toolbarFromBottom = 32.0f;
 
 constexpr const char* hintKeys[StoredView::buttonCount] = {"stored.add", "stored.delete", "stored.up", "stored.down",
