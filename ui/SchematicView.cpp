@@ -158,14 +158,14 @@ juce::Rectangle<float> SchematicView::drawingArea() const {
 }
 
 double SchematicView::effectiveZoom() const {
-    if (view.zoom > 0.0) return std::clamp(view.zoom, double(minZoom), double(maxZoom));
+    if (view.zoom > 0.0) return std::clamp(view.zoom, minZoom, maxZoom);
     const auto& b = drawing.bounds;
     if (b.isEmpty()) return 1.0;
     const double fw = std::max(double(areaWidth()) - 24.0, 0.0);
     const double fh = std::max(double(areaHeight()) - 24.0, 0.0);
     if (fw <= 0.0 || fh <= 0.0) return 1.0;
     const double fit = std::min(fh / ((b.maxY - b.minY) * pixelsPerUnit), fw / ((b.maxX - b.minX) * pixelsPerUnit));
-    return std::clamp(fit, double(minZoom), double(maxFitZoom));
+    return std::clamp(fit, minZoom, maxFitZoom);
 }
 
 vntl::Vec2 SchematicView::viewCentre() const {
@@ -194,7 +194,7 @@ vntl::Vec2 SchematicView::toDrawing(juce::Point<float> pixel) const {
 }
 
 void SchematicView::setView(double zoom, vntl::Vec2 centre) {
-    const double z = std::clamp(zoom, double(minZoom), double(maxZoom));
+    const double z = std::clamp(zoom, minZoom, maxZoom);
     const double s = pixelsPerUnit * z;
     const double hw = areaWidth() / 2.0 / s;
     const double hh = areaHeight() / 2.0 / s;
@@ -212,9 +212,11 @@ void SchematicView::setView(double zoom, vntl::Vec2 centre) {
 }
 
 void SchematicView::zoomAbout(juce::Point<float> pixel, double factor) {
-    if (drawing.bounds.isEmpty()) return;
+    // The factor comes from the system's gestures: a bad one must not reach
+    // the session's stored view.
+    if (drawing.bounds.isEmpty() || !std::isfinite(factor) || factor <= 0.0) return;
     const double z0 = effectiveZoom();
-    const double z1 = std::clamp(z0 * factor, double(minZoom), double(maxZoom));
+    const double z1 = std::clamp(z0 * factor, minZoom, maxZoom);
     const auto q = toDrawing(pixel);
     const auto c = viewCentre();
     const double k = z0 / z1;

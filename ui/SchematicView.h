@@ -121,10 +121,10 @@ public:
     enum HeaderButton { NoButton = 0, UndoButton = 1, RedoButton = 2, ExactButton = 4, SeriesButton = 5 };
 
     static constexpr float headerHeight = 30.0f;
-    static constexpr float minZoom = 0.8f;
-    static constexpr float maxZoom = 3.0f;
-    static constexpr float maxFitZoom = 1.6f;
-    static constexpr float pixelsPerUnit = 10.0f;  // at zoom 1
+    static constexpr double minZoom = 0.8;
+    static constexpr double maxZoom = 3.0;
+    static constexpr double maxFitZoom = 1.6;
+    static constexpr double pixelsPerUnit = 10.0;  // at zoom 1
 
 private:
     float areaWidth() const;
