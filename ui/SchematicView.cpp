@@ -19,9 +19,7 @@ constexpr int panThresholdPixels = 5;
 constexpr double wheelPanPixels = 400.0;  // per whole wheel step
 constexpr double wheelZoomBase = 1.25;    // per quarter wheel step, with Ctrl
 
-// Hover bubble: text wrapped at 300 pixels, kept 5 pixels inside the area
-// and beside the pointer rather than under it.
-constexpr float bubbleWrapWidth = 300.0f;
+constexpr float bubbleWrapWidth = 300.0f;  // hover texts wrap into lines no wider
 
 juce::String uiText(const char* key) {
     return TextCatalog::instance().text(key);
@@ -37,10 +35,6 @@ juce::String fromUtf8(const std::string& text) {
 
 float buttonWidth(const char* key, float padding) {
     return textWidth(uiText(key), makeUiFont(11.0f, false, 0.0f)) + padding;
-}
-
-juce::Rectangle<float> spanned(juce::Point<float> a, juce::Point<float> b) {
-    return juce::Rectangle<float>(a, b);
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ void SchematicView::updateHoverText() {
                         ? fromUtf8(shown)
                         : formatText(catalog.text("schematic.originalRef"), fromUtf8(shown), fromUtf8(component.ref));
         if (!component.description.empty()) hoverText += dash + fromUtf8(component.description);
-    } else if (zone.titleBlockField < 0 && zone.wire >= 0 && zone.wire < wireCount) {
+    } else if (zone.wire >= 0 && zone.wire < wireCount) {  // a title-block cell has no text
         const auto& wire = schematic->wires[static_cast<size_t>(zone.wire)];
         const auto w = static_cast<size_t>(zone.wire);
         const bool open = w < setup.openWires.size() ? setup.openWires[w] : wire.initiallyOpen;
@@ -391,7 +385,8 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
     // Press and release must land on the same zone.
     if (!isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed) return;
     const auto& zone = drawing.hitZones[static_cast<size_t>(pressed)];
-    const auto area = spanned(toScreen({zone.box.minX, zone.box.minY}), toScreen({zone.box.maxX, zone.box.maxY}));
+    const juce::Rectangle<float> area(toScreen({zone.box.minX, zone.box.minY}),
+                                      toScreen({zone.box.maxX, zone.box.maxY}));
     if (zone.wire >= 0) {
         if (onWireClicked) onWireClicked(zone.wire);
     } else if (zone.position >= 1) {
