@@ -1,5 +1,7 @@
 #include "tools/pictures/pictures.h"
 
+#include "engine/model/edit_operations.h"
+#include "engine/model/schematic_translation.h"
 #include "text/TextCatalog.h"
 #include "ui/AboutView.h"
 #include "ui/DrawingHelpers.h"
@@ -7,6 +9,7 @@
 #include "ui/Knob.h"
 #include "ui/Palette.h"
 #include "ui/PreferencesView.h"
+#include "ui/SchematicView.h"
 #include "ui/Splitter.h"
 #include "ui/StoredView.h"
 #include "ui/VantrelLookAndFeel.h"
@@ -179,6 +182,78 @@ std::unique_ptr<juce::Component> makePreferences(Context&) {
     return view;
 }
 
+// A built-in schematic in the schematic view, in the catalogue's language,
+// as the editor shows it when the panel first opens. The edited variant of
+// the kit has a part value off its series, an opened wire, a switch moved,
+// a disabled position, a filled-in title block and the hover bubble of the
+// edited part.
+class SchematicSample : public juce::Component {
+public:
+    SchematicSample(Context& context, size_t index, bool edited)
+        : schematic(vntl::localiseSchematic(*context.processor.originalLibrary.at(index),
+                                            TextCatalog::instance().current.toStdString())) {
+        view.schematic = &schematic;
+        view.setup = vntl::defaultSetup(schematic);
+        if (edited) edit();
+        addAndMakeVisible(view);
+    }
+
+    void resized() override {
+        view.setBounds(getLocalBounds());
+        view.rebuildDrawing();
+        if (hoverComponent >= 0) hoverOver(hoverComponent);
+    }
+
+private:
+    void edit() {
+        auto& setup = view.setup;
+        for (size_t c = 0; c < schematic.components.size(); ++c)
+            if (schematic.components[c].kind == vntl::ComponentKind::Resistor) {
+                hoverComponent = static_cast<int>(c);
+                vntl::setComponentValue(schematic, setup, hoverComponent, schematic.components[c].value * 1.07,
+                                        vntl::Taper::Lin, 0.0);
+                break;
+            }
+        for (size_t w = 0; w < schematic.wires.size(); ++w)
+            if (schematic.wires[w].openable) {
+                vntl::toggleWireOpen(schematic, setup, static_cast<int>(w));
+                break;
+            }
+        setup.switches[0] = 5;
+        vntl::togglePositionEnabled(schematic, setup, 1, 2);
+        view.canUndo = true;
+        view.titleBlock.title = "Correcteur trois bandes, version studio";
+        view.titleBlock.description =
+            "Réseau passif à placer entre deux étages de gain ; les valeurs de l'aigu sont à revoir après écoute "
+            "sur la console, puis à reporter dans le dossier technique.";
+        view.titleBlock.author = "Claire Mésange";
+        view.titleBlock.company = "Atelier Corvath";
+        view.titleBlock.created = "2024-03-18";
+        view.titleBlock.revised = "2024-05-02";
+        view.producer = "Vantrel 1.0 (5.9.7)";
+    }
+
+    // The bubble as the mouse would raise it over the part's zone.
+    void hoverOver(int component) {
+        for (size_t i = 0; i < view.drawing.hitZones.size(); ++i) {
+            const auto& zone = view.drawing.hitZones[i];
+            if (zone.component != component || zone.position >= 0) continue;
+            view.hoveredZone = static_cast<int>(i);
+            view.hoverPoint = view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2});
+            view.updateHoverText();
+            return;
+        }
+    }
+
+    vntl::Schematic schematic;
+    ui::SchematicView view;
+    int hoverComponent = -1;
+};
+
+std::function<std::unique_ptr<juce::Component>(Context&)> makeSchematic(size_t index, bool edited = false) {
+    return [index, edited](Context& c) { return std::make_unique<SchematicSample>(c, index, edited); };
+}
+
 }  // namespace
 
 const std::vector<View>& views() {
@@ -193,6 +268,16 @@ const std::vector<View>& views() {
         {"stored-3", 220, 320, Backdrop::Window, [](Context&) { return makeStored(3); }},
         {"stored-20", 220, 320, Backdrop::Window, [](Context&) { return makeStored(20); }},
         {"preferences", 900, 600, Backdrop::Window, makePreferences},
+        // The schematic panel at the size it first opens with in the default window;
+        // the edited kit taller, to show the whole drawing with its cartouche.
+        {"schematic-kit", 1240, 300, Backdrop::Window, makeSchematic(0)},
+        {"schematic-kit-edited", 1240, 760, Backdrop::Window, makeSchematic(0, true)},
+        {"schematic-passe-bas", 1240, 300, Backdrop::Window, makeSchematic(1)},
+        {"schematic-passe-haut", 1240, 300, Backdrop::Window, makeSchematic(2)},
+        {"schematic-creux", 1240, 300, Backdrop::Window, makeSchematic(3)},
+        {"schematic-cloche", 1240, 300, Backdrop::Window, makeSchematic(4)},
+        {"schematic-plateau-aigu", 1240, 300, Backdrop::Window, makeSchematic(5)},
+        {"schematic-plateau-grave", 1240, 300, Backdrop::Window, makeSchematic(6)},
     };
     return table;
 }
