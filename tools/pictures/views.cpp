@@ -2,8 +2,12 @@
 
 #include "engine/model/edit_operations.h"
 #include "engine/model/schematic_translation.h"
+#include "engine/model/setup.h"
+#include "engine/simulation/control_effect.h"
+#include "engine/simulation/frequency_response.h"
 #include "text/TextCatalog.h"
 #include "ui/AboutView.h"
+#include "ui/CurveView.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Knob.h"
@@ -254,6 +258,51 @@ std::function<std::unique_ptr<juce::Component>(Context&)> makeSchematic(size_t i
     return [index, edited](Context& c) { return std::make_unique<SchematicSample>(c, index, edited); };
 }
 
+// The kit's real response with every layer on, as the editor computes it:
+// knobs turned, two resistors edited (one off its series), series values in
+// force, so the reference and the exact-value curve both differ from the
+// main one, and the gain that makes up for the insertion loss. The cursor
+// sits where the readout has to move aside.
+std::unique_ptr<juce::Component> makeCurve(Context& context, int scaleDb, double cursorHz) {
+    const auto schematic = context.processor.currentSchematic();
+    auto setup = vntl::defaultSetup(*schematic);
+    setup.knobs = {0.6, 0.2, 0.3, 0.75, 0.35, 0.0};
+    for (const auto& [id, value] : {std::pair{"r3", 8660.0}, std::pair{"r4", 3300.0}})
+        if (const int index = schematic->componentIndex(id); index >= 0) setup.values[size_t(index)] = value;
+    setup.seriesMode = true;
+    vntl::SeriesChoice series;
+    {
+        const juce::ScopedLock held(context.processor.lock);
+        series = context.processor.seriesChoice;
+    }
+    const double gain = vntl::compensationGain(*schematic, vntl::effectiveSetup(*schematic, setup, series));
+    const auto curveOf = [&](const vntl::Setup& s) {
+        auto curve = vntl::responseCurve(*schematic, vntl::effectiveSetup(*schematic, s, series), vntl::responseGrid());
+        for (auto& m : curve.magnitudeDb) m += gain;
+        return curve;
+    };
+    auto reference = vntl::defaultSetup(*schematic);
+    reference.knobs = setup.knobs;
+    reference.seriesMode = setup.seriesMode;
+    auto exact = setup;
+    exact.seriesMode = false;
+
+    auto view = std::make_unique<ui::CurveView>();
+    const auto main = curveOf(setup);
+    view->frequencies = main.frequencies;
+    view->magnitudes = main.magnitudeDb;
+    view->phases = main.phaseDeg;
+    view->curveValid = main.ok;
+    view->referenceMagnitudes = curveOf(reference).magnitudeDb;
+    view->referenceValid = main.ok;
+    view->otherMagnitudes = curveOf(exact).magnitudeDb;
+    view->otherValid = main.ok;
+    view->otherIsExact = true;
+    view->layers = {true, true, true, scaleDb, true};
+    view->cursorFrequency = cursorHz;
+    return view;
+}
+
 }  // namespace
 
 const std::vector<View>& views() {
@@ -278,6 +327,10 @@ const std::vector<View>& views() {
         {"schematic-cloche", 1240, 300, Backdrop::Window, makeSchematic(4)},
         {"schematic-plateau-aigu", 1240, 300, Backdrop::Window, makeSchematic(5)},
         {"schematic-plateau-grave", 1240, 300, Backdrop::Window, makeSchematic(6)},
+        {"curve6", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 6, 1000.0); }},
+        {"curve12", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 12, 17000.0); }},
+        {"curve18", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 18, 60.0); }},
+        {"curve24", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 24, 3000.0); }},
     };
     return table;
 }
