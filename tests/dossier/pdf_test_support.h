@@ -5,6 +5,7 @@
 // would use (qpdf, poppler's pdffonts, pdftotext, pdfinfo and pdftoppm).
 
 #include "dossier/dossier_request.h"
+#include "dossier/font_files.h"
 #include "dossier/pdf_writer.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,8 @@
 
 namespace vntl::pdfcheck {
 
-inline const char* const fontFileNames[dossierFontCount] = {
-    "Jost_400Regular.ttf",       "Jost_500Medium.ttf",          "IBMPlexMono_400Regular.ttf",
-    "IBMPlexMono_500Medium.ttf", "CourierPrime_400Regular.ttf", "CourierPrime_700Bold.ttf",
-};
-
 inline std::string fontPath(int slot) {
-    return std::string(VANTREL_FONT_DIR) + "/" + fontFileNames[slot];
+    return std::string(VANTREL_FONT_DIR) + "/" + dossierFontFileNames[static_cast<std::size_t>(slot)];
 }
 
 inline std::string readBytes(const std::string& path) {
@@ -32,9 +28,7 @@ inline std::string readBytes(const std::string& path) {
 }
 
 inline DossierFontSources fontFiles() {
-    DossierFontSources sources;
-    for (int slot = 0; slot < dossierFontCount; ++slot) sources.paths[static_cast<std::size_t>(slot)] = fontPath(slot);
-    return sources;
+    return fontFilesIn(VANTREL_FONT_DIR);
 }
 
 inline DossierFontSources fontData() {
