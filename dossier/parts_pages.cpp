@@ -11,7 +11,7 @@ namespace {
 
 constexpr double margin = 56.0;
 constexpr double bottomRoom = 70.0;
-constexpr double continuationTop = 56.0;
+constexpr double pageTop = 56.0;  // where a page's heading, or a continuation page's content, starts
 constexpr double tableSize = 9.5;
 constexpr double rowLeading = 12.5;
 
@@ -33,6 +33,15 @@ constexpr double switchHeadingLeading = 14.0;
 constexpr double fixedLineLeading = 13.0;
 
 constexpr const char* dashSeparator = " \xE2\x80\x94 ";  // " — "
+
+// Before a block `height` points tall: a new continuation page, content
+// starting at y 56, when the block would come within 70 points of the bottom.
+// No heading is repeated there.
+void makeRoom(DossierContext& context, double height) {
+    if (context.y + height <= context.writer.height - bottomRoom) return;
+    startPage(context, false, "composants (suite)");
+    context.y = pageTop;
+}
 
 const char* kindHeadingKey(ComponentKind kind) {
     switch (kind) {
@@ -58,7 +67,7 @@ void drawPartsList(DossierContext& context) {
     const double right = writer.width - margin;
     double& y = context.y;
 
-    y = writer.heading(context.text("dossier.parts"), continuationTop);
+    y = writer.heading(context.text("dossier.parts"), pageTop);
     const auto rows =
         buildPartsList(context.schematic, context.setup, request.series, request.texts, request.decimalSeparator);
 
@@ -196,12 +205,6 @@ void drawSwitchesTable(DossierContext& context) {
 }
 
 }  // namespace
-
-void makeRoom(DossierContext& context, double height) {
-    if (context.y + height <= context.writer.height - bottomRoom) return;
-    startPage(context, false, "composants (suite)");
-    context.y = continuationTop;
-}
 
 void drawPartsPages(DossierContext& context) {
     if (!startPage(context, false, "composants")) return;

@@ -10,8 +10,4 @@ namespace vntl {
 
 void drawPartsPages(DossierContext& context);
 
-// Before a block `height` points tall: a new continuation page, content
-// starting at y 56, when the block would come within 70 points of the bottom.
-void makeRoom(DossierContext& context, double height);
-
 }  // namespace vntl
