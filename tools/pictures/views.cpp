@@ -11,6 +11,11 @@
 
 namespace pictures {
 
+// The editing bubbles (bubble_views.cpp).
+std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
+std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
+std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
+
 namespace {
 
 // The current schematic's knobs side by side, as a section would hold them,
@@ -146,6 +151,9 @@ const std::vector<View>& views() {
         {"about", 700, 480, Backdrop::Window, makeAbout},
         {"menu", 260, 164, Backdrop::Window, [](Context& c) { return std::make_unique<MenuSample>(c); }},
         {"helpers", 500, 180, Backdrop::Window, [](Context&) { return std::make_unique<HelperSample>(); }},
+        {"valuebubble", 1110, 482, Backdrop::Window, makeValueBubbles},
+        {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
+        {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
     };
     return table;
 }
