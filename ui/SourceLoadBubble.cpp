@@ -4,7 +4,7 @@
 #include "engine/model/series.h"
 #include "engine/model/value_entry.h"
 #include "text/TextCatalog.h"
-#include "ui/BubbleGeometry.h"
+#include "ui/BubbleParts.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -136,11 +136,7 @@ void SourceLoadBubble::resized() {
 }
 
 void SourceLoadBubble::mouseMove(const juce::MouseEvent& e) {
-    const bool over = applyBounds().contains(e.position);
-    setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    if (over == applyHovered) return;
-    applyHovered = over;
-    repaint();
+    trackApplyHover(*this, applyBounds(), e.position, applyHovered);
 }
 
 void SourceLoadBubble::mouseUp(const juce::MouseEvent& e) {

@@ -1,6 +1,6 @@
 #include "ui/TextBubble.h"
 
-#include "ui/BubbleGeometry.h"
+#include "ui/BubbleParts.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -199,11 +199,7 @@ void TextBubble::resized() {
 }
 
 void TextBubble::mouseMove(const juce::MouseEvent& e) {
-    const bool over = applyBounds().contains(e.position);
-    setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    if (over == applyHovered) return;
-    applyHovered = over;
-    repaint();
+    trackApplyHover(*this, applyBounds(), e.position, applyHovered);
 }
 
 void TextBubble::mouseUp(const juce::MouseEvent& e) {

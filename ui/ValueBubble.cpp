@@ -4,7 +4,7 @@
 #include "engine/model/value_entry.h"
 #include "engine/model/value_text.h"
 #include "text/TextCatalog.h"
-#include "ui/BubbleGeometry.h"
+#include "ui/BubbleParts.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the three editing bubbles share: the apply button's box and the rules
-// that place a bubble next to what was clicked without leaving its parent.
-// Pure functions of sizes; message thread only because fonts are measured.
+// What the three editing bubbles share: the apply button, and the rules that
+// place a bubble next to what was clicked without leaving its parent (pure
+// functions of sizes). Message thread only: fonts are measured.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +11,11 @@ namespace ui {
 // The primary button in a bubble's lower-right corner, as wide as its text
 // ("value.apply" in the current language) needs.
 juce::Rectangle<float> applyButtonBounds(float bubbleWidth, float bubbleHeight);
+
+// Follows the pointer over a bubble's apply button: the pointing hand over
+// it, `hovered` kept and the bubble repainted when that changes.
+void trackApplyHover(juce::Component& bubble, juce::Rectangle<float> applyBox, juce::Point<float> pointer,
+                     bool& hovered);
 
 // Where a bubble may lie: its parent's bounds less an 8-pixel margin, or a
 // 2000-pixel square from the origin when it has no parent yet.

@@ -1,14 +1,14 @@
-#include "ui/BubbleGeometry.h"
+#include "ui/BubbleParts.h"
 
 #include "tests/ui/bubble_test_support.h"
 
 namespace {
 
-class BubbleGeometry : public UiTest {};
+class BubblePlacement : public UiTest {};
 
 // The frame keeps 8 pixels from the parent's edges; without a parent there
 // is nothing to keep inside.
-TEST_F(BubbleGeometry, PlacementFrame) {
+TEST_F(BubblePlacement, PlacementFrame) {
     juce::Component bubble;
     EXPECT_EQ(ui::placementFrame(bubble), juce::Rectangle<float>(0, 0, 2000, 2000));
     juce::Component parent;
@@ -21,7 +21,7 @@ TEST_F(BubbleGeometry, PlacementFrame) {
 
 // Where each rule puts a 330 x 196 bubble in a 900 x 600 content area
 // (frame 8, 8, 884, 584), for parts and cells near each edge.
-TEST_F(BubbleGeometry, PlacementStaysInsideTheFrame) {
+TEST_F(BubblePlacement, PlacementStaysInsideTheFrame) {
     const juce::Rectangle<float> frame{8, 8, 884, 584};
     const juce::Point<float> size{330, 196};
     enum Rule { beside, belowOrAbove, below };

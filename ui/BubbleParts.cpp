@@ -1,4 +1,4 @@
-#include "ui/BubbleGeometry.h"
+#include "ui/BubbleParts.h"
 
 #include "text/TextCatalog.h"
 #include "ui/Fonts.h"
@@ -24,6 +24,15 @@ float clampIn(float x, float low, float span, float size) {
 juce::Rectangle<float> applyButtonBounds(float bubbleWidth, float bubbleHeight) {
     const float width = textWidth(TextCatalog::instance().text("value.apply"), makeUiFont(11.5f, false, 0.0f)) + 28.0f;
     return {bubbleWidth - 12.0f - width, bubbleHeight - 36.0f, width, 24.0f};
+}
+
+void trackApplyHover(juce::Component& bubble, juce::Rectangle<float> applyBox, juce::Point<float> pointer,
+                     bool& hovered) {
+    const bool over = applyBox.contains(pointer);
+    bubble.setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    if (over == hovered) return;
+    hovered = over;
+    bubble.repaint();
 }
 
 juce::Rectangle<float> placementFrame(const juce::Component& bubble) {
