@@ -84,8 +84,8 @@ void ValueBubble::open(std::shared_ptr<const vntl::Schematic> shownSchematic, co
     resistorSeries = series.resistors;
     capacitorSeries = series.capacitors;
     inductorSeries = series.inductors;
-    const auto& part = schematic->components[static_cast<size_t>(component)];
     const auto index = static_cast<size_t>(component);
+    const auto& part = schematic->components[index];
     kind = part.kind;
     taper = index < setup.tapers.size() ? setup.tapers[index] : part.taper;
     dcr = index < setup.dcr.size() ? setup.dcr[index] : part.dcr;
