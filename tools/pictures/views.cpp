@@ -21,6 +21,11 @@
 
 namespace pictures {
 
+// The editing bubbles (bubble_views.cpp).
+std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
+std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
+std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
+
 namespace {
 
 // The current schematic's knobs side by side, as a section would hold them,
@@ -331,6 +336,9 @@ const std::vector<View>& views() {
         {"curve12", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 12, 17000.0); }},
         {"curve18", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 18, 60.0); }},
         {"curve24", 684, 362, Backdrop::Window, [](Context& c) { return makeCurve(c, 24, 3000.0); }},
+        {"valuebubble", 1110, 482, Backdrop::Window, makeValueBubbles},
+        {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
+        {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
     };
     return table;
 }
