@@ -312,13 +312,12 @@ void FilterEngine::process(float* const* channelData, int channelCount, int samp
         if (groupPosition == 0) startGroup();
         const int count = std::min(filterGroupLength - groupPosition, sampleCount - done);
 
-        // A non-finite input sample would poison every filter memory it meets.
-        for (int h = 0; h < count; ++h) {
-            for (int c = 0; c < 2; ++c) {
-                const double x = c < n ? channelData[c][done + h] : 0.0;
-                hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] = std::isfinite(x) ? x : 0.0;
-            }
-        }
+        // A non-finite input sample goes through like any other: the output
+        // check below then silences the block and clears what it reached.
+        for (int h = 0; h < count; ++h)
+            for (int c = 0; c < 2; ++c)
+                hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] =
+                    c < n ? channelData[c][done + h] : 0.0;
         const bool processed = current != nullptr;
         if (processed) processChunk(count, n);
 

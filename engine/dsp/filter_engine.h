@@ -9,8 +9,8 @@
 
 #include "engine/dsp/filter_kernel.h"
 #include "engine/dsp/halfband.h"
-#include "engine/simulation/network_compiler.h"
 #include "engine/model/setup.h"
+#include "engine/simulation/network_compiler.h"
 #include "engine/simulation/state_space.h"
 
 #include <array>
@@ -36,9 +36,10 @@ public:
     void prepare(double rate, int channelCount);
 
     // audio thread: filters the first min(channels, channelCount) channels in
-    // place. Before any prepare the audio passes untouched. A non-finite input
-    // sample counts as 0; a block whose processed signal is not finite comes
-    // out silent and clears all filter memory.
+    // place. Before any prepare the audio passes untouched. A block whose
+    // output (or processed signal) is not finite, a non-finite input sample
+    // among the causes, comes out silent on every channel and clears all
+    // filter memory, the dry delay and any model crossfade.
     void process(float* const* channelData, int channelCount, int sampleCount) noexcept;
 
     // Hands a network, accepted or refused, to the audio thread; a network that

@@ -551,24 +551,50 @@ TEST(FilterEngineGuards, NonFiniteControlsActAsUsableValues) {
     }
 }
 
-TEST(FilterEngineGuards, NonFiniteInputSamplesCountAsSilence) {
+// A non-finite input sample reaches the output, so its block comes out silent
+// on both channels and leaves no memory behind: the audio after it is that of
+// an engine that never saw the sample, once the other's filters have settled.
+TEST(FilterEngineGuards, NonFiniteInputSilencesItsBlockThenCleanAudioRecovers) {
+    struct Case {
+        const char* name;
+        int channel;
+        float value;
+        bool network;
+    };
+    const Case cases[] = {
+        {"NaN in the first channel", 0, static_cast<float>(nan), true},
+        {"infinity in the second channel", 1, static_cast<float>(inf), true},
+        {"minus infinity before any network", 0, static_cast<float>(-inf), false},
+    };
     const Schematic s = twoSections();
-    Stereo bad = noise(3000, 8);
-    Stereo zeroed = bad;
-    const std::pair<int, float> poison[] = {{0, nan}, {1, inf}, {0, -inf}};
-    for (int i = 0; i < 3; ++i) {
-        const auto at = static_cast<std::size_t>(700 + 611 * i);
-        const int channel = poison[i].first;
-        bad[channel][at] = poison[i].second;
-        zeroed[channel][at] = 0.0f;
+    constexpr int block = 256;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stereo outputs[2];
+        for (int poisoned = 0; poisoned < 2; ++poisoned) {
+            auto engine = preparedEngine();
+            FilterEngineInspector inspect{*engine};
+            if (c.network) engine->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
+            Stereo before = noise(2048, 5);
+            run(*engine, before, block);
+            Stereo hit = noise(block, 6);
+            if (poisoned == 1) {
+                hit[c.channel][100] = c.value;
+                run(*engine, hit, block);
+                EXPECT_EQ(hit, constant(block, 0.0f));
+                EXPECT_TRUE(inspect.memoryClear());
+            } else {
+                run(*engine, hit, block);
+            }
+            outputs[poisoned] = noise(4096, 7);
+            run(*engine, outputs[poisoned], block);
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            for (float y : outputs[1][ch]) ASSERT_TRUE(std::isfinite(y));
+            for (std::size_t n = 2048; n < outputs[1][ch].size(); ++n)
+                ASSERT_NEAR(outputs[1][ch][n], outputs[0][ch][n], 1e-6) << "channel " << ch << " sample " << n;
+        }
     }
-    Stereo outputs[2] = {bad, zeroed};
-    for (Stereo& out : outputs) {
-        auto engine = preparedEngine();
-        engine->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
-        run(*engine, out, 256);
-    }
-    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 // A non-finite processed signal silences its whole block on every channel and
