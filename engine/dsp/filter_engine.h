@@ -8,7 +8,7 @@
 // the audio thread empties, eight retired slots that the message thread frees.
 
 #include "engine/dsp/filter_kernel.h"
-#include "engine/dsp/halfband.h"
+#include "engine/dsp/resampler.h"
 #include "engine/model/setup.h"
 #include "engine/simulation/network_compiler.h"
 #include "engine/simulation/state_space.h"
@@ -103,7 +103,7 @@ private:
     int crossfadePos = 0;     // oversampled samples into the model crossfade
     int crossfadeLength = 1;  // oversampled samples, 20 ms
 
-    std::array<Halfband, 2> up2x, up4x, down4x, down2x;  // per channel
+    Resampler resampler;
 
     std::array<double, knobSlotCount> knobSmoothed{};  // what the model is built with
     std::array<double, knobSlotCount> knobSmoothedFirst{};
@@ -127,7 +127,6 @@ private:
     static constexpr int maxOversampled = filterGroupLength * 4;
     std::array<LanePair, filterGroupLength> hostIn{};
     std::array<LanePair, filterGroupLength> hostOut{};
-    std::array<LanePair, maxOversampled / 2> halfway{};
     std::array<LanePair, maxOversampled> oversampled{};
     std::array<LanePair, maxOversampled> fadedOut{};
 };
