@@ -22,7 +22,9 @@ constexpr double maxGainDb = 120.0;  // far above the host's range; keeps an inf
 }  // namespace
 
 FilterEngine::FilterEngine()
-    : work(std::make_unique<StateSpaceWork>()), continuous(std::make_unique<FixedStateSpace>()) {}
+    : work(std::make_unique<StateSpaceWork>()),
+      continuous(std::make_unique<FixedStateSpace>()),
+      knobUpdate(std::make_unique<KnobUpdate>()) {}
 
 FilterEngine::~FilterEngine() {
     delete pending.exchange(nullptr);
@@ -121,6 +123,7 @@ void FilterEngine::rebuildDiscreteModel() noexcept {
         model = FixedStateSpace{};  // a singular circuit: the processed path falls silent
     knobBuilt = knobSmoothed;
     blockModelCurrent = false;
+    knobUpdate->forget();
 }
 
 double FilterEngine::knobTargetAt(int slot) noexcept {
@@ -186,9 +189,17 @@ void FilterEngine::startGroup() noexcept {
     }
 
     interpolate = false;
+    glideByChange = false;
     if (current != nullptr && largest > rebuildThreshold) {
         previousModel = model;
-        rebuildDiscreteModel();
+        if (knobUpdates &&
+            knobUpdate->follow(*current, knobBuilt, knobSmoothed, factor * sampleRate, model, modelChange)) {
+            knobBuilt = knobSmoothed;
+            blockModelCurrent = false;
+            glideByChange = modelChange.rank <= maxGlideRank && modelChange.rank < model.order;
+        } else {
+            rebuildDiscreteModel();
+        }
         interpolate = previousModel.order == model.order;
     }
 }
@@ -204,7 +215,10 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         fading = std::min(count, (crossfadeLength - crossfadePos + factor - 1) / factor);
         std::copy_n(oversampled.begin(), fading * factor, fadedOut.begin());
     }
-    if (interpolate) {
+    if (interpolate && glideByChange) {
+        stepLanesGliding(previousModel, modelChange, state[0], state[1], lanes, oversampled.data(), steps,
+                         factor * groupPosition, factor * filterGroupLength);
+    } else if (interpolate) {
         stepLanesInterpolated(previousModel, model, state[0], state[1], lanes, oversampled.data(), steps,
                               factor * groupPosition, factor * filterGroupLength);
     } else {

@@ -10,6 +10,7 @@
 #include "engine/dsp/filter_kernel.h"
 #include "engine/dsp/resampler.h"
 #include "engine/model/setup.h"
+#include "engine/simulation/knob_update.h"
 #include "engine/simulation/network_compiler.h"
 #include "engine/simulation/state_space.h"
 
@@ -91,6 +92,12 @@ private:
     // Everything below belongs to the audio thread (and to prepare).
     std::unique_ptr<StateSpaceWork> work;
     std::unique_ptr<FixedStateSpace> continuous;
+    // A moving knob: the model follows by low-rank updates, and the glide
+    // across the group uses the change's factors when its rank is small.
+    std::unique_ptr<KnobUpdate> knobUpdate;
+    ModelChange modelChange;
+    bool glideByChange = false;
+    bool knobUpdates = true;  // off: every knob rebuild in full (tests compare the two)
     FixedStateSpace model;
     FixedStateSpace oldModel;       // faded out after an adoption
     FixedStateSpace previousModel;  // before the last knob rebuild, for the glide across a group

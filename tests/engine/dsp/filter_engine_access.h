@@ -22,6 +22,10 @@ struct FilterEngineInspector {
     bool crossfading() const { return engine.crossfading; }
     int crossfadeLength() const { return engine.crossfadeLength; }
 
+    // Every knob movement rebuilds the model in full, as before knob updates.
+    void rebuildKnobsInFull() { engine.knobUpdates = false; }
+    // This group's glide runs on the factors of an updated model's change.
+    bool glidingByChange() const { return engine.interpolate && engine.glideByChange; }
 
     // The adoption step alone, as the next group start would run it.
     void adopt() { engine.adoptPendingModel(); }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,31 +193,76 @@ double glideStep(const FixedStateSpace& p, const FixedStateSpace& n, StateVector
     return y;
 }
 
+using GlideKernel = std::function<void(StateVector&, StateVector&, LanePair*, int, int, int)>;
+
+// The worst difference from glideStep over a hundred groups of stretches of
+// varied lengths.
+double worstGlideError(const FixedStateSpace& from, const FixedStateSpace& to, const GlideKernel& kernel) {
+    constexpr int span = 128;  // a group at four times the host rate
+    StateVector s0{}, s1{}, r0{}, r1{};
+    double worst = 0.0;
+    unsigned seed = 9;
+    for (int group = 0; group < 100; ++group) {
+        for (int first = 0; first < span;) {
+            const int count = std::min(span - first, stretches[static_cast<std::size_t>(group + first) % 7]);
+            std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
+            std::vector<LanePair> ref;
+            for (int i = 0; i < count; ++i) {
+                const double t = static_cast<double>(first + i + 1) / span;
+                ref.push_back({glideStep(from, to, r0, x[static_cast<std::size_t>(i)][0], t),
+                               glideStep(from, to, r1, x[static_cast<std::size_t>(i)][1], t)});
+            }
+            kernel(s0, s1, x.data(), count, first, span);
+            worst = std::max(worst, worstError(x, ref, 2));
+            first += count;
+        }
+    }
+    return worst;
+}
+
 TEST(FilterKernel, InterpolatedLanesFollowTheGlide) {
     for (const Schematic& s : {test::equaliserKit(), ladder()}) {
         const FixedStateSpace from = discrete(s, 600.0, 0.3);
         const FixedStateSpace to = discrete(s, 600.0, 0.35);
         SCOPED_TRACE(to.order);
-        constexpr int span = 128;  // a group at four times the host rate
-        StateVector s0{}, s1{}, r0{}, r1{};
-        double worst = 0.0;
-        unsigned seed = 9;
-        for (int group = 0; group < 100; ++group) {
-            for (int first = 0; first < span;) {
-                const int count = std::min(span - first, stretches[static_cast<std::size_t>(group + first) % 7]);
-                std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
-                std::vector<LanePair> ref;
-                for (int i = 0; i < count; ++i) {
-                    const double t = static_cast<double>(first + i + 1) / span;
-                    ref.push_back({glideStep(from, to, r0, x[static_cast<std::size_t>(i)][0], t),
-                                   glideStep(from, to, r1, x[static_cast<std::size_t>(i)][1], t)});
-                }
-                stepLanesInterpolated(from, to, s0, s1, 2, x.data(), count, first, span);
-                worst = std::max(worst, worstError(x, ref, 2));
-                first += count;
-            }
+        EXPECT_LT(worstGlideError(from, to,
+                                  [&](StateVector& a, StateVector& b, LanePair* x, int count, int first, int span) {
+                                      stepLanesInterpolated(from, to, a, b, 2, x, count, first, span);
+                                  }),
+                  tolerance);
+    }
+}
+
+// The same glide through the factors of the change between two updated
+// models: rank 1 (the kit's BOOST, the ladder's resistor) and 2 (the kit's
+// mid LEVEL, two tracks of one pot).
+TEST(FilterKernel, GlidingLanesFollowTheGlide) {
+    struct Case {
+        const char* name;
+        Schematic schematic;
+        std::size_t slot;
+    };
+    const Case cases[] = {
+        {"kit BOOST", test::equaliserKit(), 0}, {"kit mid LEVEL", test::equaliserKit(), 3}, {"ladder", ladder(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto network = compileNetwork(c.schematic, test::setupWith(c.schematic, 600.0, 10000.0));
+        auto update = std::make_unique<KnobUpdate>();
+        Knobs knobs[3] = {{}, {}, {}};
+        for (int i = 0; i < 3; ++i) {
+            knobs[i] = defaultSetup(c.schematic).knobs;
+            knobs[i][c.slot] = 0.3 + 0.05 * i;
         }
-        EXPECT_LT(worst, tolerance);
+        FixedStateSpace from, to;
+        ModelChange change;
+        ASSERT_TRUE(update->follow(*network, knobs[0], knobs[1], 192000.0, from, change));
+        ASSERT_TRUE(update->follow(*network, knobs[1], knobs[2], 192000.0, to, change));
+        ASSERT_LE(change.rank, maxGlideRank);
+        EXPECT_LT(worstGlideError(from, to,
+                                  [&](StateVector& a, StateVector& b, LanePair* x, int count, int first, int span) {
+                                      stepLanesGliding(from, change, a, b, 2, x, count, first, span);
+                                  }),
+                  tolerance);
     }
 }
 
