@@ -278,6 +278,30 @@ void stepFixed(const FixedStateSpace& model, StateVector& first, StateVector& se
     st.storeTo(first, second, lanes);
 }
 
+// A glide across a stretch: at step i the weight t = (firstIndex + i + 1) /
+// span, 1 at the end of the span; `nextStates(t, inputSum, s)` gives the
+// states after the step, and the output terms of `p` move towards the second
+// model's by dC and dD at the same weight.
+template <int N, class NextStates>
+VANTREL_FORCE_INLINE void glide(const Model<N>& p, const std::array<Lanes, N>& dC, Lanes dD, StateVector& first,
+                                StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span,
+                                NextStates&& nextStates) noexcept {
+    States<N> st(first, second, lanes);
+    for (int i = 0; i < count; ++i) {
+        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
+        const Lanes u = Lanes::load(x[i]);
+        const std::array<Lanes, N> next = nextStates(t, u + st.previous, st.s);
+        std::array<Lanes, N> row;
+        for (int j = 0; j < N; ++j) row[j] = p.C[j] + dC[j] * t;
+        Lanes y = (p.D + dD * t) * u;
+        y = y + dot<0, N, N>(row, next);
+        st.s = next;
+        st.previous = u;
+        y.store(x[i]);
+    }
+    st.storeTo(first, second, lanes);
+}
+
 template <int N>
 void stepInterpolatedFixed(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
                            StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept {
@@ -288,25 +312,15 @@ void stepInterpolatedFixed(const FixedStateSpace& from, const FixedStateSpace& t
     std::array<Lanes, N> dC;
     for (int j = 0; j < N; ++j) dC[j] = n.C[j] - p.C[j];
     const Lanes one = Lanes::of(1.0);
-    States<N> st(first, second, lanes);
-    for (int i = 0; i < count; ++i) {
-        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
-        const Lanes u = Lanes::load(x[i]);
-        const Lanes inputSum = u + st.previous;
-        // vP + (vN - vP) t written as (1 - t) vP + t vN: one operation less on the recursion.
-        const Lanes keep = one - t;
-        std::array<Lanes, N> next;
-        for (int j = 0; j < N; ++j)
-            next[j] = keep * stateUpdate<N>(p, st.s, inputSum, j) + t * stateUpdate<N>(n, st.s, inputSum, j);
-        std::array<Lanes, N> c;
-        for (int j = 0; j < N; ++j) c[j] = p.C[j] + dC[j] * t;
-        Lanes y = (p.D + dD * t) * u;
-        y = y + dot<0, N, N>(c, next);
-        st.s = next;
-        st.previous = u;
-        y.store(x[i]);
-    }
-    st.storeTo(first, second, lanes);
+    glide<N>(p, dC, dD, first, second, lanes, x, count, firstIndex, span,
+             [&](Lanes t, Lanes inputSum, const std::array<Lanes, N>& s) {
+                 // vP + (vN - vP) t written as (1 - t) vP + t vN: one operation less on the recursion.
+                 const Lanes keep = one - t;
+                 std::array<Lanes, N> next;
+                 for (int j = 0; j < N; ++j)
+                     next[j] = keep * stateUpdate<N>(p, s, inputSum, j) + t * stateUpdate<N>(n, s, inputSum, j);
+                 return next;
+             });
 }
 
 // vP + t (vN - vP) with vN - vP = left (rightA s + rightB w): the second
@@ -327,29 +341,18 @@ void stepGlidingFixed(const FixedStateSpace& from, const ModelChange& change, St
         for (int i = 0; i < R; ++i) left[j][i] = Lanes::of(change.left[j][i]);
         dC[j] = Lanes::of(change.dC[j]);
     }
-    const Lanes dD = Lanes::of(change.dD);
-    States<N> st(first, second, lanes);
-    for (int i = 0; i < count; ++i) {
-        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
-        const Lanes u = Lanes::load(x[i]);
-        const Lanes inputSum = u + st.previous;
-        std::array<Lanes, R> c;
-        for (int r = 0; r < R; ++r) c[r] = t * (dot<0, N, N>(right[r], st.s) + inputSum * rightB[r]);
-        std::array<Lanes, N> next;
-        for (int j = 0; j < N; ++j) {
-            Lanes v = stateUpdate<N>(p, st.s, inputSum, j);
-            for (int r = 0; r < R; ++r) v = v + left[j][r] * c[r];
-            next[j] = v;
-        }
-        std::array<Lanes, N> outputRow;
-        for (int j = 0; j < N; ++j) outputRow[j] = p.C[j] + dC[j] * t;
-        Lanes y = (p.D + dD * t) * u;
-        y = y + dot<0, N, N>(outputRow, next);
-        st.s = next;
-        st.previous = u;
-        y.store(x[i]);
-    }
-    st.storeTo(first, second, lanes);
+    glide<N>(p, dC, Lanes::of(change.dD), first, second, lanes, x, count, firstIndex, span,
+             [&](Lanes t, Lanes inputSum, const std::array<Lanes, N>& s) {
+                 std::array<Lanes, R> c;
+                 for (int r = 0; r < R; ++r) c[r] = t * (dot<0, N, N>(right[r], s) + inputSum * rightB[r]);
+                 std::array<Lanes, N> next;
+                 for (int j = 0; j < N; ++j) {
+                     Lanes v = stateUpdate<N>(p, s, inputSum, j);
+                     for (int r = 0; r < R; ++r) v = v + left[j][r] * c[r];
+                     next[j] = v;
+                 }
+                 return next;
+             });
 }
 
 // With w_k = u_k + u_(k-1), the steps of one block unroll to
