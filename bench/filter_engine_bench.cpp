@@ -22,19 +22,10 @@ constexpr int blockSize = 512;  // host samples per process call
 constexpr int stereo = 2;
 constexpr double sweepSeconds = 2.0;  // one knob from 0 to 1 and back
 
-// The largest model the engine runs: an LC ladder of eight sections behind a
-// variable resistor, sixteen states.
+// The largest model the engine runs: sixteen states.
 std::unique_ptr<vntl::CompiledNetwork> ladderNetwork() {
-    vntl::test::CircuitBuilder b;
-    b.pot("P1", "in", "n0", "n0", 10000, vntl::Taper::Lin, 0, 0.5);
-    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
-    for (int i = 0; i < 8; ++i) {
-        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
-        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
-        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
-    }
-    const vntl::Schematic& s = b.schematic();
-    return vntl::compileNetwork(s, vntl::test::setupWith(s, 600.0, 10000.0));
+    const vntl::Schematic ladder = vntl::test::lcLadder();
+    return vntl::compileNetwork(ladder, vntl::test::setupWith(ladder, 600.0, 10000.0));
 }
 
 // A conventional equaliser of the same order as the network: second-order

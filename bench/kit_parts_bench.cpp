@@ -84,13 +84,13 @@ void kitParts(benchmark::State& state) {
     vntl::Resampler resampler;
     resampler.design(rate);
     KitModel kit(rate);
-    vntl::FixedStateSpace still, from, to, updated;
+    vntl::FixedStateSpace still, from, to, rebuilt, updated;
     kit.rebuild(kit.kit.setup.knobs[0], still);
     vntl::BlockModel stillBlocks;
     vntl::makeBlockModel(still, factor, stillBlocks);
     kit.rebuild(0.5, from);
     kit.rebuild(0.5 + groupMove, to);
-    vntl::ModelChange change;
+    vntl::ModelChange change, nextChange;  // the glide's, the updates'
     kit.follow(0.5, updated, change);  // the first update of a movement sets its base
     if (!kit.follow(0.5 + groupMove, updated, change)) {
         state.SkipWithError("the kit's knob is not followed by updates");
@@ -145,11 +145,11 @@ void kitParts(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(oversampled.data());
         rebuildTime += seconds([&] {
-            for (int g = 0; g < groups; ++g) kit.rebuild(nextBoost(), to);
+            for (int g = 0; g < groups; ++g) kit.rebuild(nextBoost(), rebuilt);
         });
-        benchmark::DoNotOptimize(to);
+        benchmark::DoNotOptimize(rebuilt);
         updateTime += seconds([&] {
-            for (int g = 0; g < groups; ++g) kit.follow(nextBoost(), updated, change);
+            for (int g = 0; g < groups; ++g) kit.follow(nextBoost(), updated, nextChange);
         });
         benchmark::DoNotOptimize(updated);
         benchmark::ClobberMemory();

@@ -32,19 +32,6 @@ std::vector<LanePair> noise(std::size_t length, unsigned seed) {
     return x;
 }
 
-// An LC ladder of eight sections behind a variable resistor: sixteen states.
-Schematic ladder() {
-    test::CircuitBuilder b;
-    b.pot("P1", "in", "n0", "n0", 10000, Taper::Lin, 0, 0.5);
-    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
-    for (int i = 0; i < 8; ++i) {
-        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
-        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
-        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
-    }
-    return b.schematic();
-}
-
 Schematic rc() {
     test::CircuitBuilder b;
     b.resistor("R1", "in", "out", 1000);
@@ -122,7 +109,7 @@ TEST(FilterKernel, StateSpaceLanesFollowStepStateSpace) {
          }()},
         {"rc", discrete(rc(), 0.0, 0.5)},
         {"kit", discrete(test::equaliserKit(), 600.0, 0.5)},
-        {"ladder", discrete(ladder(), 600.0, 0.5)},
+        {"ladder", discrete(test::lcLadder(), 600.0, 0.5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +132,7 @@ TEST(FilterKernel, StateSpaceLanesFollowStepStateSpace) {
 
 // A host sample of `factor` steps at a time, against the steps one by one.
 TEST(FilterKernel, BlocksFollowStepStateSpace) {
-    for (const Schematic& s : {rc(), test::equaliserKit(), ladder()}) {
+    for (const Schematic& s : {rc(), test::equaliserKit(), test::lcLadder()}) {
         const FixedStateSpace model = discrete(s, 600.0, 0.5);
         for (const int factor : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(model.order) + " states, x" + std::to_string(factor));
@@ -221,7 +208,7 @@ double worstGlideError(const FixedStateSpace& from, const FixedStateSpace& to, c
 }
 
 TEST(FilterKernel, InterpolatedLanesFollowTheGlide) {
-    for (const Schematic& s : {test::equaliserKit(), ladder()}) {
+    for (const Schematic& s : {test::equaliserKit(), test::lcLadder()}) {
         const FixedStateSpace from = discrete(s, 600.0, 0.3);
         const FixedStateSpace to = discrete(s, 600.0, 0.35);
         SCOPED_TRACE(to.order);
@@ -242,8 +229,9 @@ TEST(FilterKernel, GlidingLanesFollowTheGlide) {
         Schematic schematic;
         std::size_t slot;
     };
-    const Case cases[] = {
-        {"kit BOOST", test::equaliserKit(), 0}, {"kit mid LEVEL", test::equaliserKit(), 3}, {"ladder", ladder(), 0}};
+    const Case cases[] = {{"kit BOOST", test::equaliserKit(), 0},
+                          {"kit mid LEVEL", test::equaliserKit(), 3},
+                          {"ladder", test::lcLadder(), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto network = compileNetwork(c.schematic, test::setupWith(c.schematic, 600.0, 10000.0));

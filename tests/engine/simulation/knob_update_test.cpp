@@ -14,19 +14,6 @@ namespace {
 
 constexpr double modelRate = 4 * 48000.0;
 
-// An LC ladder of eight sections behind a variable resistor on knob 1: sixteen states.
-Schematic ladder() {
-    test::CircuitBuilder b;
-    b.pot("P1", "in", "n0", "n0", 10000, Taper::Lin, 0, 0.5);
-    for (int i = 0; i < 8; ++i) {
-        const std::string from = "n" + std::to_string(i);
-        const std::string to = i == 7 ? std::string("out") : "n" + std::to_string(i + 1);
-        b.inductor("L" + std::to_string(i + 1), from, to, 0.01 * (i + 1), 10.0);
-        b.capacitor("C" + std::to_string(i + 1), to, "gnd", 47e-9 * (i + 1));
-    }
-    return b.schematic();
-}
-
 // What the engine did before knob updates: the whole system solved, then discretised.
 FixedStateSpace rebuilt(const CompiledNetwork& network, const Knobs& knobs) {
     auto work = std::make_unique<StateSpaceWork>();
@@ -86,7 +73,7 @@ TEST(KnobUpdate, FollowsTheFullRebuildThroughAMovement) {
         {"kit, mid LEVEL: two tracks of one pot", test::equaliserKit(), {{{3, 0.95}}}, 2},
         {"kit, ATTEN and WIDTH together", test::equaliserKit(), {{{1, 0.8}, {2, 0.3}}}, 2},
         {"kit, BOOST then high LEVEL then BOOST", test::equaliserKit(), {{{0, 0.6}}, {{4, 0.1}}, {{0, 0.2}}}, 1},
-        {"ladder", ladder(), {{{0, 0.9}}}, 1},
+        {"ladder", test::lcLadder(), {{{0, 0.9}}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
