@@ -46,6 +46,16 @@ struct FactoryInfo {
 };
 FactoryInfo readFactoryInfo(const juce::File& bundle);
 
+// One life of the module with the bare VST3 calls: loaded, entered, one
+// processor made, initialised and released, exited, unloaded. `unloaded`
+// tells whether the module really left the process.
+struct ModuleCycle {
+    bool created = false;
+    bool unloaded = false;
+    juce::String error;
+};
+ModuleCycle cycleModule(const juce::File& bundle);
+
 // Loads the plug-in with JUCE's VST3 hosting; throws std::runtime_error.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize);
 

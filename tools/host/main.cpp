@@ -3,6 +3,8 @@
 
 #include "host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +26,8 @@ commands:
               parameters and processed output bit for bit (exit 1 on mismatch)
   demo        info, then a sweep through the plug-in into --out-dir:
               input.wav, output.wav and response.csv
+  reload      load, use and unload the module twice, then load it again and
+              filter a signal (exit 1 unless every step works)
 
 options:
   --rate HZ           sample rate (48000)
@@ -238,6 +242,24 @@ int demo(Options o) {
     return response(o);
 }
 
+int reload(const Options& o) {
+    bool ok = true;
+    for (int i = 1; i <= 2; ++i) {
+        const auto cycle = cycleModule(o.bundle);
+        std::cout << "cycle " << i << ": processor " << (cycle.created ? "made" : "not made") << ", module "
+                  << (cycle.unloaded ? "unloaded" : "still loaded") << cycle.error << "\n";
+        ok = ok && cycle.created && cycle.unloaded && cycle.error.isEmpty();
+    }
+    auto plugin = load(o);
+    auto audio = makeSignal(o);
+    processInBlocks(*plugin, audio, o.blockSize);
+    const auto range = audio.findMinMax(0, 0, audio.getNumSamples());
+    const float peak = std::max(-range.getStart(), range.getEnd());
+    const bool heard = std::isfinite(peak) && peak > 0.0f;
+    std::cout << "after reloading: " << (heard ? "filtered" : "silent") << "\n";
+    return ok && heard ? exitOk : exitFailure;
+}
+
 int run(int argc, char** argv) {
     Options o;
     try {
@@ -251,6 +273,7 @@ int run(int argc, char** argv) {
     if (o.command == "response") return response(o);
     if (o.command == "roundtrip") return roundtrip(o);
     if (o.command == "demo") return demo(o);
+    if (o.command == "reload") return reload(o);
     std::cerr << "unknown command " << o.command << "\n" << usage;
     return exitUsage;
 }
