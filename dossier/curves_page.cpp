@@ -287,21 +287,19 @@ std::vector<CurveGroup> buildCurveGroups(const DossierRequest& request, const st
     return groups;
 }
 
-void drawCurvesPages(PdfPageWriter& writer, const DossierRequest& request, const std::vector<CurveGroup>& groups,
-                     DossierResult& result) {
-    if (request.schematic == nullptr) return;
-    const auto& texts = request.texts;
-    double y = 0.0;
+void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& groups) {
+    PdfPageWriter& writer = context.writer;
+    const DossierRequest& request = context.request;
+    double& y = context.y;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const CurveGroup& group = groups[g];
         ChartLayout layout = measureChart(writer, group);
         if (g == 0 || y + layout.height() > writer.height - bottomLimit) {
-            writer.newPage(false);
-            result.sections.push_back(g == 0 ? "courbes" : "courbes (suite)");
+            startPage(context, false, g == 0 ? "courbes" : "courbes (suite)");
             if (g == 0) {
-                y = writer.heading(dossierTextWith(texts, "dossier.curves"), 56.0);
-                const std::string general = dossierTextWith(texts, "dossier.curves.caption",
-                                                            centreText(-request.gainDb, request.decimalSeparator));
+                y = writer.heading(context.text("dossier.curves"), 56.0);
+                const std::string general =
+                    context.text("dossier.curves.caption", centreText(-request.gainDb, request.decimalSeparator));
                 for (const auto& line : writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin)) {
                     writer.text(fontCourier, legendSize, margin, y, line, alignLeft, 0.3, 0.0);
                     y += generalCaptionLineHeight;
@@ -322,9 +320,9 @@ void drawCurvesPages(PdfPageWriter& writer, const DossierRequest& request, const
         drawLegend(writer, layout, y);
 
         const ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
-        writer.chartFrame(area, request.decimalSeparator, texts);
-        ++result.chartCount;
-        drawCurves(writer, *request.schematic, area, group, result);
+        writer.chartFrame(area, request.decimalSeparator, request.texts);
+        ++context.result.chartCount;
+        drawCurves(writer, context.schematic, area, group, context.result);
 
         double captionY = area.top + captionBaselineBelowTop;
         for (const auto& line : layout.captionLines) {

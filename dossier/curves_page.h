@@ -6,8 +6,7 @@
 // width or frequency knob shown at its minimum and then at its maximum),
 // then the graphs the description itself asks for.
 
-#include "dossier/dossier_request.h"
-#include "dossier/pdf_writer.h"
+#include "dossier/dossier_context.h"
 #include "dossier/response_chart.h"
 #include "dossier/switch_table.h"
 
@@ -67,9 +66,8 @@ std::string switchesCaption(const Schematic& schematic, const Setup& setup, cons
 std::vector<CurveGroup> buildCurveGroups(const DossierRequest& request, const std::vector<SwitchTableRow>& rows);
 
 // Draws the charts on "courbes" pages, starting a "courbes (suite)" page for
-// each chart that does not fit below the previous one; appends the sections
-// and counts the charts and curves in `result`. No page without charts.
-void drawCurvesPages(PdfPageWriter& writer, const DossierRequest& request, const std::vector<CurveGroup>& groups,
-                     DossierResult& result);
+// each chart that does not fit below the previous one, and counts the charts
+// and curves. No page without charts.
+void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& groups);
 
 }  // namespace vntl

@@ -55,26 +55,22 @@ std::string insertionLossText(const Schematic& schematic, const Setup& neutral, 
     return numberText(-level, 1, separator);
 }
 
-void drawNotesPage(PdfPageWriter& writer, const DossierRequest& request, const std::string& sourceLoadLine,
-                   DossierResult& result) {
-    if (request.schematic == nullptr) return;
-    const Schematic& schematic = *request.schematic;
-    const auto& texts = request.texts;
-
-    writer.newPage(false);
-    result.sections.push_back("notes");
-    double y = writer.heading(dossierTextWith(texts, "dossier.notes"), 56.0);
+void drawNotesPage(DossierContext& context) {
+    if (!startPage(context, false, "notes")) return;
+    PdfPageWriter& writer = context.writer;
+    const Schematic& schematic = context.schematic;
+    double& y = context.y;
+    y = writer.heading(context.text("dossier.notes"), 56.0);
 
     const std::string loss =
-        insertionLossText(schematic, neutralSetup(schematic, request.setup), request.decimalSeparator);
+        insertionLossText(schematic, neutralSetup(schematic, context.setup), context.request.decimalSeparator);
 
-    writer.text(fontCourierBold, textSize, margin, y, dossierTextWith(texts, "dossier.sourceLoad"), alignLeft, 0.0,
-                0.0);
-    writer.text(fontCourier, textSize, 256.0, y, sourceLoadLine, alignLeft, 0.0, 0.0);
+    writer.text(fontCourierBold, textSize, margin, y, context.text("dossier.sourceLoad"), alignLeft, 0.0, 0.0);
+    writer.text(fontCourier, textSize, 256.0, y, context.sourceLoadLine, alignLeft, 0.0, 0.0);
     y += 26.0;
 
     std::vector<std::string> general;
-    const std::string notes = dossierTextWith(texts, "dossier.notes.general", loss);
+    const std::string notes = context.text("dossier.notes.general", loss);
     for (std::size_t start = 0; start < notes.size();) {
         const std::size_t end = std::min(notes.find('\n', start), notes.size());
         if (end > start) general.push_back(notes.substr(start, end - start));
@@ -84,8 +80,7 @@ void drawNotesPage(PdfPageWriter& writer, const DossierRequest& request, const s
 
     if (!schematic.notes.empty()) {
         y += 10.0;
-        writer.text(fontCourierBold, 12.0, margin, y, dossierTextWith(texts, "dossier.notes.schematic"), alignLeft, 0.0,
-                    0.0);
+        writer.text(fontCourierBold, 12.0, margin, y, context.text("dossier.notes.schematic"), alignLeft, 0.0, 0.0);
         y += 20.0;
         drawNumberedParagraphs(writer, schematic.notes, y);
     }

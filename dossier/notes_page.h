@@ -4,8 +4,7 @@
 // general notes numbered (the first giving the network's insertion loss at
 // 1 kHz) and the description's own notes.
 
-#include "dossier/dossier_request.h"
-#include "dossier/pdf_writer.h"
+#include "dossier/dossier_context.h"
 
 #include <string>
 
@@ -16,10 +15,8 @@ namespace vntl {
 // simulated.
 std::string insertionLossText(const Schematic& schematic, const Setup& neutral, char separator);
 
-// The page, always made; appends its section. `sourceLoadLine` is the source
-// and load text the cover shows too. The page does not break: notes too long
-// for it run past its bottom margin.
-void drawNotesPage(PdfPageWriter& writer, const DossierRequest& request, const std::string& sourceLoadLine,
-                   DossierResult& result);
+// The page, always made. It does not break: notes too long for it run past
+// its bottom margin.
+void drawNotesPage(DossierContext& context);
 
 }  // namespace vntl

@@ -44,21 +44,22 @@ Setup snapshotSetup(const Schematic& schematic, const Setup& base, const StoredS
     return setup;
 }
 
-void drawSnapshotsPage(PdfPageWriter& writer, const DossierRequest& request, DossierResult& result) {
-    if (request.schematic == nullptr || request.storedSettings.empty()) return;
-    const Schematic& schematic = *request.schematic;
+void drawSnapshotsPage(DossierContext& context) {
+    const DossierRequest& request = context.request;
+    if (request.storedSettings.empty() || !startPage(context, false, "reglages")) return;
+    PdfPageWriter& writer = context.writer;
+    DossierResult& result = context.result;
+    const Schematic& schematic = context.schematic;
     const auto& texts = request.texts;
     const char separator = request.decimalSeparator;
 
-    writer.newPage(false);
-    result.sections.push_back("reglages");
     const double W = writer.width;
     const double H = writer.height;
-    double y = writer.heading(dossierTextWith(texts, "dossier.settings"), 56.0);
+    double y = writer.heading(context.text("dossier.settings"), 56.0);
 
     // A caption too long for one line wraps and moves the chart down.
     const auto captionLines =
-        writer.wrap(fontCourier, captionSize, dossierTextWith(texts, "dossier.settings.caption"), W - 2 * margin);
+        writer.wrap(fontCourier, captionSize, context.text("dossier.settings.caption"), W - 2 * margin);
     for (std::size_t i = 0; i < captionLines.size(); ++i)
         writer.text(fontCourier, captionSize, margin, y + static_cast<double>(i) * captionLineHeight, captionLines[i],
                     alignLeft, 0.3, 0.0);
@@ -71,7 +72,7 @@ void drawSnapshotsPage(PdfPageWriter& writer, const DossierRequest& request, Dos
     std::vector<Setup> setups;
     setups.reserve(request.storedSettings.size());
     for (std::size_t m = 0; m < request.storedSettings.size(); ++m) {
-        setups.push_back(snapshotSetup(schematic, request.setup, request.storedSettings[m]));
+        setups.push_back(snapshotSetup(schematic, context.setup, request.storedSettings[m]));
         writer.curve(area, responseCurve(schematic, setups.back(), responseGrid()),
                      chartColour(static_cast<int>(m)).data(), 1.0);
         ++result.curveCount;
@@ -90,10 +91,10 @@ void drawSnapshotsPage(PdfPageWriter& writer, const DossierRequest& request, Dos
         columns.push_back({controls[j], nameColumnEnd + static_cast<double>(j) * columnWidth});
 
     const double B = area.top + chartHeight + 34.0;
-    writer.text(fontCourierBold, 8.0, margin, B + 10.0,
-                writer.fitText(fontCourierBold, 8.0, dossierTextWith(texts, "dossier.settings.name"),
-                               nameColumnEnd - margin - gutter),
-                alignLeft, 0.0, 0.0);
+    writer.text(
+        fontCourierBold, 8.0, margin, B + 10.0,
+        writer.fitText(fontCourierBold, 8.0, context.text("dossier.settings.name"), nameColumnEnd - margin - gutter),
+        alignLeft, 0.0, 0.0);
     for (const auto& column : columns) {
         writer.text(fontCourier, 6.5, column.x, B, writer.fitText(fontCourier, 6.5, column.control->section, room),
                     alignLeft, 0.45, 0.0);
@@ -116,8 +117,7 @@ void drawSnapshotsPage(PdfPageWriter& writer, const DossierRequest& request, Dos
                 cell = percentText(snapshot.knobs[static_cast<std::size_t>(control.slot)], separator);
             } else if (control.isSwitch) {
                 const int position = effectiveSwitchPosition(schematic, setups[m], control.slot);
-                cell = frequencyText(texts, switchPositionFrequency(schematic, setups[m], control.slot, position),
-                                     separator);
+                cell = context.frequency(switchPositionFrequency(schematic, setups[m], control.slot, position));
             }
             writer.text(fontCourier, cellSize, column.x, y, writer.fitText(fontCourier, cellSize, cell, room),
                         alignLeft, 0.0, 0.0);

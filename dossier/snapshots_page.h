@@ -3,8 +3,7 @@
 // The stored settings page ("reglages"): the curve of every snapshot of the
 // current memory in one chart, and a table of their control settings.
 
-#include "dossier/dossier_request.h"
-#include "dossier/pdf_writer.h"
+#include "dossier/dossier_context.h"
 
 namespace vntl {
 
@@ -13,9 +12,9 @@ namespace vntl {
 // partners are not made to follow: the snapshot holds every slot itself.
 Setup snapshotSetup(const Schematic& schematic, const Setup& base, const StoredSetting& snapshot);
 
-// The page, made only when the request has stored settings; appends its
-// section and counts its chart and curves in `result`. Table rows that would
-// reach the footer are left out: the page does not continue.
-void drawSnapshotsPage(PdfPageWriter& writer, const DossierRequest& request, DossierResult& result);
+// The page, made only when the request has stored settings; counts its chart
+// and curves. Table rows that would reach the footer are left out: the page
+// does not continue.
+void drawSnapshotsPage(DossierContext& context);
 
 }  // namespace vntl

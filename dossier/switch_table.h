@@ -1,8 +1,12 @@
 #pragma once
 
-// The switches table's rows: for each switch control the positions that can
-// be in service, what each brings in and the frequency it sets. The
-// switches page prints them; the curves page names and sweeps the positions.
+// How each multi-position switch is to be wired: for every switch control,
+// the switch components it drives and, for each position that can be in
+// service, the parts that position brings in and the frequency it sets.
+
+#include "engine/model/schematic.h"
+#include "engine/model/setup.h"
+#include "engine/simulation/live_elements.h"
 
 #include <string>
 #include <vector>
@@ -10,9 +14,9 @@
 namespace vntl {
 
 struct SwitchPositionRow {
-    int ordinal = 0;   // 1 for the first listed position, 2 for the next...
-    int position = 0;  // the switch position, 1..N
-    std::string parts;
+    int ordinal = 0;         // 1 for the first listed position, 2 for the next...
+    int position = 0;        // the switch position, 1..N
+    std::string parts;       // "R3 10 kΩ, C2 47 nF": one part per wafer, joined by ", "
     double frequency = 0.0;  // Hz; 0 when the position has none
 };
 
@@ -20,9 +24,19 @@ struct SwitchTableRow {
     int slot = -1;  // switch slot 0..4
     std::string label;
     std::string section;
-    std::string switchReferences;
-    std::vector<SwitchPositionRow> positions;  // in increasing position
-    bool allFixed = false;                     // every listed switch has a single position in service
+    std::string switchReferences;  // of the listed switch components, joined by ", "
+    std::vector<SwitchPositionRow> positions;
+    bool allFixed = false;  // every listed switch has exactly one position that can be in service
 };
+
+// One row per switch control with a switch that can be in service or is
+// fixed, in control order. Computes every position's frequency: a
+// simulation per position.
+std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup, char separator);
+
+// The part a switch contact at `point` is wired to over closed wires: the
+// first in schematic order that is not a switch, can be in service and has a
+// pin on a reached point; -1 when none.
+int partsReachedBySwitch(const Schematic& schematic, const Setup& setup, const LiveElements& live, int point);
 
 }  // namespace vntl

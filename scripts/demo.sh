@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Command 1: set up, build the VST3 bundle in Release, install it to
-# ~/.vst3, and filter a test signal through it in the headless host.
+# ~/.vst3, filter a test signal through it in the headless host, and write
+# the kit's technical dossier.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target Vantrel_VST3 vantrel_host
+cmake --build --preset release --target Vantrel_VST3 vantrel_host vantrel_dossier_tool
 
 bundle=build/release/plugin/Vantrel_artefacts/Release/VST3/Vantrel.vst3
 host=build/release/tools/vantrel_host_artefacts/Release/vantrel_host
@@ -18,4 +19,5 @@ echo "installed $HOME/.vst3/Vantrel.vst3"
 
 out="$root/out/demo"
 "$host" demo "$HOME/.vst3/Vantrel.vst3" --out-dir "$out"
-echo "demo files (input.wav, output.wav, response.csv) are in $out"
+build/release/tools/dossier/vantrel_dossier vantrel-kit "$out/dossier.pdf"
+echo "demo files (input.wav, output.wav, response.csv, dossier.pdf) are in $out"

@@ -14,19 +14,9 @@ using namespace pdfcheck;
 constexpr const char* nbsp = "\xC2\xA0";
 constexpr const char* dash = " \xE2\x80\x94 ";  // between a section and the rest of a chart title
 
-// The switches table of a schematic whose every position can be in service.
-std::vector<SwitchTableRow> everyPosition(const Schematic& schematic) {
-    std::vector<SwitchTableRow> rows;
-    for (const auto& control : schematic.controls) {
-        if (!control.isSwitch) continue;
-        SwitchTableRow row;
-        row.slot = control.slot;
-        row.label = control.label;
-        row.section = control.section;
-        for (int p = 1; p <= control.positionCount; ++p) row.positions.push_back({p, p, {}, 0.0});
-        rows.push_back(row);
-    }
-    return rows;
+// The switches table as the dossier makes it.
+std::vector<SwitchTableRow> switchRows(const DossierRequest& request) {
+    return buildSwitchTable(*request.schematic, request.setup, request.decimalSeparator);
 }
 
 // Right of which nothing is written: the frame's right edge, with room for
@@ -70,7 +60,7 @@ TEST(CurveGroups, OneChartPerKnobSectionThenTheDescriptionsGraphs) {
     for (const auto& c : cases) {
         const Schematic& schematic = builtinSchematic(c.id);
         const DossierRequest request = requestFor(schematic);
-        const auto groups = buildCurveGroups(request, everyPosition(schematic));
+        const auto groups = buildCurveGroups(request, switchRows(request));
         ASSERT_EQ(groups.size(), c.charts.size()) << c.id;
         for (std::size_t g = 0; g < groups.size(); ++g) {
             EXPECT_EQ(groups[g].title, c.charts[g].title) << c.id;
@@ -88,7 +78,7 @@ TEST(CurveGroups, SweepsMoveOnlyTheirKnobFromNeutral) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
     DossierRequest request = requestFor(kit);
     request.setup.knobs.fill(0.9);  // the user's rotations never reach the charts
-    const auto groups = buildCurveGroups(request, everyPosition(kit));
+    const auto groups = buildCurveGroups(request, switchRows(request));
     const int boost = slotOf(kit, "knob1"), atten = slotOf(kit, "knob2"), width = slotOf(kit, "knob3"),
               level = slotOf(kit, "knob4"), high = slotOf(kit, "knob5");
 
@@ -134,7 +124,7 @@ TEST(CurveGroups, SwitchSweepGoesUpInFrequency) {
     // gives the lowest frequency and position 1 the highest.
     std::swap(request.setup.values[static_cast<std::size_t>(kit.componentIndex("c1"))],
               request.setup.values[static_cast<std::size_t>(kit.componentIndex("c6"))]);
-    const auto groups = buildCurveGroups(request, everyPosition(kit));
+    const auto groups = buildCurveGroups(request, switchRows(request));
     const int mid = slotOf(kit, "switch3");
     const auto& series = groups[5].series[0];
     std::vector<int> positions;
@@ -147,7 +137,7 @@ TEST(CurveGroups, SwitchSweepGoesUpInFrequency) {
     EXPECT_EQ(series.caption, frequencyText({}, lowest, ',') + " à " + frequencyText({}, highest, ','));
 
     // A switch without usable positions gives no series, and a graph without series no chart.
-    auto rows = everyPosition(kit);
+    auto rows = switchRows(request);
     for (auto& row : rows) row.positions.clear();
     EXPECT_EQ(buildCurveGroups(request, rows).size(), 4u);
 }
@@ -177,7 +167,7 @@ TEST(CurveGroups, SwitchesCaptionNamesPositionsAsTheTableNumbersThem) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
     const vntl::Setup setup = defaultSetup(kit);  // every switch at position 3
     auto F = [&](int slot) { return frequencyText({}, switchPositionFrequency(kit, setup, slot, 3), ','); };
-    auto rows = everyPosition(kit);
+    auto rows = buildSwitchTable(kit, setup, ',');
     EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ',', "Grave"),
               "Sélecteurs : FREQ en position 3 (" + F(0) + ") ; FREQ en position 3 (" + F(1) + ")");
 
@@ -196,7 +186,8 @@ TEST_F(PageTest, KitChartsFlowOverPortraitPages) {
     DossierRequest request = requestFor(kit);
     request.gainDb = 12.5;
     DossierResult result;
-    drawCurvesPages(writer, request, buildCurveGroups(request, everyPosition(kit)), result);
+    DossierContext context(request, writer, result);
+    drawCurvesPages(context, buildCurveGroups(request, switchRows(request)));
     EXPECT_EQ(writer.errorCode, 0u);
     EXPECT_EQ(result.chartCount, 7);
     EXPECT_EQ(result.curveCount, 10 + 5 + 5 + 5 + 3 * 12);
@@ -239,7 +230,8 @@ TEST_F(PageTest, WrappedTitlesAndCaptionsKeepChartsOnThePage) {
         groups.push_back(group);
     }
     DossierResult result;
-    drawCurvesPages(writer, request, groups, result);
+    DossierContext context(request, writer, result);
+    drawCurvesPages(context, groups);
     EXPECT_EQ(result.chartCount, 5);
     const std::string pdf = savedPdf(writer, "wrapped.pdf");
     std::string all;
@@ -260,7 +252,8 @@ TEST_F(PageTest, WrappedTitlesAndCaptionsKeepChartsOnThePage) {
 TEST_F(PageTest, NoChartsNoPage) {
     const DossierRequest request = requestFor(builtinSchematic("brique-creux"));
     DossierResult result;
-    drawCurvesPages(writer, request, {}, result);
+    DossierContext context(request, writer, result);
+    drawCurvesPages(context, {});
     EXPECT_TRUE(result.sections.empty());
     EXPECT_TRUE(writer.pages.empty());
 }

@@ -42,7 +42,7 @@ TEST(InsertionLoss, IsTheNeutralLevelAt1kHz) {
 }
 
 struct NotesPage {
-    std::vector<PlacedWord> words;
+    std::vector<PdfWord> words;
     std::string text;
 };
 
@@ -55,7 +55,9 @@ protected:
         std::string error;
         EXPECT_TRUE(createDossierDocument(writer, fontFiles(), error)) << error;
         DossierResult result;
-        drawNotesPage(writer, request, sourceLoad, result);
+        DossierContext context(request, writer, result);
+        context.sourceLoadLine = sourceLoad;
+        drawNotesPage(context);
         EXPECT_EQ(result.sections, std::vector<std::string>{"notes"});
         NotesPage page;
         page.words = pageWords(savedPdf(writer, name), 1);

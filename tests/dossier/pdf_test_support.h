@@ -5,25 +5,25 @@
 // would use (qpdf, poppler's pdffonts, pdftotext, pdfinfo and pdftoppm).
 
 #include "dossier/dossier_request.h"
+#include "dossier/font_files.h"
 #include "dossier/pdf_writer.h"
+#include "engine/model/setup.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace vntl::pdfcheck {
 
-inline const char* const fontFileNames[dossierFontCount] = {
-    "Jost_400Regular.ttf",       "Jost_500Medium.ttf",          "IBMPlexMono_400Regular.ttf",
-    "IBMPlexMono_500Medium.ttf", "CourierPrime_400Regular.ttf", "CourierPrime_700Bold.ttf",
-};
-
 inline std::string fontPath(int slot) {
-    return std::string(VANTREL_FONT_DIR) + "/" + fontFileNames[slot];
+    return std::string(VANTREL_FONT_DIR) + "/" + dossierFontFileNames[static_cast<std::size_t>(slot)];
 }
 
 inline std::string readBytes(const std::string& path) {
@@ -32,15 +32,25 @@ inline std::string readBytes(const std::string& path) {
 }
 
 inline DossierFontSources fontFiles() {
-    DossierFontSources sources;
-    for (int slot = 0; slot < dossierFontCount; ++slot) sources.paths[static_cast<std::size_t>(slot)] = fontPath(slot);
-    return sources;
+    return fontFilesIn(VANTREL_FONT_DIR);
 }
 
 inline DossierFontSources fontData() {
     DossierFontSources sources;
     for (int slot = 0; slot < dossierFontCount; ++slot) sources.data.push_back(readBytes(fontPath(slot)));
     return sources;
+}
+
+// The request the editor would make for a schematic at its default setup,
+// with the fonts from their files and the shipped logo.
+inline DossierRequest requestFor(const Schematic& schematic) {
+    DossierRequest request;
+    request.schematic = &schematic;
+    request.setup = defaultSetup(schematic);
+    request.fonts = fontFiles();
+    request.logoSvg = readBytes(VANTREL_LOGO_SVG);
+    request.producer = "Vantrel 1.0 (5.9.7)";
+    return request;
 }
 
 // A path for a test's own file, inside the test framework's temporary folder.
@@ -88,6 +98,45 @@ inline int countLinesEndingWith(const std::string& text, const std::string& endi
     for (std::size_t at = text.find(ending + "\n"); at != std::string::npos; at = text.find(ending + "\n", at + 1))
         ++count;
     return count;
+}
+
+// A word as pdftotext -bbox places it, in points from the page's top-left corner.
+struct PdfWord {
+    std::string text;  // with pdftotext's XML escapes
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+struct PdfPageWords {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;
+
+    // The first word with that text, or a word of zero size far off the page.
+    PdfWord find(const std::string& text) const {
+        for (const auto& word : words)
+            if (word.text == text) return word;
+        return {text, -1e9, -1e9, -1e9, -1e9};
+    }
+};
+
+inline double attribute(const std::string& line, const char* name) {
+    const auto at = line.find(std::string(" ") + name + "=\"");
+    return at == std::string::npos ? 0.0 : std::strtod(line.c_str() + at + std::string(name).size() + 3, nullptr);
+}
+
+// Every page of a PDF file with its words.
+inline std::vector<PdfPageWords> pdfWords(const std::string& pdf) {
+    std::vector<PdfPageWords> pages;
+    std::istringstream html(runTool(std::string(VANTREL_PDFTOTEXT) + " -bbox " + quoted(pdf) + " -").output);
+    for (std::string line; std::getline(html, line);) {
+        if (line.find("<page ") != std::string::npos) {
+            pages.push_back({attribute(line, "width"), attribute(line, "height"), {}});
+        } else if (const auto open = line.find("<word "); open != std::string::npos && !pages.empty()) {
+            const auto start = line.find('>', open) + 1;
+            pages.back().words.push_back({line.substr(start, line.find("</word>") - start), attribute(line, "xMin"),
+                                          attribute(line, "yMin"), attribute(line, "xMax"), attribute(line, "yMax")});
+        }
+    }
+    return pages;
 }
 
 }  // namespace vntl::pdfcheck

@@ -224,23 +224,6 @@ TEST(PdfWriter, DocumentReadsBackFromOutside) {
     EXPECT_NE(info.output.find("Page    2 size:  841.89 x 595.276 pts (A4)"), std::string::npos) << info.output;
 }
 
-struct WordBox {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-};
-
-// The box pdftotext gives a word, in points from the page's top-left corner.
-WordBox wordBox(const std::string& bboxHtml, const std::string& word) {
-    WordBox box;
-    const auto end = bboxHtml.find("\">" + word + "</word>");
-    const auto start = bboxHtml.rfind("<word ", end);
-    if (end == std::string::npos || start == std::string::npos) return box;
-    auto number = [&](const char* name) {
-        const auto at = bboxHtml.find(std::string(name) + "=\"", start) + std::string(name).size() + 2;
-        return std::strtod(bboxHtml.c_str() + at, nullptr);
-    };
-    return {number("xMin"), number("yMin"), number("xMax"), number("yMax")};
-}
-
 TEST_F(PdfWriterPage, TextsAlignOnTheirXAndSitOnTheirBaseline) {
     const double size = 12;
     writer.text(fontJost, size, 100, 200, "Gauche", alignLeft, 0, 0);
@@ -248,10 +231,10 @@ TEST_F(PdfWriterPage, TextsAlignOnTheirXAndSitOnTheirBaseline) {
     writer.text(fontJost, size, 500, 320, "Droite", alignRight, 0, 2.0);
     const double centreWidth = writer.textWidth(fontJost, size, "Centre", 0);
     const double rightWidth = writer.textWidth(fontJost, size, "Droite", 2.0);
-    const std::string pdf = savedPdf(writer, "aligned.pdf");
-    const auto html = runTool(std::string(VANTREL_PDFTOTEXT) + " -bbox " + quoted(pdf) + " -").output;
+    const auto pages = pdfWords(savedPdf(writer, "aligned.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
 
-    const WordBox left = wordBox(html, "Gauche"), centre = wordBox(html, "Centre"), right = wordBox(html, "Droite");
+    const PdfWord left = pages[0].find("Gauche"), centre = pages[0].find("Centre"), right = pages[0].find("Droite");
     EXPECT_NEAR(left.xMin, 100, 0.5);
     EXPECT_NEAR(centre.xMin, 300 - centreWidth / 2, 0.5);
     EXPECT_NEAR(centre.xMax, 300 + centreWidth / 2, 0.5);
@@ -335,10 +318,9 @@ TEST_F(PdfWriterPage, UsePageReturnsToAnEarlierPage) {
     EXPECT_EQ(writer.charSpacing, 0.0);
     writer.text(fontCourier, 7.5, 28, writer.height - 20, "pied de page", alignLeft, 0.35, 0);
 
-    const auto html =
-        runTool(std::string(VANTREL_PDFTOTEXT) + " -bbox -f 1 -l 1 " + quoted(savedPdf(writer, "revisited.pdf")) + " -")
-            .output;
-    EXPECT_NEAR(wordBox(html, "pied").xMin, 28, 0.5);
+    const auto pages = pdfWords(savedPdf(writer, "revisited.pdf"));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NEAR(pages[0].find("pied").xMin, 28, 0.5);
 }
 
 struct Image {

@@ -82,7 +82,7 @@ TEST_F(PageTest, FrameLabelsItsLevelAndFrequencyLines) {
         const auto words = pageWords(pdf, static_cast<int>(i) + 1);
 
         // The level labels end 5 points left of the frame; read from the bottom edge up.
-        std::vector<PlacedWord> labels;
+        std::vector<PdfWord> labels;
         for (const auto& word : words)
             if (std::fabs(word.xMax - (area.x - 5)) < 0.6) labels.push_back(word);
         std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.yMin > b.yMin; });
@@ -101,15 +101,15 @@ TEST_F(PageTest, FrameLabelsItsLevelAndFrequencyLines) {
                                                         {500, "500"}, {1e3, "1k"}, {2e3, "2k"},  {5e3, "5k"},
                                                         {1e4, "10k"}, {2e4, "20k"}};
         for (const auto& [hz, label] : marks) {
-            const PlacedWord* word = nullptr;
+            const PdfWord* word = nullptr;
             for (const auto& w : words)
                 if (w.text == label && w.yMin > area.top + area.height) word = &w;
             ASSERT_NE(word, nullptr) << label;
             EXPECT_NEAR((word->xMin + word->xMax) / 2, chartX(area, hz), 0.5) << label;
             EXPECT_LT(word->yMin, area.top + area.height + 10);
         }
-        const PlacedWord* db = findWord(words, "dB");
-        const PlacedWord* hz = findWord(words, "Hz");
+        const PdfWord* db = findWord(words, "dB");
+        const PdfWord* hz = findWord(words, "Hz");
         ASSERT_TRUE(db && hz);
         EXPECT_NEAR(db->xMax, area.x - 12, 0.6);
         EXPECT_NEAR(hz->xMax, area.x + area.width, 0.6);

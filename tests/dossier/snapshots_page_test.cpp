@@ -49,13 +49,14 @@ TEST_F(PageTest, SnapshotRowsStopAboveTheFooter) {
         request.storedSettings.push_back(named(name, 0.5, 3));
     }
     DossierResult result;
-    drawSnapshotsPage(writer, request, result);
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
     EXPECT_EQ(result.sections, std::vector<std::string>{"reglages"});
     EXPECT_EQ(result.chartCount, 1);
     EXPECT_EQ(result.curveCount, 40);
 
     const auto words = pageWords(savedPdf(writer, "forty.pdf"), 1);
-    const PlacedWord* first = findWord(words, "R01");
+    const PdfWord* first = findWord(words, "R01");
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(first->xMin, 70, 0.5);
     // Rows from 349 in steps of 13, while the baseline stays above H - 70.
@@ -80,7 +81,8 @@ TEST_F(PageTest, SnapshotRowsShowRotationsAndSwitchFrequencies) {
     stored.knobs[3] = 1.0;
     request.storedSettings = {stored};
     DossierResult result;
-    drawSnapshotsPage(writer, request, result);
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
 
     const auto words = pageWords(savedPdf(writer, "row.pdf"), 1);
     std::string row;
@@ -95,8 +97,10 @@ TEST_F(PageTest, SnapshotRowsShowRotationsAndSwitchFrequencies) {
 }
 
 TEST_F(PageTest, NoSnapshotsNoPage) {
+    const DossierRequest request = requestFor(builtinSchematic("vantrel-kit"));
     DossierResult result;
-    drawSnapshotsPage(writer, requestFor(builtinSchematic("vantrel-kit")), result);
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
     EXPECT_TRUE(result.sections.empty());
     EXPECT_TRUE(writer.pages.empty());
     EXPECT_EQ(result.chartCount, 0);
@@ -128,12 +132,13 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     request.texts["dossier.settings.name"] = "Réglage mémorisé";
     request.storedSettings = {named("Un réglage au nom beaucoup trop long", 0.5, 3), named("court", 1.0, 2)};
     DossierResult result;
-    drawSnapshotsPage(writer, request, result);
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
     const double W = writer.width;
     const double column = (W - 212) / 11;
 
     const auto words = pageWords(savedPdf(writer, "narrow.pdf"), 1);
-    const PlacedWord* top = findWord(words, "0");  // the top level label, at the chart's top edge
+    const PdfWord* top = findWord(words, "0");  // the top level label, at the chart's top edge
     ASSERT_NE(top, nullptr);
     int shortened = 0;
     for (const auto& word : words) {

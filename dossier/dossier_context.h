@@ -1,0 +1,42 @@
+#pragma once
+
+// What the pages of one dossier share: the request, the writer, the result
+// being filled, the texts prepared once for several pages, and the position
+// on a page whose content flows. Every page is a free function taking this.
+
+#include "dossier/dossier_request.h"
+#include "dossier/pdf_writer.h"
+#include "dossier/switch_table.h"
+
+#include <string>
+#include <vector>
+
+namespace vntl {
+
+struct DossierContext {
+    DossierContext(const DossierRequest& request, PdfPageWriter& writer, DossierResult& result);
+
+    const DossierRequest& request;
+    const Schematic& schematic;  // the request's; not null
+    PdfPageWriter& writer;
+    DossierResult& result;
+    Setup setup;                 // the request's, used as it stands (no series snapping)
+    std::string titleText;       // the title block's title, else the schematic's name
+    std::string revisionText;    // the title block's revision, else "—"
+    std::string sourceLoadLine;  // "source 600 Ω, charge 10 kΩ" in the request's language
+    // The switches table of the Setup: printed by the parts pages, named and
+    // swept by the curves pages (a simulation per position, so made once).
+    std::vector<SwitchTableRow> switchRows;
+    double y = 0.0;  // baseline of the next line on a flowing page, from the top
+
+    // The request's text for a dossier key with "%1" and "%2" filled.
+    std::string text(const char* key, const std::string& a1 = {}, const std::string& a2 = {}) const;
+    // A frequency in the request's language and units; "—" when there is none.
+    std::string frequency(double hz) const;
+};
+
+// Adds a page and names its section in the result; false when the library
+// refused it (the dossier then fails after its last page).
+bool startPage(DossierContext& context, bool landscape, const char* section);
+
+}  // namespace vntl

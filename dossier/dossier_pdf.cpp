@@ -1,0 +1,88 @@
+#include "dossier/dossier_pdf.h"
+
+#include "dossier/cover_page.h"
+#include "dossier/curves_page.h"
+#include "dossier/dossier_context.h"
+#include "dossier/notes_page.h"
+#include "dossier/page_footer.h"
+#include "dossier/parts_pages.h"
+#include "dossier/pdf_writer.h"
+#include "dossier/replace_file.h"
+#include "dossier/schematic_page.h"
+#include "dossier/snapshots_page.h"
+
+#include <cstdio>
+
+namespace vntl {
+
+namespace {
+
+std::string libraryError(const PdfPageWriter& writer) {
+    char text[64];
+    std::snprintf(text, sizeof text, "libHaru, erreur 0x%04X (%u)", static_cast<unsigned>(writer.errorCode),
+                  static_cast<unsigned>(writer.errorDetail));
+    return text;
+}
+
+// The whole document from the library's memory stream.
+bool renderDocument(PdfPageWriter& writer, std::string& pdf, std::string& error) {
+    if (HPDF_SaveToStream(writer.document) != HPDF_OK) {
+        error = "libHaru n'a pas pu rendre le document";
+        return false;
+    }
+    pdf.assign(HPDF_GetStreamSize(writer.document), '\0');
+    std::size_t read = 0;
+    while (read < pdf.size()) {
+        auto size = static_cast<HPDF_UINT32>(pdf.size() - read);
+        const HPDF_STATUS status =
+            HPDF_ReadFromStream(writer.document, reinterpret_cast<HPDF_BYTE*>(pdf.data() + read), &size);
+        read += size;
+        if (size == 0 || (status != HPDF_OK && status != HPDF_STREAM_EOF)) break;
+    }
+    if (read < pdf.size()) {
+        error = "le document n'a pas pu être lu en mémoire";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DossierResult buildDossierPdf(const DossierRequest& request, const std::string& path, std::string* bytes) {
+    DossierResult result;
+    if (request.schematic == nullptr) {
+        result.error = "aucun schéma";
+        return result;
+    }
+    PdfPageWriter writer;
+    if (std::string error; !createDossierDocument(writer, request.fonts, error)) {
+        result.error = error.empty() ? "libHaru, erreur " + std::to_string(writer.errorCode) : error;
+        return result;
+    }
+
+    DossierContext context(request, writer, result);
+    drawCoverPage(context);
+    drawSchematicPage(context);
+    drawPartsPages(context);
+    drawCurvesPages(context, buildCurveGroups(request, context.switchRows));
+    drawSnapshotsPage(context);
+    drawNotesPage(context);
+    addFooters(context);
+    result.landscape = writer.landscape;
+
+    if (writer.errorCode != 0) {
+        result.error = libraryError(writer);
+        return result;
+    }
+    std::string pdf;
+    if (!renderDocument(writer, pdf, result.error)) return result;
+    if (!path.empty() && !replaceFileWith(path, pdf)) {
+        result.error = "le fichier n'a pas pu être écrit : " + path;
+        return result;
+    }
+    if (bytes != nullptr) *bytes = std::move(pdf);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace vntl

@@ -1,0 +1,284 @@
+#include "dossier/dossier_pdf.h"
+
+#include "dossier/curves_page.h"
+#include "dossier/dossier_context.h"
+#include "dossier/notes_page.h"
+#include "dossier/page_footer.h"
+#include "engine/documents/montage.h"
+#include "engine/model/builtin_schematics.h"
+#include "pdf_test_support.h"
+#include "tests/engine/test_circuits.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <regex>
+
+namespace vntl {
+namespace {
+
+using namespace pdfcheck;
+namespace fs = std::filesystem;
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+TEST(DossierPdf, RefusedRequestsLeaveTheBytesAlone) {
+    const Schematic kit = test::equaliserKit();
+    DossierRequest missingFont = requestFor(kit);
+    missingFont.fonts.paths[3] = "/nonexistent/IBMPlexMono_500Medium.ttf";
+    const std::pair<DossierRequest, std::string> cases[] = {
+        {DossierRequest{}, "aucun schéma"},
+        {missingFont, "police introuvable : /nonexistent/IBMPlexMono_500Medium.ttf"},
+    };
+    for (const auto& [request, message] : cases) {
+        std::string bytes = "avant";
+        const DossierResult result = buildDossierPdf(request, "", &bytes);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, message);
+        EXPECT_TRUE(result.sections.empty());
+        EXPECT_TRUE(result.landscape.empty());
+        EXPECT_EQ(bytes, "avant");
+    }
+}
+
+TEST(DossierPdf, KitPagesInOrder) {
+    const Schematic kit = test::equaliserKit();
+    std::string bytes;
+    const DossierResult result = buildDossierPdf(requestFor(kit), "", &bytes);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.sections, (std::vector<std::string>{"garde", "schema", "composants", "composants (suite)",
+                                                         "courbes", "courbes (suite)", "courbes (suite)", "notes"}));
+    EXPECT_EQ(result.landscape, (std::vector<bool>{false, true, false, false, false, false, false, false}));
+    EXPECT_EQ(result.partCount, 34);
+    EXPECT_EQ(result.switchRowCount, 4);
+    // Four knob charts (the mid section's at both ends of WIDTH) and the
+    // description's three graphs of two switch sweeps over six positions.
+    EXPECT_EQ(result.chartCount, 7);
+    EXPECT_EQ(result.curveCount, 2 * 5 + 5 + 5 + 5 + 3 * 2 * 6);
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+
+    // Without a path or bytes the document is still built, and discarded.
+    EXPECT_TRUE(buildDossierPdf(requestFor(kit), "", nullptr).ok);
+}
+
+// What a reader's software sees of each built-in schematic's dossier: a sound
+// file, one A4 page per section in its orientation, the fonts embedded, the
+// cover's brand and title, the parts list's headings and every page's footer.
+TEST(DossierPdf, EveryBuiltinReadsBackFromOutside) {
+    for (const auto& loaded : loadBuiltinSchematics()) {
+        const Schematic& schematic = loaded.schematic;
+        SCOPED_TRACE(schematic.id);
+        const std::string pdf = scratchPath(schematic.id + ".pdf");
+        std::string bytes;
+        const DossierResult result = buildDossierPdf(requestFor(schematic), pdf, &bytes);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(readBytes(pdf), bytes);
+        const std::size_t pages = result.sections.size();
+        ASSERT_EQ(result.landscape.size(), pages);
+
+        const auto check = runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf));
+        EXPECT_EQ(check.status, 0) << check.output;
+
+        const auto info = runTool(std::string(VANTREL_PDFINFO) + " -f 1 -l 999 " + quoted(pdf)).output;
+        EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(pages) + "\n"))) << info;
+        const std::regex sizeLine(R"(Page +(\d+) size: +([\d.]+) x ([\d.]+) pts)");
+        std::size_t sized = 0;
+        for (std::sregex_iterator at(info.begin(), info.end(), sizeLine), end; at != end; ++at, ++sized) {
+            const std::size_t page = std::stoul((*at)[1]) - 1;
+            const double width = std::stod((*at)[2]), height = std::stod((*at)[3]);
+            ASSERT_LT(page, pages);
+            EXPECT_NEAR(std::min(width, height), 595.276, 0.01);
+            EXPECT_NEAR(std::max(width, height), 841.89, 0.01);
+            EXPECT_EQ(width > height, result.landscape[page]) << "page " << page + 1;
+        }
+        EXPECT_EQ(sized, pages);
+
+        const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
+        for (const char* name : {"Jost-Regular", "Jost-Medium", "IBMPlexMono-Regular", "IBMPlexMono-Medium",
+                                 "CourierPrime-Regular", "CourierPrime-Bold"}) {
+            const std::regex embedded(std::string(R"(\+)") + name + R"(\S* .* yes yes yes )");
+            EXPECT_TRUE(std::regex_search(fonts, embedded)) << name << "\n" << fonts;
+        }
+
+        const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
+        const auto pageTexts = split(text, '\f');
+        ASSERT_GE(pageTexts.size(), pages);
+        for (const char* cover : {"VANTREL", "CORVATH", "Dossier technique"})
+            EXPECT_NE(pageTexts[0].find(cover), std::string::npos) << cover;
+        EXPECT_NE(pageTexts[0].find(schematic.name), std::string::npos) << schematic.name;
+        for (const char* heading : {"Liste des composants", "Repères", "Qté", "Valeur", "Série", "Les sélecteurs"})
+            EXPECT_NE(pageTexts[2].find(heading), std::string::npos) << heading;
+        for (std::size_t page = 0; page < pages; ++page) {
+            const std::string footer = "page " + std::to_string(page + 1) + " / " + std::to_string(pages);
+            EXPECT_NE(pageTexts[page].find(footer), std::string::npos) << footer;
+        }
+    }
+}
+
+// The stored settings page comes exactly when the memory holds snapshots,
+// just before the notes; the notes give the network's loss at 1 kHz and the
+// description's own notes under their heading only when it has some.
+TEST(DossierPdf, SnapshotsAndNotesCloseTheDossier) {
+    Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    const Montage montage = initialMontage(kit);
+    request.gainDb = montage.gain;
+    const std::string loss = insertionLossText(kit, neutralSetup(kit, request.setup), ',');
+
+    struct Case {
+        std::vector<std::string> snapshots;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {{{}, {}}, {{"doux", "fort"}, {}}, {{"seul"}, {"Câbler la masse en étoile."}}};
+    for (const auto& c : cases) {
+        request.storedSettings.clear();
+        for (const auto& name : c.snapshots) request.storedSettings.push_back(makeStoredSetting(montage, name));
+        kit.notes = c.notes;
+        const std::string pdf = scratchPath("closing.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        const std::size_t pages = result.sections.size();
+        ASSERT_GE(pages, 2u);
+        EXPECT_EQ(result.sections.back(), "notes");
+        EXPECT_EQ(std::count(result.sections.begin(), result.sections.end(), "reglages"), c.snapshots.empty() ? 0 : 1);
+        EXPECT_EQ(result.sections[pages - 2], c.snapshots.empty() ? "courbes (suite)" : "reglages");
+
+        const auto words = pdfWords(pdf);
+        std::string notes, settings;
+        for (const auto& word : words.back().words) notes += word.text + " ";
+        for (const auto& word : words[pages - 2].words) settings += word.text + " ";
+        EXPECT_NE(notes.find("1. Le réseau est entièrement passif"), std::string::npos) << notes;
+        EXPECT_NE(notes.find("il perd environ " + loss + " dB à 1 kHz"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("Notes du schéma") != std::string::npos, !c.notes.empty()) << notes;
+        if (!c.notes.empty()) {
+            EXPECT_NE(notes.find("Notes du schéma 1. Câbler la masse"), std::string::npos);
+        }
+        for (const auto& name : c.snapshots) EXPECT_NE(settings.find(" " + name + " "), std::string::npos) << name;
+    }
+}
+
+// A dossier written to a path replaces the file only once it is whole: a
+// failed dossier leaves the old file as it was and no partial file beside it.
+TEST(DossierPdf, SavingReplacesTheFileOnlyWhenWhole) {
+    const Schematic kit = test::equaliserKit();
+    const fs::path folder = scratchPath("folder");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a folder");
+    const std::string target = (folder / "dossier.pdf").string();
+    { std::ofstream(target) << "ancien"; }
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = {"a folder", "dossier.pdf"};
+
+    DossierRequest broken = requestFor(kit);
+    broken.fonts.paths[0] = "/nonexistent.ttf";
+    EXPECT_FALSE(buildDossierPdf(broken, target, nullptr).ok);
+    EXPECT_EQ(readBytes(target), "ancien");
+    EXPECT_EQ(entries(), before);
+
+    for (const std::string& path : {(folder / "missing" / "d.pdf").string(), (folder / "a folder").string()}) {
+        std::string bytes = "avant";
+        const DossierResult result = buildDossierPdf(requestFor(kit), path, &bytes);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, "le fichier n'a pas pu être écrit : " + path);
+        EXPECT_EQ(bytes, "avant");
+        EXPECT_EQ(entries(), before);
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "a folder"));
+
+    std::string bytes;
+    ASSERT_TRUE(buildDossierPdf(requestFor(kit), target, &bytes).ok);
+    EXPECT_EQ(readBytes(target), bytes);
+    EXPECT_EQ(entries(), before);
+    // Readable as any file the user creates there: the umask applies, not a private mode.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(DossierPdf, SharedTextsNameTheCircuitAndTheLoad) {
+    const Schematic kit = test::equaliserKit();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double source, load;
+        std::string line;
+    };
+    const Case cases[] = {
+        {600, infinity, "source 600\xC2\xA0Ω, charge aucune (infinie)"},
+        {600, std::nan(""), "source 600\xC2\xA0Ω, charge aucune (infinie)"},
+        {0, 1e6, "source 0\xC2\xA0Ω, charge 1\xC2\xA0MΩ"},
+    };
+    for (const auto& c : cases) {
+        DossierRequest request = requestFor(kit);
+        request.setup.source = c.source;
+        request.setup.load = c.load;
+        request.titleBlock.revision.clear();
+        PdfPageWriter writer;
+        DossierResult result;
+        const DossierContext context(request, writer, result);
+        EXPECT_EQ(context.sourceLoadLine, c.line);
+        EXPECT_EQ(context.titleText, kit.name);  // an empty title shows the schematic's name
+        EXPECT_EQ(context.revisionText, "\xE2\x80\x94");
+    }
+}
+
+// A title too long for the footer ends with "…" and keeps 24 points clear of
+// the page number; short texts, and any of 3 bytes or fewer, stay whole.
+TEST(DossierPdf, FooterShortensLongTitles) {
+    PdfPageWriter writer;
+    std::string error;
+    ASSERT_TRUE(createDossierDocument(writer, fontFiles(), error)) << error;
+    ASSERT_TRUE(writer.newPage(false));
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // "ééééé", two bytes each
+    struct Case {
+        std::string text;
+        double room;
+        std::string fitted;
+    };
+    const Case cases[] = {
+        {"Égaliseur, révision A", 500, "Égaliseur, révision A"},
+        {"abc", 1, "abc"},
+        {"abcd", 1, "abc"},
+        {accents, 1, "\xC3\xA9"},  // never cut inside a character
+        {"abcdefgh", writer.textWidth(fontCourier, 7.5, "abcde" + ellipsis, 0), "abcde" + ellipsis},
+        {"abc" + accents, writer.textWidth(fontCourier, 7.5, "abc" + ellipsis, 0), "abc" + ellipsis},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fitFooterText(writer, c.text, c.room), c.fitted) << c.text;
+
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    request.titleBlock.title = std::string(60, 'x') + " " + std::string(60, 'y');
+    const std::string pdf = scratchPath("long-title.pdf");
+    ASSERT_TRUE(buildDossierPdf(request, pdf, nullptr).ok);
+    for (const auto& page : pdfWords(pdf)) {
+        const double right = page.find("produit").xMin;
+        PdfWord last{};
+        for (const auto& word : page.words)
+            if (word.yMin > page.height - 31 && word.xMax < right && word.xMax > last.xMax) last = word;
+        ASSERT_GE(last.text.size(), ellipsis.size());
+        EXPECT_EQ(last.text.substr(last.text.size() - ellipsis.size()), ellipsis) << last.text;
+        EXPECT_GE(right - last.xMax, 24 - 0.5);
+    }
+}
+
+}  // namespace
+}  // namespace vntl

@@ -1,0 +1,75 @@
+#include "dossier/parts_pages.h"
+
+#include "dossier/dossier_pdf.h"
+#include "pdf_test_support.h"
+#include "tests/engine/test_circuits.h"
+
+#include <gtest/gtest.h>
+
+namespace vntl {
+namespace {
+
+using namespace pdfcheck;
+
+bool overlap(const PdfWord& a, const PdfWord& b) {
+    constexpr double slack = 0.2;  // glyph boxes of neighbouring words may touch
+    return a.xMin + slack < b.xMax && b.xMin + slack < a.xMax && a.yMin + slack < b.yMax && b.yMin + slack < a.yMax;
+}
+
+// The kit with long references, switch names and sections, and one switch
+// left with a single position: rows wrap onto several lines, the tables flow
+// over several pages, and no text leaves its column, its page or the room
+// kept for the footer.
+TEST(PartsPages, LongTextsStayInTheirColumnsAcrossPages) {
+    Schematic kit = test::equaliserKit();
+    for (Control& control : kit.controls) {
+        if (!control.isSwitch) continue;
+        control.section = "Section de " + control.section + " du correcteur, sélecteurs de fréquence";
+        control.label = "Fréquence de coupure du filtre " + control.label + " avec un nom vraiment très long";
+    }
+    DossierRequest request = requestFor(kit);
+    request.setup.refs.resize(kit.components.size());
+    for (std::size_t i = 0; i < kit.components.size(); ++i)
+        if (kit.components[i].kind != ComponentKind::Switch)
+            request.setup.refs[i] =
+                "repère très long du composant monté sur la carte principale " + kit.components[i].ref;
+    // switch1 keeps its first position, and switch2, linked to it, follows.
+    request.setup.disabled[0] = {false, true, true, true, true, true};
+
+    const std::string pdf = scratchPath("long.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.partCount, 24);
+    EXPECT_EQ(result.switchRowCount, 4);
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), result.sections.size());
+
+    int continued = 0;
+    bool fixedLine = false;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (result.sections[p].rfind("composants", 0) != 0) continue;
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        if (result.sections[p] == "composants (suite)") {
+            ++continued;
+            EXPECT_EQ(pages[p].find("Liste").xMax, -1e9) << "no heading on a continuation page";
+        }
+        const PdfPageWords& page = pages[p];
+        std::vector<PdfWord> body;
+        for (const auto& word : page.words)
+            if (word.yMin < page.height - 31) body.push_back(word);
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            const PdfWord& word = body[i];
+            fixedLine = fixedLine || word.text == "demeure";
+            EXPECT_GE(word.xMin, 56 - 0.5) << word.text;
+            EXPECT_LE(word.xMax, page.width - 56 + 0.5) << word.text;
+            EXPECT_LE(word.yMax, page.height - 70 + 4) << word.text;
+            for (std::size_t j = i + 1; j < body.size(); ++j)
+                EXPECT_FALSE(overlap(word, body[j])) << word.text << " over " << body[j].text;
+        }
+    }
+    EXPECT_GE(continued, 2);
+    EXPECT_TRUE(fixedLine);
+}
+
+}  // namespace
+}  // namespace vntl

@@ -1,0 +1,104 @@
+#include "dossier/schematic_page.h"
+
+#include "dossier/dossier_pdf.h"
+#include "pdf_test_support.h"
+#include "tests/engine/test_circuits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vntl {
+namespace {
+
+using namespace pdfcheck;
+
+constexpr double a4Short = 595.276;
+constexpr double a4Long = 841.89;
+
+// The drawing fills the page less 28 points left, right and top and 48 at
+// the bottom, centred in that room, limited by whichever side fills first.
+TEST(SchematicPage, DrawingFitsItsPage) {
+    struct Case {
+        Box bounds;
+        bool landscape;
+        bool byWidth;
+    };
+    const Case cases[] = {
+        {{-10, 5, 190, 105}, true, true},  // twice as wide as high
+        {{0, 0, 100, 100}, true, false},   // square: landscape, limited by the height
+        {{0, 0, 100, 300}, false, false},  // tall
+        {{0, 0, 100, 110}, false, true},   // nearly square, portrait
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wantsLandscape(c.bounds), c.landscape);
+        const double width = c.landscape ? a4Long : a4Short, height = c.landscape ? a4Short : a4Long;
+        PageTransform t;
+        ASSERT_TRUE(fitDrawing(c.bounds, width, height, t));
+        const double left = t.x(c.bounds.minX), right = t.x(c.bounds.maxX);
+        const double top = t.y(c.bounds.minY), bottom = t.y(c.bounds.maxY);
+        EXPECT_NEAR(left - 0, width - right, 1e-9);
+        EXPECT_NEAR(top - 28, height - 48 - bottom, 1e-9);
+        if (c.byWidth)
+            EXPECT_NEAR(left, 28, 1e-9);
+        else
+            EXPECT_NEAR(top, 28, 1e-9);
+        EXPECT_GE(left, 28 - 1e-9);
+        EXPECT_GE(top, 28 - 1e-9);
+    }
+    PageTransform t;
+    EXPECT_FALSE(fitDrawing({0, 0, 0, 0}, a4Long, a4Short, t));  // a schematic without a drawing
+    EXPECT_FALSE(fitDrawing({0, 0, 100, 0}, a4Long, a4Short, t));
+}
+
+double length(const std::vector<Vec2>& line) {
+    double total = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        total += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+    return total;
+}
+
+// Dashes of any length, as the library's whole-point patterns cannot draw them.
+TEST(SchematicPage, DashesKeepTheirExactLengthsAroundCorners) {
+    const double on = 0.6 * 5.3, off = 0.5 * 5.3;
+    const auto straight = dashSegments({{0, 0}, {20, 0}}, on, off);
+    ASSERT_EQ(straight.size(), 4u);  // 3 whole periods of 5.83 and a dash cut short
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(length(straight[i]), on, 1e-9);
+        EXPECT_NEAR(straight[i].front().x, i * (on + off), 1e-9);
+    }
+    EXPECT_NEAR(length(straight[3]), 20 - 3 * (on + off), 1e-9);
+
+    // A dash that meets a corner turns with the line, as a stroked pattern would.
+    const auto corner = dashSegments({{0, 0}, {2, 0}, {2, 10}}, on, off);
+    ASSERT_GE(corner.size(), 2u);
+    EXPECT_EQ(corner[0].size(), 3u);
+    EXPECT_NEAR(length(corner[0]), on, 1e-9);
+    EXPECT_NEAR(corner[1].front().y, on + off - 2, 1e-9);
+
+    EXPECT_TRUE(dashSegments({{0, 0}}, on, off).empty());
+    EXPECT_EQ(dashSegments({{0, 0}, {5, 0}}, on, 0).size(), 1u);  // no gap: the whole line
+}
+
+// The kit's drawing, its cartouche and its texts stay inside the page's
+// margins, clear of the footer.
+TEST(SchematicPage, KitDrawingStaysInsideItsMargins) {
+    const Schematic kit = test::equaliserKit();
+    const std::string pdf = scratchPath("kit.pdf");
+    ASSERT_TRUE(buildDossierPdf(requestFor(kit), pdf, nullptr).ok);
+    const auto pages = pdfWords(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    const PdfPageWords& page = pages[1];
+    for (const char* word : {"ENTRÉE", "SORTIE", "R1", "J3", "Réseau", "Vantrel"})
+        EXPECT_GT(page.find(word).xMax, 0) << word;
+    for (const auto& word : page.words) {
+        if (word.yMin > page.height - 31) continue;  // the footer
+        EXPECT_GE(word.xMin, 28 - 0.5) << word.text;
+        EXPECT_LE(word.xMax, page.width - 28 + 0.5) << word.text;
+        EXPECT_GE(word.yMin, 28 - 0.5) << word.text;
+        EXPECT_LE(word.yMax, page.height - 48 + 0.5) << word.text;
+    }
+}
+
+}  // namespace
+}  // namespace vntl

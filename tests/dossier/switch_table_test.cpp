@@ -1,0 +1,162 @@
+#include "dossier/switch_table.h"
+
+#include "dossier/parts_list.h"
+#include "engine/model/builtin_schematics.h"
+#include "tests/engine/test_circuits.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vntl {
+namespace {
+
+const std::string nbsp = "\xC2\xA0";
+
+// A two-wafer switch whose second position has no contact and whose third
+// reaches its part over a closed wire (and the input over an open one); a
+// switch with a single usable position; a switch no setting brings into service.
+struct SwitchBench {
+    Schematic schematic;
+    int openWire = -1;
+
+    SwitchBench() {
+        test::CircuitBuilder b;
+        b.resistor("R1", "in", "a", 1000);
+        b.resistor("R2", "a", "out", 1000);
+        b.switchPart("S1", "a", {"c1", "", "c3"}, 0);
+        b.switchPart("S2", "out", {"d1", "", "d3"}, 0);
+        b.resistor("R3", "c1", "gnd", 10e3);
+        b.wire("w1", "c3", "x");
+        openWire = b.wire("w2", "c3", "in", true);
+        b.resistor("R5", "x", "gnd", 4700);
+        b.capacitor("C2", "d1", "gnd", 47e-9);
+        b.capacitor("C3", "d3", "gnd", 100e-9);
+        b.switchPart("S3", "a", {"e1", ""}, 1);
+        b.resistor("R8", "e1", "gnd", 2200);
+        b.switchPart("S4", "z", {"f1", "f2"}, 2);
+        b.resistor("R9", "f1", "gnd", 1000);
+        schematic = b.schematic();
+        const char* labels[] = {"Charge", "Fixe", "Morte"};
+        for (int i = 0; i < 3; ++i) {
+            schematic.controls[static_cast<std::size_t>(i)].label = labels[i];
+            schematic.controls[static_cast<std::size_t>(i)].section = "Sortie";
+        }
+    }
+};
+
+TEST(SwitchTable, PositionsThePartsTheyReach) {
+    const SwitchBench bench;
+    vntl::Setup setup = defaultSetup(bench.schematic);
+    const auto rows = buildSwitchTable(bench.schematic, setup, ',');
+
+    ASSERT_EQ(rows.size(), 2u);  // the dead switch has no row
+    EXPECT_EQ(rows[0].slot, 0);
+    EXPECT_EQ(rows[0].label, "Charge");
+    EXPECT_EQ(rows[0].section, "Sortie");
+    EXPECT_EQ(rows[0].switchReferences, "S1, S2");
+    EXPECT_FALSE(rows[0].allFixed);
+    ASSERT_EQ(rows[0].positions.size(), 2u);
+    const SwitchPositionRow expected[] = {
+        {1, 1, "R3 10" + nbsp + "kΩ, C2 47" + nbsp + "nF", 0.0},
+        {2, 3, "R5 4,7" + nbsp + "kΩ, C3 100" + nbsp + "nF", 0.0},  // position 2 never in service
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows[0].positions[i].ordinal, expected[i].ordinal);
+        EXPECT_EQ(rows[0].positions[i].position, expected[i].position);
+        EXPECT_EQ(rows[0].positions[i].parts, expected[i].parts);
+        EXPECT_EQ(rows[0].positions[i].frequency, 0.0);  // no frequency definition
+    }
+
+    EXPECT_EQ(rows[1].switchReferences, "S3");
+    EXPECT_TRUE(rows[1].allFixed);
+    ASSERT_EQ(rows[1].positions.size(), 1u);
+    EXPECT_EQ(rows[1].positions[0].parts, "R8 2,2" + nbsp + "kΩ");
+
+    // Once the wire to the input is closed, the first part in schematic order
+    // on what the contact reaches is R1; the Setup's values are the ones named.
+    setup.openWires.assign(bench.schematic.wires.size(), false);
+    setup.values.assign(bench.schematic.components.size(), 0.0);
+    for (std::size_t i = 0; i < bench.schematic.components.size(); ++i)
+        setup.values[i] = bench.schematic.components[i].value;
+    setup.values[4] = 12e3;
+    const auto closed = buildSwitchTable(bench.schematic, setup, ',');
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_EQ(closed[0].positions[0].parts, "R3 12" + nbsp + "kΩ, C2 47" + nbsp + "nF");
+    EXPECT_EQ(closed[0].positions[1].parts, "R1 1" + nbsp + "kΩ, C3 100" + nbsp + "nF");
+}
+
+// Every built-in schematic against its own tables: each switch control with a
+// switch in service has a row naming its switch components, its positions in
+// rising order numbered from 1, and parts that are listed in the parts list.
+TEST(SwitchTable, BuiltinSchematics) {
+    for (const auto& loaded : loadBuiltinSchematics()) {
+        const Schematic& schematic = loaded.schematic;
+        SCOPED_TRACE(schematic.id);
+        const vntl::Setup setup = defaultSetup(schematic);
+        std::set<std::string> listedParts;
+        for (const auto& row : buildPartsList(schematic, setup, SeriesChoice{}, {}, ','))
+            for (const int c : row.components) listedParts.insert(schematic.components[c].ref);
+
+        for (const auto& row : buildSwitchTable(schematic, setup, ',')) {
+            const int control = schematic.controlForSwitchSlot(row.slot);
+            ASSERT_GE(control, 0);
+            const Control& c = schematic.controls[static_cast<std::size_t>(control)];
+            EXPECT_EQ(row.label, c.label);
+            EXPECT_EQ(row.section, c.section);
+            std::string references;
+            for (const int e : c.elements) references += (references.empty() ? "" : ", ") + schematic.components[e].ref;
+            EXPECT_EQ(row.switchReferences, references);
+            int previous = 0;
+            for (std::size_t i = 0; i < row.positions.size(); ++i) {
+                const auto& position = row.positions[i];
+                EXPECT_EQ(position.ordinal, static_cast<int>(i) + 1);
+                EXPECT_GT(position.position, previous);
+                EXPECT_LE(position.position, c.positionCount);
+                previous = position.position;
+                const std::string named = position.parts.substr(0, position.parts.find(' '));
+                EXPECT_TRUE(position.parts.empty() || listedParts.count(named)) << position.parts;
+            }
+        }
+    }
+}
+
+// The kit's four frequency switches each select one capacitor per position,
+// largest first, so every position has a frequency and they rise.
+TEST(SwitchTable, KitFrequenciesRiseWithEveryPosition) {
+    const Schematic kit = test::equaliserKit();
+    const auto rows = buildSwitchTable(kit, defaultSetup(kit), ',');
+    const std::pair<const char*, const char*> expected[] = {
+        {"J6",
+         "C19 1"
+         "\xC2\xA0"
+         "µF"},
+        {"J5",
+         "C13 150"
+         "\xC2\xA0"
+         "nF"},
+        {"J3",
+         "C1 1"
+         "\xC2\xA0"
+         "µF"},
+        {"J4",
+         "C7 100"
+         "\xC2\xA0"
+         "nF"},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(rows[r].switchReferences);
+        EXPECT_EQ(rows[r].switchReferences, expected[r].first);
+        ASSERT_EQ(rows[r].positions.size(), 6u);
+        EXPECT_EQ(rows[r].positions[0].parts, expected[r].second);
+        double previous = 0;
+        for (const auto& position : rows[r].positions) {
+            EXPECT_GT(position.frequency, previous * 1.1) << position.position;
+            previous = position.frequency;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vntl

@@ -1,0 +1,24 @@
+#pragma once
+
+// Small drawings that views and bubbles have in common, in the current
+// palette. Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A view panel: filled with `panel`, corner 8, a 1-pixel `border` outline.
+void drawPanel(juce::Graphics& g, juce::Rectangle<float> r);
+
+// A bubble: a soft shadow under the panel shape, in `surface`.
+void drawBubbleBackground(juce::Graphics& g, juce::Rectangle<float> r);
+
+// The small downward arrow of a menu, centred on c.
+void drawChevron(juce::Graphics& g, juce::Point<float> c, juce::Colour colour);
+
+// A bubble button: filled when primary, outlined otherwise, greyed when
+// disabled; the text is shortened to fit.
+void drawPillButton(juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool primary, bool hovered,
+                    bool enabled);
+
+// The look of a bubble's text field in the current palette. Bubbles call it
+// each time they open, so the field follows a change of palette or memory.
+void styleTextField(juce::TextEditor& field);

@@ -1,0 +1,46 @@
+#pragma once
+
+// The editor's typefaces, made once from the embedded fonts, the two font
+// makers every view uses, and the text helpers: measuring, drawing one line
+// into a box, upper-casing French titles, and a catalogue shortcut.
+//
+// Font sizes are font heights in pixels; tracking is extra space between
+// characters, in pixels. Message thread only.
+
+#include <juce_graphics/juce_graphics.h>
+
+struct Typefaces {
+    juce::Typeface::Ptr uiRegular;    // Jost Regular
+    juce::Typeface::Ptr uiMedium;     // Jost Medium
+    juce::Typeface::Ptr monoRegular;  // IBM Plex Mono Regular
+    juce::Typeface::Ptr monoMedium;   // IBM Plex Mono Medium
+};
+
+// Made on first use and kept until the module unloads.
+const Typefaces& typefaces();
+
+juce::Font makeUiFont(float size, bool medium, float tracking);
+juce::Font makeMonoFont(float size, bool medium);
+
+// Jost carries only the Greek capital omega and IBM Plex Mono only the ohm
+// sign, so every measured or drawn text gets the one its font has: U+2126 in
+// the monospaced typefaces, U+03A9 in any other.
+juce::String substituteOhmSign(const juce::String& text, const juce::Font& font);
+
+// Width of the text on one line, trailing whitespace included.
+float textWidth(const juce::String& text, const juce::Font& font);
+
+// Draws one line of text centred vertically in the box, placed horizontally
+// by the justification's horizontal flags alone. With `ellipsis` 1 a text too
+// wide for the box is shortened and ends in "…"; with 0 it is drawn whole and
+// may overflow. Returns the bounds of the glyphs drawn, whitespace excluded.
+juce::Rectangle<float> drawTextInBox(juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                                     juce::Rectangle<float> box, juce::Justification justification, juce::Colour colour,
+                                     int ellipsis);
+
+// Upper case for section titles: ASCII and Latin-1 letters, œ and ÿ; every
+// other code point (ß included) unchanged.
+juce::String upperCaseFrench(const juce::String& text);
+
+// The process-wide catalogue's text for the key with "%1" = arg, "%2" removed.
+juce::String textWithArg(const char* key, const juce::String& arg);

@@ -1,0 +1,24 @@
+#pragma once
+
+// Texts the value bubbles show around a typed part value, in the current
+// language of the process-wide catalogue. Message thread only.
+
+#include "engine/model/schematic.h"
+#include "engine/model/series.h"
+#include "engine/model/value_entry.h"
+
+#include <juce_core/juce_core.h>
+
+// Engineering form with an SI prefix: "4,7 kΩ", "2,2 µF", "100 mH", with a
+// no-break space before the unit and at most three significant digits.
+// Resistances of every kind (source and load included) take the ohm sign.
+juce::String formatComponentValue(vntl::ComponentKind kind, double value);
+
+// The message for a refused value; empty for ok, empty input and any other status.
+juce::String valueErrorText(vntl::ValueParseStatus status, vntl::ComponentKind kind, const vntl::ValueRange& range);
+
+// "E24", or the catalogue's words for the usual and free series.
+juce::String seriesDisplayName(vntl::PreferredSeries series);
+
+// The language's decimal separator as the one byte the engine's value texts take.
+char decimalSeparatorChar();

@@ -1,0 +1,36 @@
+#pragma once
+
+// Gives the framework's own widgets (popup menus, alert windows, text buttons
+// and text editors) the editor's palette and typefaces. The views draw
+// themselves and do not go through it. The colour ids are copied from the
+// palette by applyPalette, which the editor calls again whenever the palette
+// or the memory changes; everything else reads the current palette per call.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui {
+
+class VantrelLookAndFeel : public juce::LookAndFeel_V4 {
+public:
+    VantrelLookAndFeel();
+
+    void applyPalette();
+
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                   int& idealWidth, int& idealHeight) override;
+    int getPopupMenuBorderSize() override;
+};
+
+}  // namespace ui
