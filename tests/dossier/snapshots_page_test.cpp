@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace vntl {
 namespace {
@@ -138,23 +139,30 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     const double column = (W - 212) / 11;
 
     const auto words = pageWords(savedPdf(writer, "narrow.pdf"), 1);
-    const PdfWord* top = findWord(words, "0");  // the top level label, at the chart's top edge
+    // The caption wraps to two lines and the chart's top edge moves down by one line.
+    const double chartTop = 96 + 14 + 11;
+    const PdfWord* top = findWord(words, "12");  // the top level label
     ASSERT_NE(top, nullptr);
+    EXPECT_LT(top->yMin, chartTop);
+    EXPECT_GT(top->yMax, chartTop);
     int shortened = 0;
+    std::set<long> captionLines;
     for (const auto& word : words) {
         EXPECT_LE(word.xMax, W - 56 + 7) << word.text;
         if (word.text.find("…") != std::string::npos) ++shortened;
-        if (word.yMin < top->yMin) {
+        if (word.yMin < chartTop - 8) {
+            if (word.yMin > 80) captionLines.insert(std::lround(word.yMin));
             EXPECT_LE(word.xMax, W - 56) << "caption " << word.text;
             continue;
         }
-        if (word.yMin < top->yMin + 200) continue;  // the chart
+        if (word.yMin < chartTop + 205) continue;  // the chart and its labels
         // The table: the name column to x 156, then one column per control.
         const double start = word.xMin < 155 ? 56 : 156 + std::floor((word.xMin + 0.5 - 156) / column) * column;
         const double end = word.xMin < 155 ? 156 : start + column;
         EXPECT_LE(word.xMax, end - 3) << word.text;  // clear of the next column
         EXPECT_GE(word.xMin, start - 0.5) << word.text;
     }
+    EXPECT_EQ(captionLines.size(), 2u);
     EXPECT_GE(shortened, 2 * 11 + 1);  // every heading and the long name
     const std::string text = pageText(words);
     EXPECT_NE(text.find("court"), std::string::npos);
