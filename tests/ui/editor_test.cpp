@@ -243,6 +243,33 @@ TEST_F(EditorTest, ColumnsShowTheEffectivePositionsLinksAndFrequencies) {
     EXPECT_EQ(leader->frequencies, expected.positions[0]);
 }
 
+// The drawing gets what the session keeps for its schematic (its view, its
+// title block with the user's details filled in once) and the user's series.
+TEST_F(EditorTest, TheDrawingShowsTheSessionOfItsSchematic) {
+    ui::Prefs user;
+    user.author = "Ada";
+    user.resistors = 96;
+    ASSERT_TRUE(user.save());
+    {
+        const juce::ScopedLock held(processor.lock);
+        processor.sessions.sessions[processor.currentSchematic()->id].view = {1.5, 12.0, -4.0};
+    }
+    VantrelEditor editor(processor);
+    EXPECT_EQ(editor.schematicView.view.zoom, 1.5);
+    EXPECT_EQ(editor.schematicView.view.x, 12.0);
+    EXPECT_EQ(editor.schematicView.titleBlock.author, "Ada");
+    EXPECT_EQ(processor.currentTitleBlock().author, "Ada");
+    EXPECT_EQ(editor.schematicView.producer, "Vantrel 1.0 (5.9.7)");
+    EXPECT_EQ(editor.schematicView.resistorSeries, vntl::PreferredSeries::E96);
+
+    // A schematic shown for the first time: fitted, nothing to undo.
+    processor.selectSchematic("brique-cloche");
+    editor.refreshFromProcessor();
+    EXPECT_EQ(editor.schematicView.view.zoom, 0.0);
+    EXPECT_FALSE(editor.schematicView.canUndo);
+    EXPECT_FALSE(editor.schematicView.canRedo);
+}
+
 TEST_F(EditorTest, TwoWindowsOnDifferentMemoriesLeaveEachOtherAlone) {
     VantrelProcessor second;
     second.selectMemory(1);
