@@ -100,8 +100,8 @@ void VantrelEditor::layoutChildren() {
     curveView.setBounds(pixels(layout.response));
     schematicView.setVisible(prefs.showSchematic);
     schematicView.setBounds(pixels(layout.schematic));
-    for (juce::Component* overlay :
-         {static_cast<juce::Component*>(&preferencesView), static_cast<juce::Component*>(&aboutView)})
+    const std::initializer_list<juce::Component*> overlays{&preferencesView, &aboutView};
+    for (auto* overlay : overlays)
         if (overlay->isVisible()) overlay->setBounds(0, 0, content.getWidth(), content.getHeight());
 
     const bool storedShown = layout.storedPanel.getWidth() > 0.0f && layout.storedPanel.getHeight() > 0.0f;
