@@ -8,9 +8,12 @@
 // Message thread only, apart from the worker's own thread. The methods are
 // spread over files by concern: VantrelEditor.cpp (life cycle, painting,
 // keys, resizing, the timer), EditorSync.cpp (following the processor),
-// EditorLayoutChildren.cpp (placing the views, showing and hiding panels)
-// and EditorCallbacks.cpp (what the views' callbacks do).
+// EditorLayoutChildren.cpp (placing the views, showing and hiding panels),
+// EditorCallbacks.cpp (what the views' callbacks do), MainMenu.cpp (the main
+// menu, its panels and file choosers) and ProjectExport.cpp (saving the
+// project, the dossier).
 
+#include "dossier/dossier_request.h"
 #include "plugin/VantrelProcessor.h"
 #include "ui/AboutView.h"
 #include "ui/CurveView.h"
@@ -98,6 +101,38 @@ public:
     void mainMenuChosen(int id);
     void showPreferencesPanel();
     void showAboutPanel();
+    std::vector<vntl::StoredSetting> copyStoredSettings() const;
+
+    // --- Main menu and file actions (MainMenu.cpp) --------------------------
+    // Hides the open bubbles, ending their previews.
+    void closeBubbles();
+    // A warning box titled by the catalogue key, over this window.
+    void showFileError(const char* titleKey, const juce::String& message);
+    // Replaces the open chooser; its result goes to `chosen` while the editor lives.
+    void launchChooser(std::unique_ptr<juce::FileChooser> chooser, int flags,
+                       void (VantrelEditor::*chosen)(const juce::FileChooser&));
+    void chooseProjectToOpen();
+    void chooseDossierFile();
+    // Chooser results: nothing without a file, else the action on that file.
+    void projectFileChosen(const juce::FileChooser& chooser);
+    void saveAsFileChosen(const juce::FileChooser& chooser);
+    void dossierFileChosen(const juce::FileChooser& chooser);
+    void openProjectFile(const juce::File& file);
+    void saveProjectAs(const juce::File& file);
+    void exportDossierTo(const juce::File& file);  // then opens it with the system's application
+    juce::File proposedDossierFile() const;
+
+    // --- Project saving and the dossier (ProjectExport.cpp) ----------------
+    void saveProject(bool saveAs);
+    // The PDF written to `target`; false with a message in `error`.
+    bool writeDossier(const juce::File& target, juce::String& error);
+    // Fills the request for the schematic, which the caller keeps alive;
+    // stores today as the creation date when the title block has none.
+    vntl::DossierRequest dossierRequestFor(const vntl::Schematic& schematic);
+    juce::File proposedProjectFile() const;
+    // The title, else the schematic's name, made legal as a file name.
+    juce::String proposedFileName(const char* extension) const;
+    void prefillTitleBlock();  // with the settings' author, company and contact
 
     // Closes the bubbles on any press outside them; the press still reaches
     // its component.

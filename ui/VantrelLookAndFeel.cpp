@@ -24,6 +24,25 @@ VantrelLookAndFeel::VantrelLookAndFeel() {
     applyPalette();
 }
 
+VantrelLookAndFeel::~VantrelLookAndFeel() {
+    for (auto& alert : alerts)
+        if (alert != nullptr) alert->setLookAndFeel(nullptr);
+}
+
+juce::AlertWindow* VantrelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                         const juce::String& button1, const juce::String& button2,
+                                                         const juce::String& button3,
+                                                         juce::MessageBoxIconType iconType, int numButtons,
+                                                         juce::Component* associatedComponent) {
+    auto* alert = LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType, numButtons,
+                                                    associatedComponent);
+    alert->setLookAndFeel(this);
+    // Closed alerts are forgotten, so the list stays as short as the open ones.
+    alerts.erase(std::remove(alerts.begin(), alerts.end(), nullptr), alerts.end());
+    alerts.emplace_back(alert);
+    return alert;
+}
+
 void VantrelLookAndFeel::applyPalette() {
     const auto& p = currentPalette();
     // Not quite opaque: the framework then makes the menu window transparent,

@@ -8,13 +8,25 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace ui {
 
 class VantrelLookAndFeel : public juce::LookAndFeel_V4 {
 public:
     VantrelLookAndFeel();
+    ~VantrelLookAndFeel() override;
 
     void applyPalette();
+
+    // The framework makes an alert with its associated component's look and
+    // feel but leaves the window (a desktop window, without a parent) on the
+    // default one: the alert is given this one, and handed back to the
+    // default if it outlives this one.
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
 
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
 
@@ -31,6 +43,9 @@ public:
     void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                    int& idealWidth, int& idealHeight) override;
     int getPopupMenuBorderSize() override;
+
+private:
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> alerts;
 };
 
 }  // namespace ui

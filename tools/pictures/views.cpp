@@ -25,6 +25,8 @@ namespace pictures {
 std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
 std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
 std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
+// The main menu (menu_views.cpp).
+std::unique_ptr<juce::Component> makeMainMenu(Context& context);
 
 namespace {
 
@@ -317,6 +319,7 @@ const std::vector<View>& views() {
         {"knobs", 660, 230, Backdrop::Panel, [](Context& c) { return std::make_unique<KnobRow>(c); }},
         {"about", 700, 480, Backdrop::Window, makeAbout},
         {"menu", 260, 164, Backdrop::Window, [](Context& c) { return std::make_unique<MenuSample>(c); }},
+        {"main-menu", 330, 470, Backdrop::Window, makeMainMenu},
         {"helpers", 500, 180, Backdrop::Window, [](Context&) { return std::make_unique<HelperSample>(); }},
         {"stored-0", 220, 320, Backdrop::Window, [](Context&) { return makeStored(0); }},
         {"stored-3", 220, 320, Backdrop::Window, [](Context&) { return makeStored(3); }},
