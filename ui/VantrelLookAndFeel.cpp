@@ -13,6 +13,10 @@ namespace {
 constexpr float menuCorner = 8.0f;
 constexpr int menuItemHeight = 28;
 constexpr int menuTextLeft = 28;  // room for the tick
+constexpr float alertCorner = 6.0f;
+constexpr float alertIconColumn = 80.0f;  // what the alert window keeps free beside its text
+constexpr float alertTextTop = 30.0f;     // where the window's layout expects its text
+const juce::Rectangle<float> alertIcon{22.0f, 28.0f, 36.0f, 32.0f};
 
 juce::Font bodyFont() {
     return makeUiFont(13.0f, false, 0.0f);
@@ -31,9 +35,8 @@ VantrelLookAndFeel::~VantrelLookAndFeel() {
 
 juce::AlertWindow* VantrelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
                                                          const juce::String& button1, const juce::String& button2,
-                                                         const juce::String& button3,
-                                                         juce::MessageBoxIconType iconType, int numButtons,
-                                                         juce::Component* associatedComponent) {
+                                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                         int numButtons, juce::Component* associatedComponent) {
     auto* alert = LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType, numButtons,
                                                     associatedComponent);
     alert->setLookAndFeel(this);
@@ -65,6 +68,37 @@ void VantrelLookAndFeel::applyPalette() {
 
 juce::Font VantrelLookAndFeel::getTextButtonFont(juce::TextButton&, int) {
     return bodyFont();
+}
+
+void VantrelLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                      juce::TextLayout& textLayout) {
+    const auto& p = currentPalette();
+    const auto box = alert.getLocalBounds().toFloat();
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(box, alertCorner);
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(box.reduced(0.5f), alertCorner, 1.0f);
+
+    float textLeft = 1.0f;
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon) {
+        const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+        juce::Path icon;
+        if (warning)
+            icon.addTriangle(alertIcon.getCentreX(), alertIcon.getY(), alertIcon.getRight(), alertIcon.getBottom(),
+                             alertIcon.getX(), alertIcon.getBottom());
+        else
+            icon.addEllipse(alertIcon);
+        g.setColour(warning ? p.error : p.accent);
+        g.fillPath(icon.createPathWithRoundedCorners(3.0f));
+        g.setColour(p.panel);
+        g.setFont(makeUiFont(20.0f, true, 0.0f));
+        const auto mark = warning ? "!" : (alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? "i" : "?");
+        g.drawText(mark, alertIcon.withTrimmedTop(warning ? 8.0f : 0.0f), juce::Justification::centred, false);
+        textLeft += alertIconColumn;
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, {textLeft, alertTextTop, box.getWidth() - textLeft,
+                        box.getHeight() - static_cast<float>(getAlertWindowButtonHeight()) - 20.0f});
 }
 
 juce::Font VantrelLookAndFeel::getAlertWindowTitleFont() {

@@ -1,0 +1,429 @@
+// The main menu, the preferences, projects and the dossier in a real plug-in
+// window, driven as a user drives them through the X server's synthetic
+// pointer and keys; the framework's own file dialogs and alerts are found
+// on the desktop and answered the same way.
+
+#include "engine/model/edit_operations.h"
+#include "engine/model/series.h"
+#include "tests/support/file_size_limit.h"
+#include "ui/MainMenu.h"
+#include "ui/VantrelEditor.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "tests/e2e/window_support.h"
+
+namespace {
+
+using window::findChild;
+using window::keepPicture;
+using window::pump;
+using window::showingWindow;
+using window::waitFor;
+
+// The plug-in and its window, as a host holds them.
+struct Instance {
+    Instance() {
+        view.reset(dynamic_cast<VantrelEditor*>(processor.createEditorIfNeeded()));
+        frame = std::make_unique<window::Frame>(*view);
+        pump(700);  // mapped, laid out, past the delayed repaints
+    }
+    ~Instance() {
+        frame.reset();
+        view.reset();
+    }
+    VantrelEditor& editor() { return *view; }
+
+    VantrelProcessor processor;
+    std::unique_ptr<VantrelEditor> view;
+    std::unique_ptr<window::Frame> frame;
+};
+
+class WindowMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The drawing shown, tall enough for the whole kit.
+        ui::Prefs shown;
+        shown.showSchematic = true;
+        shown.height = 1200;
+        shown.schematicShare = 0.7f;
+        ASSERT_TRUE(shown.save());
+        VantrelProcessor::projectsFolder().deleteRecursively();
+        first = std::make_unique<Instance>();
+    }
+    void TearDown() override {
+        first.reset();
+        ui::Prefs::filePath().deleteFile();
+        VantrelProcessor::projectsFolder().deleteRecursively();
+        TextCatalog::instance().setLanguage("fr");
+    }
+
+    VantrelEditor& editor() { return first->editor(); }
+    VantrelProcessor& processor() { return first->processor; }
+
+    // The whole window as the screen shows it, with whatever lies over it.
+    void picture(const juce::String& name, Instance* instance = nullptr) {
+        auto& frame = *(instance != nullptr ? instance : first.get())->frame;
+        keepPicture(user.look(frame.getScreenBounds()), name);
+    }
+
+    // The item of the menu the editor builds, chosen as the top bar passes it on.
+    void choose(int id) {
+        juce::PopupMenu menu;
+        editor().topBar.onBuildMenu(menu);
+        editor().topBar.onMenuResult(id);
+        pump(200);
+    }
+
+    // The framework's file dialog open, titled so, once it shows.
+    juce::FileChooserDialogBox* dialog(const char* titleKey) {
+        const auto title = TextCatalog::instance().text(titleKey);
+        juce::FileChooserDialogBox* found = nullptr;
+        waitFor([&] {
+            found = showingWindow<juce::FileChooserDialogBox>([&](auto& d) { return d.getName() == title; });
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool dialogClosed(const char* titleKey) {
+        const auto title = TextCatalog::instance().text(titleKey);
+        return waitFor([&] {
+            return showingWindow<juce::FileChooserDialogBox>([&](auto& d) { return d.getName() == title; }) == nullptr;
+        });
+    }
+
+    // The dialog's button that shows that text.
+    static juce::TextButton* button(juce::Component& window, const juce::String& text) {
+        return findChild<juce::TextButton>(window, [&](auto& b) { return b.getButtonText() == text; });
+    }
+
+    // Types a file name over the one the dialog proposes.
+    void typeFileName(juce::FileChooserDialogBox& box, const char* name) {
+        auto* browser = findChild<juce::FileBrowserComponent>(box);
+        ASSERT_NE(browser, nullptr);
+        auto* field = findChild<juce::TextEditor>(*browser);
+        ASSERT_NE(field, nullptr);
+        user.click(*field);
+        user.key(XK_a, XK_Control_L);
+        user.type(name);
+    }
+
+    int wireZone(int wire) {
+        const auto& zones = editor().schematicView.drawing.hitZones;
+        for (size_t i = 0; i < zones.size(); ++i)
+            if (zones[i].wire == wire) return static_cast<int>(i);
+        return -1;
+    }
+
+    std::unique_ptr<Instance> first;
+    window::User user;
+};
+
+TEST_F(WindowMenu, AClickedWireOpensAndCtrlZClosesIt) {
+    const auto schematic = processor().currentSchematic();
+    const int wire = schematic->wireIndex("w-mid");
+    const bool described = vntl::defaultSetup(*schematic).openWires.at(static_cast<size_t>(wire));
+    const int zone = wireZone(wire);
+    ASSERT_GE(zone, 0);
+    const auto& segment = editor().schematicView.drawing.hitZones[static_cast<size_t>(zone)].segments.at(0);
+    const auto onWire = editor().schematicView.toScreen(
+        {(segment.first.x + segment.second.x) / 2, (segment.first.y + segment.second.y) / 2});
+    ASSERT_EQ(editor().schematicView.zoneAt(onWire), zone);
+
+    user.click(editor().schematicView, onWire);
+    EXPECT_EQ(processor().copySetup().openWires.at(static_cast<size_t>(wire)), !described);
+    EXPECT_TRUE(editor().schematicView.canUndo);
+    picture("wire-opened");
+
+    user.key(XK_z, XK_Control_L);
+    EXPECT_EQ(processor().copySetup().openWires.at(static_cast<size_t>(wire)), described);
+    EXPECT_TRUE(editor().schematicView.canRedo);
+    picture("wire-closed-by-undo");
+}
+
+// Every item, picked by its id as the top bar passes it on, does what it
+// says; the file items go through the framework's own dialogs.
+TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
+    auto& p = processor();
+    const auto schematic = p.currentSchematic();
+    const int r3 = schematic->componentIndex("r3");
+    const int c1 = schematic->componentIndex("c1");
+    const auto edit = [&](std::function<void(vntl::Setup&)> change) {
+        p.applySetupEdit([&](const vntl::Schematic& s, vntl::Setup& setup) {
+            setup.refs.resize(s.components.size());
+            change(setup);
+            return true;
+        });
+        editor().refreshFromProcessor();
+    };
+    edit([&](vntl::Setup& s) {
+        s.values[size_t(r3)] = 8660;
+        s.refs[size_t(c1)] = "C9";
+    });
+
+    // The menu as the top bar shows it, under its button.
+    juce::PopupMenu shown;
+    editor().topBar.onBuildMenu(shown);
+    shown.showMenuAsync(juce::PopupMenu::Options()
+                            .withParentComponent(first->frame.get())
+                            .withTargetComponent(&editor().topBar)
+                            .withTargetScreenArea(editor().topBar.getScreenBounds().removeFromRight(40)));
+    pump(300);
+    picture("menu-open");
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump(200);
+
+    const auto empty = juce::File::createTempFile("no-application");
+    empty.createDirectory();
+    const auto path = juce::SystemStats::getEnvironmentVariable("PATH", {});
+    const auto wasOpen = [&](int id) {
+        switch (id) {
+            case ui::menuPreferences:
+                return editor().preferencesView.isVisible();
+            case ui::menuAbout:
+                return editor().aboutView.isVisible();
+            default:
+                return false;
+        }
+    };
+
+    std::map<int, std::function<void()>> checks{
+        {ui::menuOpenProject,
+         [&] {
+             auto* box = dialog("project.openTitle");
+             ASSERT_NE(box, nullptr);
+             picture("open-dialog");
+             user.click(*button(*box, TRANS("Cancel")));
+             EXPECT_TRUE(dialogClosed("project.openTitle"));
+         }},
+        {ui::menuSaveProject,  // never saved: a file is asked for, the proposed one taken
+         [&] {
+             auto* box = dialog("project.saveTitle");
+             ASSERT_NE(box, nullptr);
+             picture("save-dialog");
+             user.click(*button(*box, TRANS("Save")));
+             ASSERT_TRUE(dialogClosed("project.saveTitle"));
+             const auto saved = VantrelProcessor::projectsFolder().getChildFile(
+                 juce::String::fromUTF8(schematic->name.c_str()) + ".vtproj");
+             EXPECT_TRUE(saved.existsAsFile());
+             EXPECT_EQ(p.currentProjectPath(), saved.getFullPathName());
+         }},
+        {ui::menuSaveProjectAs,
+         [&] {
+             auto* box = dialog("project.saveTitle");
+             ASSERT_NE(box, nullptr);
+             typeFileName(*box, "copie");
+             user.key(XK_Return);
+             ASSERT_TRUE(dialogClosed("project.saveTitle"));
+             EXPECT_TRUE(VantrelProcessor::projectsFolder().getChildFile("copie.vtproj").existsAsFile());
+         }},
+        {ui::menuDossier,  // beside the project, under the schematic's name; no application to open it
+         [&] {
+             auto* box = dialog("dossier.saveTitle");
+             ASSERT_NE(box, nullptr);
+             picture("dossier-dialog");
+             user.click(*button(*box, TRANS("Save")));
+             ASSERT_TRUE(dialogClosed("dossier.saveTitle"));
+             const auto pdf = VantrelProcessor::projectsFolder().getChildFile(
+                 juce::String::fromUTF8(schematic->name.c_str()) + ".pdf");
+             ASSERT_TRUE(pdf.existsAsFile());
+             juce::ChildProcess qpdf;
+             ASSERT_TRUE(qpdf.start(juce::StringArray{VANTREL_QPDF, "--check", pdf.getFullPathName()}));
+             const auto report = qpdf.readAllProcessOutput();
+             EXPECT_EQ(qpdf.getExitCode(), 0u) << report;
+             EXPECT_EQ(p.currentTitleBlock().created, juce::Time::getCurrentTime().formatted("%Y-%m-%d"));
+         }},
+        {ui::menuAdoptSeries,
+         [&] { EXPECT_TRUE(vntl::isOnSeries(p.copySetup().values[size_t(r3)], vntl::PreferredSeries::E24)); }},
+        {ui::menuResetCircuit,
+         [&] {
+             EXPECT_TRUE(vntl::sameEdits(p.copySetup(), vntl::defaultSetup(*schematic)));
+             edit([&](vntl::Setup& s) { s.refs[size_t(c1)] = "C9"; });  // for the renumbering next
+         }},
+        {ui::menuRenumber, [&] { EXPECT_EQ(vntl::displayedReference(*schematic, p.copySetup(), c1), "C1"); }},
+        {ui::menuCopyAToB,
+         [&] {
+             p.selectMemory(1);
+             EXPECT_TRUE(vntl::sameEdits(p.copySetup(), vntl::defaultSetup(*schematic)));
+             edit([](vntl::Setup& s) { s.source = 600; });
+             p.selectMemory(0);
+         }},
+        {ui::menuCopyBToA, [&] { EXPECT_EQ(p.copySetup().source, 600); }},
+        {ui::menuViewControls, [&] { EXPECT_FALSE(editor().prefs.showControls); }},
+        {ui::menuViewControls + 1, [&] { EXPECT_FALSE(editor().prefs.showResponse); }},
+        {ui::menuViewControls + 2,  // the last panel shown stays
+         [&] {
+             EXPECT_TRUE(editor().prefs.showSchematic);
+             picture("schematic-alone");
+         }},
+        {ui::menuPreferences, [&] { picture("preferences"); }},
+        {ui::menuAbout, [&] { picture("about"); }},
+    };
+
+    juce::PopupMenu menu;
+    editor().topBar.onBuildMenu(menu);
+    int picked = 0;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const int id = it.getItem().itemID;
+        if (it.getItem().isSeparator) continue;
+        ASSERT_TRUE(it.getItem().isEnabled) << id;
+        ASSERT_EQ(checks.count(id), 1u) << id;
+        if (id == ui::menuDossier) setenv("PATH", empty.getFullPathName().toRawUTF8(), 1);
+        editor().topBar.onMenuResult(id);
+        pump(300);
+        checks.at(id)();
+        setenv("PATH", path.toRawUTF8(), 1);
+        if (wasOpen(id)) {
+            user.key(XK_Escape);
+            EXPECT_FALSE(wasOpen(id)) << id;
+        }
+        ++picked;
+    }
+    EXPECT_EQ(picked, static_cast<int>(checks.size()));
+    empty.deleteRecursively();
+}
+
+// The language chip clicked in the open panel: the window, the drawing and
+// the host's parameter names change language, and the panel stays in front.
+TEST_F(WindowMenu, EnglishChosenInThePreferencesIsFollowedEverywhere) {
+    choose(ui::menuPreferences);
+    auto& panel = editor().preferencesView;
+    ASSERT_TRUE(panel.isVisible());
+    picture("preferences-french");
+    const auto chips = panel.chips();
+    const auto english = std::find_if(chips.begin(), chips.end(), [](const auto& c) { return c.text == "English"; });
+    ASSERT_NE(english, chips.end());
+    user.click(panel, english->bounds.getCentre());
+
+    EXPECT_EQ(TextCatalog::instance().current, "en");
+    EXPECT_EQ(processor().libraryLanguage, "en");
+    EXPECT_EQ(editor().sections[0]->getName(), "Section Low");
+    const auto& cartouche = editor().schematicView.drawing.items;
+    EXPECT_TRUE(std::any_of(cartouche.begin(), cartouche.end(), [](const auto& item) { return item.text == "Title"; }));
+    for (auto* parameter : processor().getParameters()) {
+        const auto* named = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter);
+        if (named != nullptr && named->paramID == "gain") EXPECT_EQ(parameter->getName(64), "Output gain");
+        if (named != nullptr && named->paramID == "knob1") EXPECT_EQ(parameter->getName(64), "BOOST Low");
+    }
+    // Still in front, and still taking the clicks.
+    EXPECT_EQ(editor().content.getIndexOfChildComponent(&panel), editor().content.getNumChildComponents() - 1);
+    picture("preferences-english");
+    const auto french = panel.chips().front();
+    EXPECT_EQ(french.text, juce::String::fromUTF8("Français"));
+    user.click(panel, panel.closeButtonBounds().getCentre());
+    EXPECT_FALSE(panel.isVisible());
+    picture("english");
+
+    // The settings are written a second after the last change.
+    EXPECT_TRUE(waitFor([] { return ui::Prefs::load().language == "en"; }));
+}
+
+// Saved through the dialog with a name typed in, opened through the other
+// dialog in a second instance on another schematic: the same session.
+TEST_F(WindowMenu, ASavedProjectOpensAsTheSameSessionInASecondInstance) {
+    auto& p = processor();
+    const int wire = p.currentSchematic()->wireIndex("w-high");
+    editor().schematicView.onWireClicked(wire);
+    p.setTitleBlockField(0, "Studio");
+    editor().storedView.onAdd();
+    editor().storedView.finishRename(true);
+    p.setParameterPlain("gain", 4.5f);
+    pump(100);
+
+    choose(ui::menuSaveProjectAs);
+    auto* save = dialog("project.saveTitle");
+    ASSERT_NE(save, nullptr);
+    typeFileName(*save, "studio");
+    user.click(*button(*save, TRANS("Save")));
+    ASSERT_TRUE(dialogClosed("project.saveTitle"));
+    const auto file = VantrelProcessor::projectsFolder().getChildFile("studio.vtproj");
+    ASSERT_TRUE(file.existsAsFile());
+    picture("project-saved");
+
+    Instance second;
+    second.processor.selectSchematic("brique-creux");
+    pump(100);
+    juce::PopupMenu menu;
+    second.editor().topBar.onBuildMenu(menu);
+    second.editor().topBar.onMenuResult(ui::menuOpenProject);
+    pump(300);
+    auto* open = dialog("project.openTitle");
+    ASSERT_NE(open, nullptr);
+    typeFileName(*open, "studio.vtproj");
+    user.click(*button(*open, TRANS("Open")));
+    ASSERT_TRUE(dialogClosed("project.openTitle"));
+
+    auto& q = second.processor;
+    EXPECT_EQ(q.currentSchematic()->id, p.currentSchematic()->id);
+    EXPECT_TRUE(vntl::sameEdits(q.copySetup(), p.copySetup()));
+    EXPECT_EQ(q.currentTitleBlock(), p.currentTitleBlock());
+    EXPECT_EQ(q.storedSettings.size(), 1u);
+    EXPECT_EQ(q.parameters.getRawParameterValue("gain")->load(), 4.5f);
+    EXPECT_EQ(q.currentProjectPath(), file.getFullPathName());
+    picture("project-opened", &second);
+}
+
+// The alert of a failed write names what failed, over the window and in its
+// look; the file that was there stays.
+TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
+    const auto folder = juce::File::createTempFile("failed-writes");
+    folder.createDirectory();
+    const auto answer = [&](const char* titleKey, const juce::String& message, const juce::String& name) {
+        juce::AlertWindow* alert = nullptr;
+        waitFor([&] {
+            alert = showingWindow<juce::AlertWindow>(
+                [&](auto& a) { return a.getName() == TextCatalog::instance().text(titleKey); });
+            return alert != nullptr;
+        });
+        ASSERT_NE(alert, nullptr) << titleKey;
+        auto* text = findChild<juce::Label>(*alert);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->getText().endsWith(message)) << text->getText();
+        EXPECT_EQ(&alert->getLookAndFeel(), &editor().lookAndFeel);
+        // Centred over the window.
+        EXPECT_NEAR(alert->getScreenBounds().getCentreX(), first->frame->getScreenBounds().getCentreX(), 2);
+        // Painted in the window's palette.
+        const auto image = alert->createComponentSnapshot(alert->getLocalBounds());
+        EXPECT_EQ(image.getPixelAt(alert->getWidth() - 6, alert->getHeight() / 2), currentPalette().panel);
+        // The warning sign inside the column left of the text.
+        EXPECT_EQ(image.getPixelAt(30, 56), currentPalette().error);
+        picture(name);
+        user.key(XK_Return);
+        EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
+    };
+
+    // A project whose folder cannot be made: a file stands in its place.
+    const auto blocker = folder.getChildFile("blocker");
+    ASSERT_TRUE(blocker.replaceWithText("a file"));
+    const auto project = blocker.getChildFile("projet.vtproj");
+    editor().saveProjectAs(project);
+    answer("project.errorTitle",
+           juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + project.getFullPathName(), "project-error");
+
+    // A dossier that cannot be written whole.
+    const auto pdf = folder.getChildFile("dossier.pdf");
+    ASSERT_TRUE(pdf.replaceWithText("the previous dossier"));
+    {
+        const test::FileSizeLimit limit(200000);  // the fonts pass, the PDF does not
+        editor().exportDossierTo(pdf);
+    }
+    answer("dossier.errorTitle", juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + pdf.getFullPathName(),
+           "dossier-error");
+    EXPECT_EQ(pdf.loadFileAsString(), "the previous dossier");
+
+    // A project made on a schematic this plug-in does not carry.
+    const auto foreign = folder.getChildFile("autre.vtproj");
+    ASSERT_TRUE(foreign.replaceWithText(R"({"kind": "vantrel-project", "format": 1, "schematic": {"id": "inconnu"}})"));
+    const auto before = processor().copySetup();
+    editor().openProjectFile(foreign);
+    answer("project.errorTitle",
+           juce::String::fromUTF8("Ce projet est fait sur le schéma « inconnu », que ce plug-in ne connaît pas."),
+           "project-unknown");
+    EXPECT_TRUE(vntl::sameEdits(processor().copySetup(), before));
+    folder.deleteRecursively();
+}
+
+}  // namespace

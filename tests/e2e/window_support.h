@@ -1,0 +1,169 @@
+#pragma once
+
+// What the window tests share: the plug-in's window on the desktop as a host
+// frames it, a user at the X server who points, clicks and types through
+// the server's synthetic events (XTest), and the windows the framework opens
+// on its own (menus, dialogs, alerts) found on the desktop.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace window {
+
+inline void pump(int milliseconds) {
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// Lets the framework run until the condition holds, for at most that long;
+// whether it holds.
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+    constexpr int stepMs = 20;
+    for (int waited = 0; !condition(); waited += stepMs) {
+        if (waited >= milliseconds) return false;
+        pump(stepMs);
+    }
+    return true;
+}
+
+// A user at the X server: moves the pointer, clicks, types, looks.
+class User {
+public:
+    User() : display(XOpenDisplay(nullptr)) {
+        if (display == nullptr) throw std::runtime_error("no X display");
+    }
+    ~User() { XCloseDisplay(display); }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    // A left click at a point of a component.
+    void click(juce::Component& component, juce::Point<float> point) {
+        const auto screen = component.localPointToGlobal(point).roundToInt();
+        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+        settle();
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        settle();
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        // Past the double-click time: the next click is a click of its own.
+        settle(doubleClickMs);
+    }
+    void click(juce::Component& component) { click(component, component.getLocalBounds().getCentre().toFloat()); }
+
+    // Digits, lower-case letters and the date and file name separators.
+    void type(const char* text) {
+        for (const char* c = text; *c != 0; ++c) {
+            const char name[2] = {*c, 0};
+            key(*c == '/' ? XK_slash : (*c == '.' ? XK_period : XStringToKeysym(name)));
+        }
+    }
+
+    void key(KeySym symbol, KeySym modifier = NoSymbol) {
+        if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+        const auto code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
+        settle();
+    }
+
+    // What the screen shows over an area, every window on it included.
+    juce::Image look(juce::Rectangle<int> area) {
+        XSync(display, False);
+        XImage* x = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
+                              static_cast<unsigned>(area.getWidth()), static_cast<unsigned>(area.getHeight()),
+                              AllPlanes, ZPixmap);
+        if (x == nullptr) throw std::runtime_error("cannot read the screen");
+        juce::Image image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        {
+            const juce::Image::BitmapData bits(image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int col = 0; col < area.getWidth(); ++col) {
+                    const unsigned long p = XGetPixel(x, col, y);
+                    bits.setPixelColour(
+                        col, y,
+                        juce::Colour(channel(p, x->red_mask), channel(p, x->green_mask), channel(p, x->blue_mask)));
+                }
+        }
+        XDestroyImage(x);
+        return image;
+    }
+
+private:
+    static constexpr int eventMs = 60;         // for the framework to read and dispatch what was sent
+    static constexpr int doubleClickMs = 450;  // the framework's double-click time is 400 ms
+
+    static juce::uint8 channel(unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && ((mask >> shift) & 1u) == 0) ++shift;
+        const unsigned long top = mask >> shift;
+        return top == 0 ? 0 : static_cast<juce::uint8>(((pixel & mask) >> shift) * 255u / top);
+    }
+
+    void settle(int milliseconds = eventMs) {
+        XSync(display, False);
+        pump(milliseconds);
+    }
+
+    Display* display;
+};
+
+// The host's top-level window around the plug-in's view; it follows the
+// view's size.
+class Frame : public juce::Component {
+public:
+    explicit Frame(juce::Component& view) : editor(view) {
+        setSize(view.getWidth(), view.getHeight());
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setTopLeftPosition(0, 0);
+        setVisible(true);
+        addAndMakeVisible(view);
+    }
+    void childBoundsChanged(juce::Component*) override { setSize(editor.getWidth(), editor.getHeight()); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+private:
+    juce::Component& editor;
+};
+
+// The first showing window of that type on the desktop (menus, dialogs and
+// alerts are windows of their own), or null.
+template <typename Window>
+Window* showingWindow(const std::function<bool(Window&)>& matches = {}) {
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<Window*>(desktop.getComponent(i)))
+            if (w->isShowing() && (!matches || matches(*w))) return w;
+    return nullptr;
+}
+
+// The first child of that type at any depth that matches, or null.
+template <typename Child>
+Child* findChild(juce::Component& parent, const std::function<bool(Child&)>& matches = {}) {
+    for (auto* c : parent.getChildren()) {
+        if (auto* found = dynamic_cast<Child*>(c); found != nullptr && (!matches || matches(*found))) return found;
+        if (auto* deeper = findChild<Child>(*c, matches)) return deeper;
+    }
+    return nullptr;
+}
+
+// Pictures for people to look at, when VANTREL_WINDOW_PICTURES names a folder.
+inline void keepPicture(const juce::Image& image, const juce::String& name) {
+    const auto folder = juce::SystemStats::getEnvironmentVariable("VANTREL_WINDOW_PICTURES", {});
+    if (folder.isEmpty()) return;
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(folder).getChildFile(name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
+}  // namespace window
