@@ -25,6 +25,10 @@ namespace pictures {
 std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
 std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
 std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
+// The sections and the top bar (bar_views.cpp).
+std::unique_ptr<juce::Component> makeKitSections(Context& context);
+std::unique_ptr<juce::Component> makeTopBar1280(Context& context);
+std::unique_ptr<juce::Component> makeTopBar1199(Context& context);
 
 namespace {
 
@@ -339,6 +343,9 @@ const std::vector<View>& views() {
         {"valuebubble", 1110, 482, Backdrop::Window, makeValueBubbles},
         {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
         {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
+        {"sections-kit", 1280, 294, Backdrop::Window, makeKitSections},
+        {"topbar-1280", 1280, 52, Backdrop::Window, makeTopBar1280},
+        {"topbar-1199", 1199, 52, Backdrop::Window, makeTopBar1199},
     };
     return table;
 }
