@@ -113,7 +113,11 @@ TopBar::TopBar(VantrelProcessor& owner)
     gainAttachment.sendInitialUpdate();
 }
 
-TopBar::~TopBar() = default;
+TopBar::~TopBar() {
+    // A window closed in the middle of a drag must not leave the host's
+    // gesture open.
+    if (dragging) gainAttachment.endGesture();
+}
 
 juce::Rectangle<float> TopBar::memoryCell(int memory) const {
     const auto& m = layout.memories;
@@ -154,29 +158,48 @@ void TopBar::paint(juce::Graphics& g) {
     const auto& l = layout;
     g.setColour(p.panel);
     g.fillRect(l.bar);
+    // The meters repaint 30 times a second: what lies outside the area being
+    // repainted is not even laid out.
+    const auto needed = [&g](juce::Rectangle<float> r) {
+        return g.clipRegionIntersects(r.getSmallestIntegerContainer());
+    };
 
-    if (logoDrawable != nullptr && !l.logo.isEmpty())
-        logoDrawable->drawWithin(g, l.logo, juce::RectanglePlacement::centred, 1.0f);
-    drawTextInBox(g, text("app.title"), makeUiFont(15.0f, true, 3.0f), l.titleLine, juce::Justification::centredLeft,
-                  p.text, 0);
-    drawTextInBox(g, "CORVATH", makeUiFont(10.5f, false, 2.6f), l.makerLine, juce::Justification::centredLeft, p.text,
-                  1);
-
-    if (l.schematicName.getWidth() > 20.0f) {
-        const auto schematic = processor.currentSchematic();
-        const auto drawn =
-            drawTextInBox(g, juce::String::fromUTF8(schematic->name.c_str()), makeUiFont(13.0f, false, 0.0f),
-                          l.schematicName, juce::Justification::centredLeft, p.textMuted, 1);
-        const float right = drawn.isEmpty() ? l.schematicName.getX() : drawn.getRight();
-        drawChevron(g, {right + 12.0f, l.schematicName.getCentreY()}, p.textMuted);
+    if (needed(l.logo.getUnion(l.titleLine).getUnion(l.makerLine))) {
+        if (logoDrawable != nullptr && !l.logo.isEmpty())
+            logoDrawable->drawWithin(g, l.logo, juce::RectanglePlacement::centred, 1.0f);
+        drawTextInBox(g, text("app.title"), makeUiFont(15.0f, true, 3.0f), l.titleLine,
+                      juce::Justification::centredLeft, p.text, 0);
+        drawTextInBox(g, "CORVATH", makeUiFont(10.5f, false, 2.6f), l.makerLine, juce::Justification::centredLeft,
+                      p.text, 1);
     }
+    if (l.schematicName.getWidth() > 20.0f && needed(l.schematicName.withWidth(l.schematicName.getWidth() + 24.0f)))
+        paintSchematicName(g);
+    if (needed(l.sourceLoad)) paintSourceLoad(g);
+    if (needed(l.gainLabel.getUnion(l.gainTrack).getUnion(l.gainValue).expanded(6.0f, 0.0f))) paintGain(g);
+    if (needed(l.storedToggle.getUnion(l.compensate).getUnion(l.memories))) paintButtons(g);
+    paintMeters(g);
 
-    paintSourceLoad(g);
-    drawTextInBox(g, text("top.gain"), makeUiFont(10.0f, false, 1.5f), l.gainLabel, juce::Justification::centredRight,
-                  p.textFaint, 0);
-    paintGain(g);
+    const auto lines = l.menuButton.getCentre();
+    g.setColour(p.textMuted);
+    for (const float dy : {-6.0f, 0.0f, 6.0f})
+        g.drawLine(lines.x - 8.0f, lines.y + dy, lines.x + 8.0f, lines.y + dy, 1.8f);
+}
 
-    const auto toggleFont = makeUiFont(12.0f, false, 0.0f);
+void TopBar::paintSchematicName(juce::Graphics& g) {
+    const auto& p = currentPalette();
+    const auto& r = layout.schematicName;
+    const auto schematic = processor.currentSchematic();
+    const auto drawn = drawTextInBox(g, juce::String::fromUTF8(schematic->name.c_str()), makeUiFont(13.0f, false, 0.0f),
+                                     r, juce::Justification::centredLeft, p.textMuted, 1);
+    const float right = drawn.isEmpty() ? r.getX() : drawn.getRight();
+    drawChevron(g, {right + 12.0f, r.getCentreY()}, p.textMuted);
+}
+
+// The snapshots toggle, the compensate button and the A/B memories.
+void TopBar::paintButtons(juce::Graphics& g) {
+    const auto& p = currentPalette();
+    const auto& l = layout;
+    const auto font = makeUiFont(12.0f, false, 0.0f);
     if (!l.storedToggle.isEmpty()) {
         if (storedShown) {
             g.setColour(p.accentDim);
@@ -184,13 +207,13 @@ void TopBar::paint(juce::Graphics& g) {
         }
         g.setColour(p.accentDim);
         g.drawRoundedRectangle(insetOutline(l.storedToggle), boxCorner, 1.0f);
-        drawTextInBox(g, text("top.stored"), toggleFont, withoutSides(l.storedToggle, 6.0f),
-                      juce::Justification::centred, storedShown ? p.onAccent : p.accent, 0);
+        drawTextInBox(g, text("top.stored"), font, withoutSides(l.storedToggle, 6.0f), juce::Justification::centred,
+                      storedShown ? p.onAccent : p.accent, 0);
     }
 
     g.setColour(p.accentDim);
     g.drawRoundedRectangle(insetOutline(l.compensate), boxCorner, 1.0f);
-    drawTextInBox(g, text("top.compensate"), toggleFont, withoutSides(l.compensate, 6.0f), juce::Justification::centred,
+    drawTextInBox(g, text("top.compensate"), font, withoutSides(l.compensate, 6.0f), juce::Justification::centred,
                   p.accent, 0);
 
     drawBox(g, l.memories);
@@ -205,13 +228,6 @@ void TopBar::paint(juce::Graphics& g) {
         drawTextInBox(g, text(i == 0 ? "top.memoryA" : "top.memoryB"), makeUiFont(12.0f, active, 0.0f), cell,
                       juce::Justification::centred, active ? p.onAccent : p.textMuted, 0);
     }
-
-    paintMeters(g);
-
-    const auto lines = l.menuButton.getCentre();
-    g.setColour(p.textMuted);
-    for (const float dy : {-6.0f, 0.0f, 6.0f})
-        g.drawLine(lines.x - 8.0f, lines.y + dy, lines.x + 8.0f, lines.y + dy, 1.8f);
 }
 
 void TopBar::paintSourceLoad(juce::Graphics& g) {
@@ -245,6 +261,8 @@ void TopBar::paintSourceLoad(juce::Graphics& g) {
 void TopBar::paintGain(juce::Graphics& g) {
     const auto& p = currentPalette();
     const auto& catalog = TextCatalog::instance();
+    drawTextInBox(g, catalog.text("top.gain"), makeUiFont(10.0f, false, 1.5f), layout.gainLabel,
+                  juce::Justification::centredRight, p.textFaint, 0);
     const auto mono = makeMonoFont(12.0f, false);
     if (!layout.compact) {
         const auto& zone = layout.gainTrack;

@@ -102,8 +102,10 @@ public:
 
 private:
     juce::Rectangle<float> memoryCell(int memory) const;
+    void paintSchematicName(juce::Graphics& g);
     void paintSourceLoad(juce::Graphics& g);
     void paintGain(juce::Graphics& g);
+    void paintButtons(juce::Graphics& g);
     void paintMeters(juce::Graphics& g);
     void openGainEntry();
     void showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int));

@@ -250,8 +250,18 @@ TEST_F(TopBarTest, GainDragIsOneGesture) {
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(bar.dragging);
     }
-    // A press on the value outside the compact layout drags nothing.
+    // Closing the window mid-drag still ends the gesture.
     layOut(1280);
+    {
+        ui::TopBar closing(processor);
+        closing.layout = bar.layout;
+        closing.setBounds(bar.getBounds());
+        begun = ended = 0;
+        closing.mouseDown(mouseAt(closing, closing.layout.gainTrack.getCentre()));
+        EXPECT_EQ(begun, 1);
+    }
+    EXPECT_EQ(ended, 1);
+    // A press on the value outside the compact layout drags nothing.
     begun = 0;
     bar.mouseDown(mouseAt(bar, bar.layout.gainValue.getCentre()));
     EXPECT_FALSE(bar.dragging);
