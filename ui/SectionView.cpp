@@ -131,17 +131,7 @@ std::unique_ptr<SectionView> makeSectionView(VantrelProcessor& processor, const 
             auto* parameter = processor.parameters.getParameter(parameterId);
             jassert(parameter != nullptr);  // the reader accepts only "knob1".."knob6"
             if (parameter == nullptr) continue;
-            auto* knob = new Knob(*parameter);
-            knob->setName("Knob " + parameterId);
-            knob->label = juce::String::fromUTF8(control.label.c_str());
-            if (control.scale.size() >= 2) {
-                knob->minLabel = juce::String::fromUTF8(control.scale[0].c_str());
-                knob->maxLabel = juce::String::fromUTF8(control.scale[1].c_str());
-            }
-            knob->defaultValue = static_cast<float>(control.defaultValue);
-            knob->neutral = static_cast<float>(control.neutral);
-            knob->slot = placed.slot;
-            knob->attachment.sendInitialUpdate();
+            auto* knob = makeKnob(*parameter, control).release();
             view->knobs.push_back(knob);
             child = knob;
         }

@@ -44,16 +44,7 @@ public:
             if (control.isSwitch) continue;
             auto* parameter = context.processor.parameters.getParameter(control.parameter);
             if (parameter == nullptr) continue;
-            auto* knob = knobs.add(new ui::Knob(*parameter));
-            knob->setName("Knob " + juce::String(control.parameter));
-            knob->label = juce::String::fromUTF8(control.label.c_str());
-            if (control.scale.size() >= 2) {
-                knob->minLabel = juce::String::fromUTF8(control.scale[0].c_str());
-                knob->maxLabel = juce::String::fromUTF8(control.scale[1].c_str());
-            }
-            knob->defaultValue = static_cast<float>(control.defaultValue);
-            knob->neutral = static_cast<float>(control.neutral);
-            knob->slot = control.slot;
+            auto* knob = knobs.add(ui::makeKnob(*parameter, control).release());
             const float turned = knobs.size() % 2 == 0 ? 0.85f : 0.2f;
             parameter->setValueNotifyingHost(parameter->convertTo0to1(knobs.size() == 1 ? knob->neutral : turned));
             knob->attachment.sendInitialUpdate();
