@@ -1,166 +1,214 @@
-#include "engine/model/builtin_schematics.h"
-#include "engine/dsp/filter_engine.h"
-#include "engine/simulation/network_compiler.h"
+// The filter engine on stereo blocks, against a conventional equaliser doing
+// the same work, and a moving knob against still knobs.
 
+#include "bench/bench_support.h"
+
+#include "engine/dsp/filter_engine.h"
+#include "engine/dsp/resampler.h"
 #include "tests/engine/test_circuits.h"
 
-#include <benchmark/benchmark.h>
-
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bench::chunk;
+
 constexpr int blockSize = 512;  // host samples per process call
 constexpr int stereo = 2;
 constexpr double sweepSeconds = 2.0;  // one knob from 0 to 1 and back
 
-// The built-in equaliser kit in its described state.
-std::unique_ptr<vntl::CompiledNetwork> kitNetwork() {
-    const std::vector<vntl::SchematicLoadResult> builtins = vntl::loadBuiltinSchematics();
-    const vntl::Schematic& kit = builtins.front().schematic;
-    return vntl::compileNetwork(kit, vntl::defaultSetup(kit));
-}
-
-// The largest model the engine runs: an LC ladder of eight sections behind a
-// variable resistor, sixteen states.
+// The largest model the engine runs: sixteen states.
 std::unique_ptr<vntl::CompiledNetwork> ladderNetwork() {
-    vntl::test::CircuitBuilder b;
-    b.pot("P1", "in", "n0", "n0", 10000, vntl::Taper::Lin, 0, 0.5);
-    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
-    for (int i = 0; i < 8; ++i) {
-        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
-        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
-        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
-    }
-    const vntl::Schematic& s = b.schematic();
-    return vntl::compileNetwork(s, vntl::test::setupWith(s, 600.0, 10000.0));
+    const vntl::Schematic ladder = vntl::test::lcLadder();
+    return vntl::compileNetwork(ladder, vntl::test::setupWith(ladder, 600.0, 10000.0));
 }
 
-// What a conventional equaliser of the same order costs: three
-// direct-form-II-transposed biquads per channel at the oversampled rate.
-class BiquadCascade {
+// A conventional equaliser of the same order as the network: second-order
+// sections (transposed direct form II), and one first-order shelf for an odd
+// order. It does the engine's work the engine's way: both channels side by
+// side in one vector register, a group of host samples at a time through the
+// engine's own resampling, filtered at the oversampled rate.
+class ReferenceEqualiser {
 public:
-    explicit BiquadCascade(double rate) {
-        const double centresHz[] = {100.0, 1000.0, 8000.0};
-        for (std::size_t i = 0; i < sections.size(); ++i) sections[i] = peaking(centresHz[i], 0.7, 6.0, rate);
+    ReferenceEqualiser(double rate, int order) {
+        resampler.design(rate);
+        const double modelRate = rate * resampler.factor();
+        sections = order / 2;
+        for (int i = 0; i < sections; ++i) {
+            // Bells spread from 100 Hz to 8 kHz, alternately up and down.
+            const double hz = 100.0 * std::pow(80.0, sections > 1 ? i / (sections - 1.0) : 0.0);
+            biquads[static_cast<std::size_t>(i)] = Biquad::peaking(hz, 0.7, i % 2 == 0 ? 6.0 : -6.0, modelRate);
+        }
+        if (order % 2 == 1) shelf = FirstOrder::highShelf(3000.0, 6.0, modelRate);
+        hasShelf = order % 2 == 1;
     }
 
-    // Each host sample held for `factor` oversampled steps.
-    void process(float* samples, int count, int factor) noexcept {
-        for (int t = 0; t < count; ++t) {
-            double y = 0.0;
-            for (int i = 0; i < factor; ++i) {
-                double u = samples[t];
-                for (Section& s : sections) u = s.step(u);
-                y = u;
+    void process(float* const* channels, int count) noexcept {
+        for (int done = 0; done < count; done += chunk) {
+            const int n = std::min(chunk, count - done);
+            for (int t = 0; t < n; ++t) hostIn[t] = {channels[0][done + t], channels[1][done + t]};
+            resampler.up(stereo, hostIn.data(), oversampled.data(), n);
+            for (int i = 0; i < n * resampler.factor(); ++i) {
+                Lanes x = {oversampled[i][0], oversampled[i][1]};
+                for (int s = 0; s < sections; ++s) x = biquads[static_cast<std::size_t>(s)].step(x);
+                if (hasShelf) x = shelf.step(x);
+                oversampled[i] = {x[0], x[1]};
             }
-            samples[t] = static_cast<float>(y);
+            resampler.down(stereo, oversampled.data(), hostOut.data(), n);
+            for (int t = 0; t < n; ++t) {
+                channels[0][done + t] = static_cast<float>(hostOut[t][0]);
+                channels[1][done + t] = static_cast<float>(hostOut[t][1]);
+            }
         }
     }
 
 private:
-    struct Section {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double z1 = 0, z2 = 0;
+    // Two doubles, one per channel, as the engine's kernels hold them.
+    using Lanes = double __attribute__((vector_size(16)));
 
-        double step(double x) noexcept {
-            const double y = b0 * x + z1;
+    struct Biquad {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        Lanes z1{}, z2{};
+
+        Lanes step(Lanes x) noexcept {
+            const Lanes y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
             z2 = b2 * x - a2 * y;
             return y;
         }
+
+        static Biquad peaking(double hz, double q, double gainDb, double rate) {
+            const double a = std::pow(10.0, gainDb / 40.0);
+            const double w = 2.0 * std::numbers::pi * hz / rate;
+            const double alpha = std::sin(w) / (2.0 * q);
+            const double a0 = 1.0 + alpha / a;
+            Biquad s;
+            s.b0 = (1.0 + alpha * a) / a0;
+            s.b1 = -2.0 * std::cos(w) / a0;
+            s.b2 = (1.0 - alpha * a) / a0;
+            s.a1 = s.b1;
+            s.a2 = (1.0 - alpha / a) / a0;
+            return s;
+        }
     };
 
-    static Section peaking(double hz, double q, double gainDb, double rate) {
-        const double a = std::pow(10.0, gainDb / 40.0);
-        const double w = 2.0 * std::numbers::pi * hz / rate;
-        const double alpha = std::sin(w) / (2.0 * q);
-        const double a0 = 1.0 + alpha / a;
-        Section s;
-        s.b0 = (1.0 + alpha * a) / a0;
-        s.b1 = -2.0 * std::cos(w) / a0;
-        s.b2 = (1.0 - alpha * a) / a0;
-        s.a1 = s.b1;
-        s.a2 = (1.0 - alpha / a) / a0;
-        return s;
-    }
+    struct FirstOrder {
+        double b0 = 1, b1 = 0, a1 = 0;
+        Lanes z{};
 
-    std::array<Section, 3> sections;
+        Lanes step(Lanes x) noexcept {
+            const Lanes y = b0 * x + z;
+            z = b1 * x - a1 * y;
+            return y;
+        }
+
+        // (g s + w) / (s + w), bilinear with the corner prewarped.
+        static FirstOrder highShelf(double hz, double gainDb, double rate) {
+            const double g = std::pow(10.0, gainDb / 20.0);
+            const double k = std::tan(std::numbers::pi * hz / rate);
+            FirstOrder s;
+            s.b0 = (g + k) / (1.0 + k);
+            s.b1 = (k - g) / (1.0 + k);
+            s.a1 = (k - 1.0) / (1.0 + k);
+            return s;
+        }
+    };
+
+    vntl::Resampler resampler;
+    std::array<Biquad, vntl::maxStates / 2> biquads{};
+    int sections = 0;
+    FirstOrder shelf;
+    bool hasShelf = false;
+    std::array<vntl::LanePair, chunk> hostIn{}, hostOut{};
+    std::array<vntl::LanePair, 4 * chunk> oversampled{};
 };
 
-enum class Circuit { Kit, Ladder };
+struct StereoBlock {
+    std::array<std::vector<float>, stereo> samples{std::vector<float>(blockSize), std::vector<float>(blockSize)};
+    std::array<float*, stereo> channels{samples[0].data(), samples[1].data()};
 
-// Times the engine on stereo blocks and, interleaved with it, the reference
-// cascade on the same blocks; the reported time is the engine's.
-void run(benchmark::State& state, Circuit circuit, bool sweep) {
-    const double rate = static_cast<double>(state.range(0));
+    void fill(long long position, double rate) {
+        for (int c = 0; c < stereo; ++c)
+            for (int t = 0; t < blockSize; ++t)
+                samples[c][t] =
+                    static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * (position + t) / rate + c));
+    }
+};
+
+// An engine prepared for the rate with the knobs of `setup`, past the
+// adoption and the 20 ms fade-in of its first model.
+std::unique_ptr<vntl::FilterEngine> runningEngine(double rate, const vntl::Setup& setup,
+                                                  std::unique_ptr<vntl::CompiledNetwork> network) {
     auto engine = std::make_unique<vntl::FilterEngine>();
-    engine->knobTarget[0].exchange(0.5);
+    for (int k = 0; k < vntl::knobSlotCount; ++k)
+        engine->knobTarget[static_cast<std::size_t>(k)].exchange(setup.knobs[static_cast<std::size_t>(k)]);
     engine->prepare(rate, stereo);
-    auto network = circuit == Circuit::Kit ? kitNetwork() : ladderNetwork();
+    engine->publishModel(std::move(network));
+    StereoBlock warm;
+    for (int n = 0; n < 16; ++n) {
+        warm.fill(n * blockSize, rate);
+        engine->process(warm.channels.data(), stereo, blockSize);
+    }
+    return engine;
+}
+
+enum class Circuit { Kit, Ladder };
+enum class Knob { Still, Sweeping };
+
+// Times the engine on stereo blocks and, interleaved with it on the same
+// blocks, the reference equaliser; the reported time is the engine's. With a
+// sweeping knob, an engine with still knobs runs interleaved too, so that
+// `over_still` compares the two under the same load.
+void run(benchmark::State& state, Circuit circuit, Knob knob) {
+    const double rate = static_cast<double>(state.range(0));
+    const bench::Kit kit;
+    vntl::Setup setup = kit.setup;
+    auto network = circuit == Circuit::Kit ? kit.network() : ladderNetwork();
+    if (circuit == Circuit::Ladder) setup.knobs = {0.5, 0, 0, 0, 0, 0};
     if (!network->ok) {
         state.SkipWithError("the network was refused");
         return;
     }
     const int order = static_cast<int>(network->reactive.size());
     const int potBranches = static_cast<int>(network->potBranches.size());
-    engine->publishModel(std::move(network));
-    const int factor = rate <= 50000.0 ? 4 : rate <= 100000.0 ? 2 : 1;
-    std::array<BiquadCascade, stereo> reference{BiquadCascade(rate * factor), BiquadCascade(rate * factor)};
-
-    std::array<std::vector<float>, stereo> buffer;
-    std::array<float*, stereo> channels{};
-    for (int c = 0; c < stereo; ++c) {
-        buffer[c].resize(blockSize);
-        channels[c] = buffer[c].data();
-    }
-    long long position = 0;
-    auto fill = [&] {
-        for (int c = 0; c < stereo; ++c)
-            for (int t = 0; t < blockSize; ++t)
-                buffer[c][t] =
-                    static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * (position + t) / rate + c));
-        position += blockSize;
-    };
-    auto moveKnob = [&] {
-        if (!sweep) return;
-        const double phase = std::fmod(position / (rate * sweepSeconds), 1.0);
-        engine->knobTarget[0].exchange(phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
-    };
-    // Past the adoption and the 20 ms fade-in of the processed signal.
-    for (int warm = 0; warm < 16; ++warm) {
-        fill();
-        engine->process(channels.data(), stereo, blockSize);
-    }
+    auto still = knob == Knob::Sweeping ? runningEngine(rate, setup, std::make_unique<vntl::CompiledNetwork>(*network))
+                                        : nullptr;
+    auto engine = runningEngine(rate, setup, std::move(network));
+    ReferenceEqualiser reference(rate, order);
 
     using Clock = std::chrono::steady_clock;
-    double engineSeconds = 0.0;
-    double referenceSeconds = 0.0;
-    for (auto _ : state) {
-        fill();
-        moveKnob();
+    auto timed = [](auto&& work) {
         const auto start = Clock::now();
-        engine->process(channels.data(), stereo, blockSize);
-        const auto engineDone = Clock::now();
-        benchmark::DoNotOptimize(buffer[0].data());
-        benchmark::DoNotOptimize(buffer[1].data());
-        fill();
-        const auto referenceStart = Clock::now();
-        for (int c = 0; c < stereo; ++c) reference[c].process(channels[c], blockSize, factor);
-        const auto referenceDone = Clock::now();
-        benchmark::DoNotOptimize(buffer[0].data());
-        benchmark::DoNotOptimize(buffer[1].data());
+        work();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    StereoBlock block;
+    long long position = 0;
+    double engineSeconds = 0.0, referenceSeconds = 0.0, stillSeconds = 0.0;
+    for (auto _ : state) {
+        if (knob == Knob::Sweeping) {
+            const double phase = std::fmod(position / (rate * sweepSeconds), 1.0);
+            engine->knobTarget[0].exchange(phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
+        }
+        block.fill(position, rate);
+        const double seconds = timed([&] { engine->process(block.channels.data(), stereo, blockSize); });
+        benchmark::DoNotOptimize(block.samples[0].data());
+        block.fill(position, rate);
+        referenceSeconds += timed([&] { reference.process(block.channels.data(), blockSize); });
+        benchmark::DoNotOptimize(block.samples[0].data());
+        if (still) {
+            block.fill(position, rate);
+            stillSeconds += timed([&] { still->process(block.channels.data(), stereo, blockSize); });
+            benchmark::DoNotOptimize(block.samples[0].data());
+        }
         benchmark::ClobberMemory();
-
-        const double seconds = std::chrono::duration<double>(engineDone - start).count();
+        position += blockSize;
         engineSeconds += seconds;
-        referenceSeconds += std::chrono::duration<double>(referenceDone - referenceStart).count();
         state.SetIterationTime(seconds);
     }
     const double frames = static_cast<double>(state.iterations()) * blockSize;
@@ -169,21 +217,21 @@ void run(benchmark::State& state, Circuit circuit, bool sweep) {
     state.counters["ns_per_frame"] = 1e9 * engineSeconds / frames;
     state.counters["ref_ns_per_frame"] = 1e9 * referenceSeconds / frames;
     state.counters["ratio"] = engineSeconds / referenceSeconds;
-    state.counters["realtime_factor"] = frames / rate / engineSeconds;
+    if (still) state.counters["over_still"] = engineSeconds / stillSeconds;
 }
 
 void kitStill(benchmark::State& state) {
-    run(state, Circuit::Kit, false);
+    run(state, Circuit::Kit, Knob::Still);
 }
 void kitSweeping(benchmark::State& state) {
-    run(state, Circuit::Kit, true);
+    run(state, Circuit::Kit, Knob::Sweeping);
 }
 void sixteenStatesSweeping(benchmark::State& state) {
-    run(state, Circuit::Ladder, true);
+    run(state, Circuit::Ladder, Knob::Sweeping);
 }
 
-BENCHMARK(kitStill)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->UseManualTime();
-BENCHMARK(kitSweeping)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->UseManualTime();
-BENCHMARK(sixteenStatesSweeping)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->UseManualTime();
+BENCHMARK(kitStill)->Apply(bench::everyRate)->UseManualTime();
+BENCHMARK(kitSweeping)->Apply(bench::everyRate)->UseManualTime();
+BENCHMARK(sixteenStatesSweeping)->Apply(bench::everyRate)->UseManualTime();
 
 }  // namespace

@@ -26,6 +26,7 @@ DossierContext::DossierContext(const DossierRequest& request, PdfPageWriter& wri
     titleText = block.title.empty() ? schematic.name : block.title;
     revisionText = block.revision.empty() ? "\xE2\x80\x94" : block.revision;
     sourceLoadLine = sourceAndLoad(request, *this);
+    switchRows = buildSwitchTable(schematic, setup, request.decimalSeparator);
 }
 
 std::string DossierContext::text(const char* key, const std::string& a1, const std::string& a2) const {
@@ -33,7 +34,7 @@ std::string DossierContext::text(const char* key, const std::string& a1, const s
 }
 
 std::string DossierContext::frequency(double hz) const {
-    return frequencyText(hz, request.decimalSeparator, text("dossier.unit.hz"), text("dossier.unit.khz"));
+    return frequencyText(request.texts, hz, request.decimalSeparator);
 }
 
 bool startPage(DossierContext& context, bool landscape, const char* section) {

@@ -6,8 +6,10 @@
 
 #include "dossier/dossier_request.h"
 #include "dossier/pdf_writer.h"
+#include "dossier/switch_table.h"
 
 #include <string>
+#include <vector>
 
 namespace vntl {
 
@@ -22,7 +24,10 @@ struct DossierContext {
     std::string titleText;       // the title block's title, else the schematic's name
     std::string revisionText;    // the title block's revision, else "—"
     std::string sourceLoadLine;  // "source 600 Ω, charge 10 kΩ" in the request's language
-    double y = 0.0;              // baseline of the next line on a flowing page, from the top
+    // The switches table of the Setup: printed by the parts pages, named and
+    // swept by the curves pages (a simulation per position, so made once).
+    std::vector<SwitchTableRow> switchRows;
+    double y = 0.0;  // baseline of the next line on a flowing page, from the top
 
     // The request's text for a dossier key with "%1" and "%2" filled.
     std::string text(const char* key, const std::string& a1 = {}, const std::string& a2 = {}) const;

@@ -1,12 +1,15 @@
 #include "dossier/dossier_pdf.h"
 
 #include "dossier/cover_page.h"
+#include "dossier/curves_page.h"
 #include "dossier/dossier_context.h"
+#include "dossier/notes_page.h"
 #include "dossier/page_footer.h"
 #include "dossier/parts_pages.h"
 #include "dossier/pdf_writer.h"
 #include "dossier/replace_file.h"
 #include "dossier/schematic_page.h"
+#include "dossier/snapshots_page.h"
 
 #include <cstdio>
 
@@ -61,6 +64,9 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     drawCoverPage(context);
     drawSchematicPage(context);
     drawPartsPages(context);
+    drawCurvesPages(context, buildCurveGroups(request, context.switchRows));
+    drawSnapshotsPage(context);
+    drawNotesPage(context);
     addFooters(context);
     result.landscape = writer.landscape;
 

@@ -112,4 +112,12 @@ std::string frequencyText(double hz, char separator, const std::string& hzUnit, 
     return numberText(rounded, decade <= 0 ? 1 - decade : 0, separator) + noBreakSpace + hzUnit;
 }
 
+std::string frequencyText(const std::map<std::string, std::string>& texts, double hz, char separator) {
+    return frequencyText(hz, separator, dossierText(texts, "dossier.unit.hz"), dossierText(texts, "dossier.unit.khz"));
+}
+
+std::string percentText(double rotation, char separator) {
+    return numberText(rotation * 100.0, 0, separator) + noBreakSpace + "%";
+}
+
 }  // namespace vntl

@@ -41,4 +41,10 @@ std::string dossierValueText(ComponentKind kind, double value, char separator);
 // (U+2014) for a frequency that is not positive and finite.
 std::string frequencyText(double hz, char separator, const std::string& hzUnit, const std::string& khzUnit);
 
+// frequencyText in the units of the dossier texts ("dossier.unit.hz", "dossier.unit.khz").
+std::string frequencyText(const std::map<std::string, std::string>& texts, double hz, char separator);
+
+// A knob rotation 0..1 as a whole percentage with its unit: 0.25 gives "25 %".
+std::string percentText(double rotation, char separator);
+
 }  // namespace vntl

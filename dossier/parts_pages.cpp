@@ -189,13 +189,12 @@ void drawSwitch(DossierContext& context, const SwitchTableRow& row) {
 
 void drawSwitchesTable(DossierContext& context) {
     PdfPageWriter& writer = context.writer;
-    const auto rows = buildSwitchTable(context.schematic, context.setup, context.request.decimalSeparator);
     makeRoom(context, 80.0);
     double& y = context.y;
     writer.text(fontCourierBold, 13.0, margin, y, context.text("dossier.switches"), alignLeft, 0.0, 0.0);
     writer.rule(margin, y + 6.0, writer.width - margin, y + 6.0, 0.5, 0.0);
     y += 24.0;
-    for (const SwitchTableRow& row : rows) {
+    for (const SwitchTableRow& row : context.switchRows) {
         if (row.allFixed && row.positions.size() == 1)
             drawFixedSwitch(context, row);
         else

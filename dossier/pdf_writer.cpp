@@ -187,6 +187,21 @@ std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::s
     return lines;
 }
 
+std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth) {
+    if (textWidth(slot, size, text, 0.0) <= maxWidth) return text;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    std::string rest = text;
+    while (!rest.empty()) {
+        // Drop the last character with its continuation bytes.
+        std::size_t end = rest.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) --end;
+        rest.erase(end);
+        while (!rest.empty() && rest.back() == ' ') rest.pop_back();  // "mot…", not "mot …"
+        if (textWidth(slot, size, rest + ellipsis, 0.0) <= maxWidth) return rest + ellipsis;
+    }
+    return {};
+}
+
 double PdfPageWriter::heading(const std::string& title, double y) {
     text(fontCourierBold, 16.0, 56.0, y + 16.0, title, alignLeft, 0.0, 0.0);
     rule(56.0, y + 24.0, width - 56.0, y + 24.0, 0.8, 0.0);

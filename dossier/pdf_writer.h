@@ -11,10 +11,14 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace vntl {
+
+struct ChartArea;
+struct ResponseCurve;
 
 // Text alignment about the x given to PdfPageWriter::text.
 constexpr int alignLeft = -1;
@@ -75,11 +79,21 @@ struct PdfPageWriter {
     // alone on its line, never split.
     std::vector<std::string> wrap(int slot, double size, const std::string& text, double maxWidth);
 
+    // The text, or as much of it as fits the width followed by "…" (U+2026);
+    // empty when not even the ellipsis fits. Whole UTF-8 characters are removed.
+    std::string fitText(int slot, double size, const std::string& text, double maxWidth);
+
     // A page heading with its rule below; returns the y where the content starts (y + 40).
     double heading(const std::string& text, double y);
 
     // A straight stroked line.
     void rule(double x1, double y1, double x2, double y2, double lineWidth, double grey);
+
+    // A response chart's grid, level and frequency labels, unit labels and
+    // frame; drawn before its curves (response_chart.cpp).
+    void chartFrame(const ChartArea& area, char decimalSeparator, const std::map<std::string, std::string>& texts);
+    // One response curve clipped to the chart; nothing for a failed computation.
+    void curve(const ChartArea& area, const ResponseCurve& curve, const double rgb[3], double lineWidth);
 };
 
 // Creates the document with full compression, UTF-8 text, the six fonts

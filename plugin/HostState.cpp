@@ -50,7 +50,6 @@ void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
         // A restore ends any audition: it was made for the state being replaced.
         const juce::ScopedLock held(lock);
         auditionActive = false;
-        auditionSchematic.reset();
     }
 
     parameters.replaceState(juce::ValueTree::fromXml(*xml));

@@ -44,7 +44,10 @@ void VantrelProcessor::rebuildModel() {
         s = schematic;
         live = setup;
         choice = seriesChoice;
-        if (auditionActive && auditionSchematic == schematic) vntl::copyCircuitEdits(auditionSetup, live);
+        // Matched by shape, not by schematic object: the translated copy that
+        // replaces the schematic on a language change keeps the audition.
+        if (auditionActive && auditionSetup.values.size() == live.values.size())
+            vntl::copyCircuitEdits(auditionSetup, live);
     }
     for (int k = 0; k < vntl::knobSlotCount; ++k) live.knobs[static_cast<size_t>(k)] = liveValue(k);
     for (int k = 0; k < vntl::switchSlotCount; ++k)
@@ -65,7 +68,6 @@ void VantrelProcessor::setAuditionSetup(const vntl::Setup& audition) {
         const juce::ScopedLock held(lock);
         auditionActive = true;
         auditionSetup = audition;
-        auditionSchematic = schematic;
     }
     rebuildModel();
 }
@@ -75,7 +77,6 @@ void VantrelProcessor::clearAuditionSetup() {
         const juce::ScopedLock held(lock);
         if (!auditionActive) return;
         auditionActive = false;
-        auditionSchematic.reset();
     }
     rebuildModel();
 }

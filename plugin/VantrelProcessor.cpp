@@ -4,6 +4,7 @@
 #include "engine/model/schematic_reader.h"
 #include "text/TextCatalog.h"
 #include "ui/Prefs.h"
+#include "ui/VantrelEditor.h"
 
 #include <cmath>
 
@@ -95,13 +96,11 @@ juce::AudioProcessorParameter* VantrelProcessor::getBypassParameter() const {
     return bypassParameter;
 }
 
-// The editor arrives with its own issue; until then the host shows its
-// generic parameter view.
 juce::AudioProcessorEditor* VantrelProcessor::createEditor() {
-    return nullptr;
+    return new VantrelEditor(*this);
 }
 bool VantrelProcessor::hasEditor() const {
-    return false;
+    return true;
 }
 
 bool VantrelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {

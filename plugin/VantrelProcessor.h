@@ -11,14 +11,14 @@
 // re-entrant critical section, guards the session members; the audio thread
 // never takes it in real-time processing.
 
-#include "engine/dsp/filter_engine.h"
 #include "engine/documents/montage.h"
-#include "engine/model/schematic.h"
-#include "engine/model/series.h"
 #include "engine/documents/session_document.h"
-#include "engine/model/setup.h"
 #include "engine/documents/title_block.h"
 #include "engine/documents/undo_history.h"
+#include "engine/dsp/filter_engine.h"
+#include "engine/model/schematic.h"
+#include "engine/model/series.h"
+#include "engine/model/setup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -140,10 +140,10 @@ public:
     juce::CriticalSection lock;
 
     std::atomic<int> editGeneration{0};
-    // Guarded by `lock`: the audition Setup and the schematic it was made for.
+    // Guarded by `lock`: the audition Setup, applied while it has as many
+    // component values as the current schematic.
     bool auditionActive = false;
     vntl::Setup auditionSetup;
-    SchematicPtr auditionSchematic;
     vntl::Setup appliedSetup;  // effective Setup of the last network handed over
     std::atomic<int> appliedGeneration{-1};
     std::array<std::atomic<int>, vntl::switchSlotCount> lastSwitchPositions{};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Command 1: set up, build the VST3 bundle in Release, install it to
-# ~/.vst3, filter a test signal through it in the headless host, and write
+# ~/.vst3, filter a test signal through it in the headless host, take a
+# picture of its window (on a virtual display when there is none), and write
 # the kit's technical dossier.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,5 +20,6 @@ echo "installed $HOME/.vst3/Vantrel.vst3"
 
 out="$root/out/demo"
 "$host" demo "$HOME/.vst3/Vantrel.vst3" --out-dir "$out"
+"$host" editor "$HOME/.vst3/Vantrel.vst3" --size 1280x800 --png "$out/editor.png"
 build/release/tools/dossier/vantrel_dossier vantrel-kit "$out/dossier.pdf"
-echo "demo files (input.wav, output.wav, response.csv, dossier.pdf) are in $out"
+echo "demo files (input.wav, output.wav, response.csv, editor.png, dossier.pdf) are in $out"

@@ -10,6 +10,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev
     imagemagick qpdf poppler-utils
+    xvfb xauth
 )
 
 missing=()

@@ -64,7 +64,7 @@ void SectionView::applyLayout(const SectionLayout& placed) {
     setBounds(placed.area.toNearestInt());
     const auto origin = placed.area.getTopLeft();
     for (size_t i = 0; i < layoutOrder.size() && i < placed.items.size(); ++i)
-        layoutOrder[i]->setBounds(relativeTo(placed.items[i], origin));
+        if (auto* item = layoutOrder[i]) item->setBounds(relativeTo(placed.items[i], origin));
     for (size_t i = 0; i < linkButtons.size() && i < placed.links.size(); ++i)
         linkButtons[i]->setBounds(relativeTo(placed.links[i], origin));
 }
@@ -129,15 +129,19 @@ std::unique_ptr<SectionView> makeSectionView(VantrelProcessor& processor, const 
             child = column;
         } else {
             auto* parameter = processor.parameters.getParameter(parameterId);
-            jassert(parameter != nullptr);  // the reader accepts only "knob1".."knob6"
-            if (parameter == nullptr) continue;
-            auto* knob = makeKnob(*parameter, control).release();
-            view->knobs.push_back(knob);
-            child = knob;
+            if (parameter != nullptr) {
+                auto* knob = makeKnob(*parameter, control).release();
+                view->knobs.push_back(knob);
+                child = knob;
+            }
         }
-        view->children.add(child);
+        // Kept in step with the layout's items even for a knob without its
+        // parameter (never in a schematic the reader accepted).
         view->layoutOrder.push_back(child);
-        view->addAndMakeVisible(child);
+        if (child != nullptr) {
+            view->children.add(child);
+            view->addAndMakeVisible(child);
+        }
     }
 
     for (size_t k = 0; k + 1 < section.controls.size(); ++k) {

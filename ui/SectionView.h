@@ -47,7 +47,8 @@ public:
     std::vector<std::pair<FreqColumn*, FreqColumn*>> linkedColumns;  // per button: the linked column, the next one
     juce::String title;                                              // upper case
     juce::OwnedArray<juce::Component> children;
-    std::vector<juce::Component*> layoutOrder;  // knobs and columns in control order
+    std::vector<juce::Component*>
+        layoutOrder;  // knobs and columns in control order; null for a knob without its parameter
 };
 
 // A section with its knobs (bound to their host parameters and showing their

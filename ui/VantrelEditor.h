@@ -1,17 +1,163 @@
 #pragma once
 
-// The plug-in window. Only the part the views need so far is declared here;
-// the window itself (construction, views, synchronisation) fills the class in.
+// The plug-in window. It owns every view, the user's settings, the look and
+// feel, the switch-frequency worker and a 33 ms timer, but never the model:
+// on every tick and after every action it compares the processor's state
+// with what it last showed and updates only what changed.
+//
+// Message thread only, apart from the worker's own thread. The methods are
+// spread over files by concern: VantrelEditor.cpp (life cycle, painting,
+// keys, resizing, the timer), EditorSync.cpp (following the processor),
+// EditorLayoutChildren.cpp (placing the views, showing and hiding panels)
+// and EditorCallbacks.cpp (what the views' callbacks do).
 
+#include "plugin/VantrelProcessor.h"
+#include "ui/AboutView.h"
+#include "ui/CurveView.h"
+#include "ui/EditorLayout.h"
+#include "ui/FrequencyWorker.h"
+#include "ui/PreferencesView.h"
 #include "ui/Prefs.h"
+#include "ui/ResizeGrip.h"
+#include "ui/SchematicView.h"
+#include "ui/SectionView.h"
+#include "ui/SourceLoadBubble.h"
+#include "ui/Splitter.h"
+#include "ui/StoredView.h"
+#include "ui/TextBubble.h"
+#include "ui/TopBar.h"
+#include "ui/ValueBubble.h"
+#include "ui/VantrelLookAndFeel.h"
+#include "ui/ViewBar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <optional>
 
 // The interface scale for a zoom percentage: 1 below 100 %, at most 1.5.
 float zoomFactorFor(int zoomPercent);
 
-class VantrelEditor {
+class VantrelEditor : public juce::AudioProcessorEditor, private juce::Timer {
 public:
+    explicit VantrelEditor(VantrelProcessor& owner);
+    ~VantrelEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void resized() override;
+    // Every 33 ms: delayed repaints, synchronisation, meters, delayed save.
+    void timerCallback() override;
+
+    // --- Following the processor (EditorSync.cpp) ---------------------------
+    void refreshFromProcessor();
+    void applyLanguageAndPalette();
+    void rebuildControls();
+    void updateCurve(const vntl::Setup& live);
+
+    // --- Layout (EditorLayoutChildren.cpp) ---------------------------------
+    void layoutChildren();
+    void toggleView(int view);  // 0 controls, 1 response, 2 schematic
+
     // The scale of the window and of its content, from the settings' zoom.
     float zoomFactor() const { return zoomFactorFor(prefs.zoom); }
+    // The settings are written 31 ticks after the last call, or at close.
+    void markSettingsDirty();
 
+    // --- What the views' callbacks do (EditorCallbacks.cpp) ----------------
+    void splitterDragged(float gripCentreY);
+    void splitterDragEnded();
+    void curveDisplayChanged(const ui::CurveView::Layers& layers);
+    void toggleStoredPanel();
+    void preferencesApplied(const ui::Prefs& changed);
+    void closePreferencesPanel();
+    void closeAboutPanel();
+    void seriesModeChanged(bool seriesMode);
+    void wireClicked(int wire);
+    void switchPositionClicked(int switchSlot, int position);
+    void undoClicked();
+    void redoClicked();
+    void drawingViewChanged(const vntl::SchematicView& view);
+    void valueApplied(int component, double value, vntl::Taper taper, double dcr);
+    void valueReverted(int component);
+    void sourceLoadApplied(double sourceOhms, double loadOhms);
+    void titleBlockTextApplied(int field, const juce::String& text);
+    void snapshotAdded();
+    void snapshotDeleted(int index);
+    void snapshotMoved(int from, int to);
+    void snapshotUpdated(int index);
+    void snapshotRenamed(int index, const juce::String& name);
+    void snapshotRecalled(int index);
+    void openValueBubble(int component, juce::Rectangle<float> area);
+    void openTextBubble(int field, juce::Rectangle<float> area);
+    void openSourceLoadBubble(juce::Rectangle<float> area);
+    void valuePreviewed(const vntl::Setup* setup);
+    void sourceLoadPreviewed(const double* sourceOhms, const double* loadOhms);
+    void buildMainMenu(juce::PopupMenu& menu);
+    void mainMenuChosen(int id);
+    void showPreferencesPanel();
+    void showAboutPanel();
+
+    // Closes the bubbles on any press outside them; the press still reaches
+    // its component.
+    class OutsideClicks : public juce::MouseListener {
+    public:
+        explicit OutsideClicks(VantrelEditor& owner) : editor(owner) {}
+        void mouseDown(const juce::MouseEvent& e) override;
+
+    private:
+        VantrelEditor& editor;
+    };
+
+    // --- Members, in construction order ------------------------------------
+    VantrelProcessor& processor;
     ui::Prefs prefs;
+    ui::VantrelLookAndFeel lookAndFeel;
+    ui::TopBar topBar;
+    juce::OwnedArray<ui::SectionView> sections;
+    std::array<int, 3> repaintCountdowns{};         // ticks before each delayed full repaint
+    std::array<int, 2> appliedMinimumSize{-1, -1};  // last given to the host window, pixels
+    ui::CurveView curveView;
+    ui::Splitter splitter;
+    ui::SchematicView schematicView;
+    ui::ViewBar viewBar;
+    EditorLayout layout;
+    std::vector<SectionInfo> sectionList;
+    std::shared_ptr<const vntl::Schematic> controlsSchematic;
+    juce::String controlsSignature, curveSignature, frequencySignature;
+    const vntl::Schematic* viewStateSchematic = nullptr;  // compared, never dereferenced
+    // Keeps alive the schematic that the schematic view draws from (it holds
+    // a plain pointer), whatever the processor switches to meanwhile.
+    std::shared_ptr<const vntl::Schematic> drawingSchematic;
+    ui::StoredView storedView;
+    ui::PreferencesView preferencesView;
+    ui::AboutView aboutView;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    ui::ValueBubble valueBubble;
+    ui::SourceLoadBubble sourceLoadBubble;
+    ui::TextBubble textBubble;
+    std::unique_ptr<ui::ResizeGrip> resizeGrip;
+    std::optional<vntl::Setup> previewSetup;
+    int previewCounter = 0;
+    OutsideClicks outsideClicks{*this};
+    int requestCounter = 0;
+    ui::FrequencyWorker frequencyWorker;
+    int seenRevision = -1;
+    int seenPalette = -1;
+    // The processor memory whose palette variant this editor last applied.
+    // Compared instead of the process-wide slot, which another window may
+    // hold on its own memory: comparing with the slot made two windows
+    // re-apply each other's memory on every tick.
+    int seenMemory = -1;
+    std::array<float, 2> meterDb{-100.0f, -100.0f};
+    bool settingsDirty = false;
+    int dirtyTicks = 0;
+    bool resizing = false;
+    bool constructing = true;
+    std::array<float, 3> rememberedHeights{};  // of each panel when last closed
+    juce::Component content;                   // every view but the grip, scaled by the zoom
+
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int saveAfterTicks = 30;  // the save comes on the tick after these
 };

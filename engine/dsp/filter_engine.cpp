@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <numbers>
 
 namespace vntl {
 
@@ -14,61 +12,19 @@ static_assert(std::atomic<double>::is_always_lock_free && std::atomic<bool>::is_
 
 namespace {
 
-constexpr double attenuationDb = 80.0;      // stopband of every half-band stage
-constexpr double passbandEdgeHz = 20000.0;  // every stage is flat up to here
 constexpr double smoothingSeconds = 0.015;  // time constant of each knob smoothing stage
 constexpr double rampSeconds = 0.02;        // model crossfade and bypass ramp
 constexpr double rebuildThreshold = 1e-7;   // smoothed knob movement that rebuilds the model
 constexpr double settledThreshold = 1e-9;   // smoothing this close to the target lands on it
 constexpr double groupStep = 1.0 / filterGroupLength;
-constexpr double maxGainDb = 120.0;         // far above the host's range; keeps an infinite gain out
-constexpr int latencyImpulseLength = 4096;  // samples of the impulse the latency is measured with
-constexpr double latencyProbeHz[] = {999.0, 1001.0};
-
-double transitionWidth(double stageRate) {
-    return std::clamp(0.25 - passbandEdgeHz / stageRate, 0.01, 0.24);
-}
-
-int oversamplingMode(double rate) {
-    if (rate <= 50000.0) return 2;
-    if (rate <= 100000.0) return 1;
-    return 0;
-}
-
-// The group delay at 1 kHz of the resampling chain alone, on fresh copies of
-// one channel's stages, from the phase step between two close frequencies.
-int measureLatency(int mode, double rate, Halfband up2, Halfband up4, Halfband down4, Halfband down2) {
-    if (mode == 0) return 0;
-    for (Halfband* stage : {&up2, &up4, &down4, &down2}) stage->reset();
-    std::complex<double> spectrum[2];
-    for (int i = 0; i < latencyImpulseLength; ++i) {
-        const double x = i == 0 ? 1.0 : 0.0;
-        double y;
-        const auto [a, b] = up2.upsample(x);
-        if (mode == 1) {
-            y = down2.downsample(a, b);
-        } else {
-            const auto [u0, u1] = up4.upsample(a);
-            const auto [u2, u3] = up4.upsample(b);
-            // The earlier pair first: the decimator keeps its second sample.
-            const double first = down4.downsample(u0, u1);
-            const double second = down4.downsample(u2, u3);
-            y = down2.downsample(first, second);
-        }
-        for (int f = 0; f < 2; ++f) {
-            const double theta = -2.0 * std::numbers::pi * latencyProbeHz[f] * i / rate;
-            spectrum[f] += y * std::complex<double>(std::cos(theta), std::sin(theta));
-        }
-    }
-    const double phi = std::arg(spectrum[1] / spectrum[0]);
-    if (std::isnan(phi)) return 0;
-    return std::max(0L, std::lround(-phi * rate / (4.0 * std::numbers::pi)));
-}
+constexpr double maxGainDb = 120.0;  // far above the host's range; keeps an infinite gain out
 
 }  // namespace
 
 FilterEngine::FilterEngine()
-    : work(std::make_unique<StateSpaceWork>()), continuous(std::make_unique<FixedStateSpace>()) {}
+    : work(std::make_unique<StateSpaceWork>()),
+      continuous(std::make_unique<FixedStateSpace>()),
+      knobUpdate(std::make_unique<KnobUpdate>()) {}
 
 FilterEngine::~FilterEngine() {
     delete pending.exchange(nullptr);
@@ -78,18 +34,10 @@ FilterEngine::~FilterEngine() {
 void FilterEngine::prepare(double rate, int channelCount) {
     sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
     channels = std::clamp(channelCount, 1, 2);
-    mode = oversamplingMode(sampleRate);
-    factor = 1 << mode;
-
-    const double firstWidth = transitionWidth(2.0 * sampleRate);
-    const double secondWidth = transitionWidth(4.0 * sampleRate);
-    for (int c = 0; c < 2; ++c) {
-        up2x[c].design(firstWidth, attenuationDb);
-        down2x[c].design(firstWidth, attenuationDb);
-        up4x[c].design(secondWidth, attenuationDb);
-        down4x[c].design(secondWidth, attenuationDb);
-    }
-    latency = measureLatency(mode, sampleRate, up2x[0], up4x[0], down4x[0], down2x[0]);
+    resampler.design(sampleRate);
+    mode = resampler.mode();
+    factor = resampler.factor();
+    latency = resampler.measureLatency(sampleRate);
 
     smoothingCoefficient = 1.0 - std::exp(-filterGroupLength / (sampleRate * smoothingSeconds));
     crossfadeLength = std::max(1L, std::lround(factor * sampleRate * rampSeconds));
@@ -175,6 +123,7 @@ void FilterEngine::rebuildDiscreteModel() noexcept {
         model = FixedStateSpace{};  // a singular circuit: the processed path falls silent
     knobBuilt = knobSmoothed;
     blockModelCurrent = false;
+    knobUpdate->forget();
 }
 
 double FilterEngine::knobTargetAt(int slot) noexcept {
@@ -198,8 +147,7 @@ void FilterEngine::takeGain() noexcept {
 void FilterEngine::clearFilterMemory() noexcept {
     state = {};
     oldState = {};
-    for (auto* stages : {&up2x, &up4x, &down4x, &down2x})
-        for (Halfband& stage : *stages) stage.reset();
+    resampler.reset();
     for (auto& line : dryDelay) std::fill(line.begin(), line.end(), 0.0f);
 }
 
@@ -241,27 +189,24 @@ void FilterEngine::startGroup() noexcept {
     }
 
     interpolate = false;
+    glideByChange = false;
     if (current != nullptr && largest > rebuildThreshold) {
         previousModel = model;
-        rebuildDiscreteModel();
+        if (knobUpdates &&
+            knobUpdate->follow(*current, knobBuilt, knobSmoothed, factor * sampleRate, model, modelChange)) {
+            knobBuilt = knobSmoothed;
+            blockModelCurrent = false;
+            glideByChange = modelChange.rank <= maxGlideRank && modelChange.rank < model.order;
+        } else {
+            rebuildDiscreteModel();
+        }
         interpolate = previousModel.order == model.order;
     }
 }
 
 void FilterEngine::processChunk(int count, int lanes) noexcept {
     const int steps = count * factor;
-    switch (mode) {
-        case 0:
-            std::copy_n(hostIn.begin(), count, oversampled.begin());
-            break;
-        case 1:
-            upsampleLanes(up2x[0], up2x[1], lanes, hostIn.data(), oversampled.data(), count);
-            break;
-        default:
-            upsampleLanes(up2x[0], up2x[1], lanes, hostIn.data(), halfway.data(), count);
-            upsampleLanes(up4x[0], up4x[1], lanes, halfway.data(), oversampled.data(), 2 * count);
-            break;
-    }
+    resampler.up(lanes, hostIn.data(), oversampled.data(), count);
 
     // Host samples of this chunk that still belong to the model crossfade; the
     // old model runs on its own states from a copy of the same input.
@@ -270,7 +215,10 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         fading = std::min(count, (crossfadeLength - crossfadePos + factor - 1) / factor);
         std::copy_n(oversampled.begin(), fading * factor, fadedOut.begin());
     }
-    if (interpolate) {
+    if (interpolate && glideByChange) {
+        stepLanesGliding(previousModel, modelChange, state[0], state[1], lanes, oversampled.data(), steps,
+                         factor * groupPosition, factor * filterGroupLength);
+    } else if (interpolate) {
         stepLanesInterpolated(previousModel, model, state[0], state[1], lanes, oversampled.data(), steps,
                               factor * groupPosition, factor * filterGroupLength);
     } else {
@@ -288,18 +236,7 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         if (crossfadePos >= crossfadeLength) crossfading = false;
     }
 
-    switch (mode) {
-        case 0:
-            std::copy_n(oversampled.begin(), count, hostOut.begin());
-            break;
-        case 1:
-            downsampleLanes(down2x[0], down2x[1], lanes, oversampled.data(), hostOut.data(), count);
-            break;
-        default:
-            downsampleLanes(down4x[0], down4x[1], lanes, oversampled.data(), halfway.data(), 2 * count);
-            downsampleLanes(down2x[0], down2x[1], lanes, halfway.data(), hostOut.data(), count);
-            break;
-    }
+    resampler.down(lanes, oversampled.data(), hostOut.data(), count);
 }
 
 void FilterEngine::process(float* const* channelData, int channelCount, int sampleCount) noexcept {
@@ -312,13 +249,12 @@ void FilterEngine::process(float* const* channelData, int channelCount, int samp
         if (groupPosition == 0) startGroup();
         const int count = std::min(filterGroupLength - groupPosition, sampleCount - done);
 
-        // A non-finite input sample would poison every filter memory it meets.
-        for (int h = 0; h < count; ++h) {
-            for (int c = 0; c < 2; ++c) {
-                const double x = c < n ? channelData[c][done + h] : 0.0;
-                hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] = std::isfinite(x) ? x : 0.0;
-            }
-        }
+        // A non-finite input sample goes through like any other: the output
+        // check below then silences the block and clears what it reached.
+        for (int h = 0; h < count; ++h)
+            for (int c = 0; c < 2; ++c)
+                hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] =
+                    c < n ? channelData[c][done + h] : 0.0;
         const bool processed = current != nullptr;
         if (processed) processChunk(count, n);
 

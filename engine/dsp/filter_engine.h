@@ -8,9 +8,10 @@
 // the audio thread empties, eight retired slots that the message thread frees.
 
 #include "engine/dsp/filter_kernel.h"
-#include "engine/dsp/halfband.h"
-#include "engine/simulation/network_compiler.h"
+#include "engine/dsp/resampler.h"
 #include "engine/model/setup.h"
+#include "engine/simulation/knob_update.h"
+#include "engine/simulation/network_compiler.h"
 #include "engine/simulation/state_space.h"
 
 #include <array>
@@ -36,9 +37,10 @@ public:
     void prepare(double rate, int channelCount);
 
     // audio thread: filters the first min(channels, channelCount) channels in
-    // place. Before any prepare the audio passes untouched. A non-finite input
-    // sample counts as 0; a block whose processed signal is not finite comes
-    // out silent and clears all filter memory.
+    // place. Before any prepare the audio passes untouched. A block whose
+    // output (or processed signal) is not finite, a non-finite input sample
+    // among the causes, comes out silent on every channel and clears all
+    // filter memory, the dry delay and any model crossfade.
     void process(float* const* channelData, int channelCount, int sampleCount) noexcept;
 
     // Hands a network, accepted or refused, to the audio thread; a network that
@@ -90,6 +92,12 @@ private:
     // Everything below belongs to the audio thread (and to prepare).
     std::unique_ptr<StateSpaceWork> work;
     std::unique_ptr<FixedStateSpace> continuous;
+    // A moving knob: the model follows by low-rank updates, and the glide
+    // across the group uses the change's factors when its rank is small.
+    std::unique_ptr<KnobUpdate> knobUpdate;
+    ModelChange modelChange;
+    bool glideByChange = false;
+    bool knobUpdates = true;  // off: every knob rebuild in full (tests compare the two)
     FixedStateSpace model;
     FixedStateSpace oldModel;       // faded out after an adoption
     FixedStateSpace previousModel;  // before the last knob rebuild, for the glide across a group
@@ -102,7 +110,7 @@ private:
     int crossfadePos = 0;     // oversampled samples into the model crossfade
     int crossfadeLength = 1;  // oversampled samples, 20 ms
 
-    std::array<Halfband, 2> up2x, up4x, down4x, down2x;  // per channel
+    Resampler resampler;
 
     std::array<double, knobSlotCount> knobSmoothed{};  // what the model is built with
     std::array<double, knobSlotCount> knobSmoothedFirst{};
@@ -126,7 +134,6 @@ private:
     static constexpr int maxOversampled = filterGroupLength * 4;
     std::array<LanePair, filterGroupLength> hostIn{};
     std::array<LanePair, filterGroupLength> hostOut{};
-    std::array<LanePair, maxOversampled / 2> halfway{};
     std::array<LanePair, maxOversampled> oversampled{};
     std::array<LanePair, maxOversampled> fadedOut{};
 };

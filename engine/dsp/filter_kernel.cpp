@@ -278,6 +278,30 @@ void stepFixed(const FixedStateSpace& model, StateVector& first, StateVector& se
     st.storeTo(first, second, lanes);
 }
 
+// A glide across a stretch: at step i the weight t = (firstIndex + i + 1) /
+// span, 1 at the end of the span; `nextStates(t, inputSum, s)` gives the
+// states after the step, and the output terms of `p` move towards the second
+// model's by dC and dD at the same weight.
+template <int N, class NextStates>
+VANTREL_FORCE_INLINE void glide(const Model<N>& p, const std::array<Lanes, N>& dC, Lanes dD, StateVector& first,
+                                StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span,
+                                NextStates&& nextStates) noexcept {
+    States<N> st(first, second, lanes);
+    for (int i = 0; i < count; ++i) {
+        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
+        const Lanes u = Lanes::load(x[i]);
+        const std::array<Lanes, N> next = nextStates(t, u + st.previous, st.s);
+        std::array<Lanes, N> row;
+        for (int j = 0; j < N; ++j) row[j] = p.C[j] + dC[j] * t;
+        Lanes y = (p.D + dD * t) * u;
+        y = y + dot<0, N, N>(row, next);
+        st.s = next;
+        st.previous = u;
+        y.store(x[i]);
+    }
+    st.storeTo(first, second, lanes);
+}
+
 template <int N>
 void stepInterpolatedFixed(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
                            StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept {
@@ -288,25 +312,47 @@ void stepInterpolatedFixed(const FixedStateSpace& from, const FixedStateSpace& t
     std::array<Lanes, N> dC;
     for (int j = 0; j < N; ++j) dC[j] = n.C[j] - p.C[j];
     const Lanes one = Lanes::of(1.0);
-    States<N> st(first, second, lanes);
-    for (int i = 0; i < count; ++i) {
-        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
-        const Lanes u = Lanes::load(x[i]);
-        const Lanes inputSum = u + st.previous;
-        // vP + (vN - vP) t written as (1 - t) vP + t vN: one operation less on the recursion.
-        const Lanes keep = one - t;
-        std::array<Lanes, N> next;
-        for (int j = 0; j < N; ++j)
-            next[j] = keep * stateUpdate<N>(p, st.s, inputSum, j) + t * stateUpdate<N>(n, st.s, inputSum, j);
-        std::array<Lanes, N> c;
-        for (int j = 0; j < N; ++j) c[j] = p.C[j] + dC[j] * t;
-        Lanes y = (p.D + dD * t) * u;
-        y = y + dot<0, N, N>(c, next);
-        st.s = next;
-        st.previous = u;
-        y.store(x[i]);
+    glide<N>(p, dC, dD, first, second, lanes, x, count, firstIndex, span,
+             [&](Lanes t, Lanes inputSum, const std::array<Lanes, N>& s) {
+                 // vP + (vN - vP) t written as (1 - t) vP + t vN: one operation less on the recursion.
+                 const Lanes keep = one - t;
+                 std::array<Lanes, N> next;
+                 for (int j = 0; j < N; ++j)
+                     next[j] = keep * stateUpdate<N>(p, s, inputSum, j) + t * stateUpdate<N>(n, s, inputSum, j);
+                 return next;
+             });
+}
+
+// vP + t (vN - vP) with vN - vP = left (rightA s + rightB w): the second
+// model's product shrinks to R dot products and R columns.
+template <int N, int R>
+void stepGlidingFixed(const FixedStateSpace& from, const ModelChange& change, StateVector& first, StateVector& second,
+                      int lanes, LanePair* x, int count, int firstIndex, int span) noexcept {
+    const Model<N> p(from);
+    std::array<std::array<Lanes, N>, R> right;
+    std::array<Lanes, R> rightB;
+    std::array<std::array<Lanes, R>, N> left;
+    std::array<Lanes, N> dC;
+    for (int i = 0; i < R; ++i) {
+        for (int j = 0; j < N; ++j) right[i][j] = Lanes::of(change.rightA[i][j]);
+        rightB[i] = Lanes::of(change.rightB[i]);
     }
-    st.storeTo(first, second, lanes);
+    for (int j = 0; j < N; ++j) {
+        for (int i = 0; i < R; ++i) left[j][i] = Lanes::of(change.left[j][i]);
+        dC[j] = Lanes::of(change.dC[j]);
+    }
+    glide<N>(p, dC, Lanes::of(change.dD), first, second, lanes, x, count, firstIndex, span,
+             [&](Lanes t, Lanes inputSum, const std::array<Lanes, N>& s) {
+                 std::array<Lanes, R> c;
+                 for (int r = 0; r < R; ++r) c[r] = t * (dot<0, N, N>(right[r], s) + inputSum * rightB[r]);
+                 std::array<Lanes, N> next;
+                 for (int j = 0; j < N; ++j) {
+                     Lanes v = stateUpdate<N>(p, s, inputSum, j);
+                     for (int r = 0; r < R; ++r) v = v + left[j][r] * c[r];
+                     next[j] = v;
+                 }
+                 return next;
+             });
 }
 
 // With w_k = u_k + u_(k-1), the steps of one block unroll to
@@ -365,6 +411,13 @@ constexpr std::array<InterpolatedFunction, sizeof...(N)> interpolatedTable(std::
     return {stepInterpolatedFixed<N>...};
 }
 
+using GlidingFunction = void (*)(const FixedStateSpace&, const ModelChange&, StateVector&, StateVector&, int, LanePair*,
+                                 int, int, int) noexcept;
+template <int R, int... N>
+constexpr std::array<GlidingFunction, sizeof...(N)> glidingTable(std::integer_sequence<int, N...>) {
+    return {stepGlidingFixed<N, R>...};
+}
+
 using BlockFunction = void (*)(const BlockModel&, StateVector&, StateVector&, int, LanePair*, int) noexcept;
 template <int F, int... N>
 constexpr std::array<BlockFunction, sizeof...(N)> blockTable(std::integer_sequence<int, N...>) {
@@ -376,6 +429,8 @@ constexpr auto blockSteps1 = blockTable<1>(std::make_integer_sequence<int, maxSt
 constexpr auto blockSteps2 = blockTable<2>(std::make_integer_sequence<int, maxStates + 1>{});
 constexpr auto blockSteps4 = blockTable<4>(std::make_integer_sequence<int, maxStates + 1>{});
 constexpr auto interpolatedSteps = interpolatedTable(std::make_integer_sequence<int, maxStates + 1>{});
+constexpr auto glidingSteps1 = glidingTable<1>(std::make_integer_sequence<int, maxStates + 1>{});
+constexpr auto glidingSteps2 = glidingTable<2>(std::make_integer_sequence<int, maxStates + 1>{});
 
 inline std::size_t orderIndex(int order) noexcept {
     return static_cast<std::size_t>(std::clamp(order, 0, maxStates));
@@ -403,6 +458,12 @@ void stepLanes(const FixedStateSpace& model, StateVector& first, StateVector& se
 void stepLanesInterpolated(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
                            StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept {
     interpolatedSteps[orderIndex(to.order)](from, to, first, second, lanes, x, count, firstIndex, span);
+}
+
+void stepLanesGliding(const FixedStateSpace& from, const ModelChange& change, StateVector& first, StateVector& second,
+                      int lanes, LanePair* x, int count, int firstIndex, int span) noexcept {
+    const auto& table = change.rank == 2 ? glidingSteps2 : glidingSteps1;
+    table[orderIndex(from.order)](from, change, first, second, lanes, x, count, firstIndex, span);
 }
 
 void makeBlockModel(const FixedStateSpace& model, int factor, BlockModel& out) noexcept {

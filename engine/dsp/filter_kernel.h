@@ -9,6 +9,7 @@
 // thread, no allocation.
 
 #include "engine/dsp/halfband.h"
+#include "engine/simulation/knob_update.h"
 #include "engine/simulation/state_space.h"
 
 #include <array>
@@ -39,6 +40,13 @@ void stepLanes(const FixedStateSpace& model, StateVector& first, StateVector& se
 // (firstIndex + i + 1) / span, 1 at the end of the span.
 void stepLanesInterpolated(const FixedStateSpace& from, const FixedStateSpace& to, StateVector& first,
                            StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span) noexcept;
+
+// The same glide when `to` is `from` + `change` and the change has rank 1 or
+// 2 (below the order): one matrix product per step instead of two, the
+// change entering through its factors.
+constexpr int maxGlideRank = 2;
+void stepLanesGliding(const FixedStateSpace& from, const ModelChange& change, StateVector& first, StateVector& second,
+                      int lanes, LanePair* x, int count, int firstIndex, int span) noexcept;
 
 // The discrete model advanced `factor` steps at a time: from the state at the
 // start of a host sample, the state at its end and its `factor` outputs

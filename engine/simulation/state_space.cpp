@@ -38,27 +38,41 @@ void makeSilent(FixedStateSpace& out) {
 
 }  // namespace
 
+// Not only A: a non-finite input or output term would reach the states or
+// the audio just as surely.
+bool isFinite(const FixedStateSpace& model) noexcept {
+    const auto m = static_cast<size_t>(std::clamp(model.order, 0, maxStates));
+    if (!std::isfinite(model.D)) return false;
+    for (size_t j = 0; j < m; ++j) {
+        if (!std::isfinite(model.B[j]) || !std::isfinite(model.C[j])) return false;
+        for (size_t k = 0; k < m; ++k)
+            if (!std::isfinite(model.A[j][k])) return false;
+    }
+    return true;
+}
+
 bool solveFixedLinear(double* m, double* r, int n, int cols) noexcept {
     return gaussSolve(m, r, n, cols);
 }
 
-bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs,
-                        StateSpaceWork& work, FixedStateSpace& out) noexcept {
+bool assembleSystem(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs, double* M,
+                    double* R, size_t stride, NetworkSystem& system) noexcept {
     if (!fitsFixedSize(network)) return false;
     const auto p = static_cast<size_t>(network.portCount);
     const auto m = network.reactive.size();
     size_t capacitors = 0;
     for (const ReactiveElement& r : network.reactive) capacitors += r.isCapacitor ? 1 : 0;
     const size_t n = p + capacitors + 1;
-    const size_t cols = m + 1;
-    double* M = work.data();
-    double* R = work.data() + stateSpaceRhsOffset;
+    if (stride < m + 1) return false;
+    system.ports = p;
+    system.states = m;
+    system.size = n;
     auto at = [&](size_t row, size_t col) -> double& { return M[row * n + col]; };
-    auto rhs = [&](size_t row, size_t col) -> double& { return R[row * cols + col]; };
+    auto rhs = [&](size_t row, size_t col) -> double& { return R[row * stride + col]; };
 
     // 1-2. Zeroed system with the reduced conductances in its port block.
     std::fill(M, M + n * n, 0.0);
-    std::fill(R, R + n * cols, 0.0);
+    std::fill(R, R + n * stride, 0.0);
     for (size_t i = 0; i < p; ++i)
         for (size_t j = 0; j < p; ++j) at(i, j) = network.conductance[i * p + j];
 
@@ -84,13 +98,12 @@ bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double,
 
     // 5. Capacitors as voltage sources of their state, inductors as current
     // sources of theirs: one right-hand side per state.
-    std::array<size_t, maxStates> rowOf{};
     size_t nextRow = p + 1;
     for (size_t j = 0; j < m; ++j) {
         const ReactiveElement& r = network.reactive[j];
         if (r.isCapacitor) {
             const size_t row = nextRow++;
-            rowOf[j] = row;
+            system.capacitorRow[j] = row;
             if (r.portA >= 0) {
                 at(static_cast<size_t>(r.portA), row) += 1.0;
                 at(row, static_cast<size_t>(r.portA)) += 1.0;
@@ -105,40 +118,50 @@ bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double,
             if (r.portB >= 0) rhs(static_cast<size_t>(r.portB), j + 1) += 1.0;
         }
     }
+    return true;
+}
+
+void readColumn(const CompiledNetwork& network, const NetworkSystem& system, const double* X, size_t stride,
+                size_t column, double* values) noexcept {
+    auto voltage = [&](int port) { return port >= 0 ? X[static_cast<size_t>(port) * stride + column] : 0.0; };
+    for (size_t j = 0; j < system.states; ++j) {
+        const ReactiveElement& r = network.reactive[j];
+        values[j] = r.isCapacitor ? X[system.capacitorRow[j] * stride + column] / r.value
+                                  : (voltage(r.portA) - voltage(r.portB)) / r.value;
+    }
+    values[system.states] = network.outputPort >= 0 ? voltage(network.outputPort) * network.outputGain : 0.0;
+}
+
+bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs,
+                        StateSpaceWork& work, FixedStateSpace& out) noexcept {
+    NetworkSystem system;
+    double* M = work.data();
+    double* R = work.data() + stateSpaceRhsOffset;
+    const size_t cols = network.reactive.size() + 1;
+    if (!assembleSystem(network, knobs, M, R, cols, system)) return false;
 
     // 6. Every unit excitation at once.
-    if (!solveFixedLinear(M, R, static_cast<int>(n), static_cast<int>(cols))) return false;
+    if (!solveFixedLinear(M, R, static_cast<int>(system.size), static_cast<int>(cols))) return false;
 
     // 7-9. Derivatives of the states and the output, per excitation.
-    auto voltage = [&](int port, size_t k) { return port >= 0 ? rhs(static_cast<size_t>(port), k) : 0.0; };
+    const size_t m = system.states;
     out.order = static_cast<int>(m);
+    std::array<double, maxStates + 1> values;
     for (size_t k = 0; k < cols; ++k) {
+        readColumn(network, system, R, cols, k, values.data());
         for (size_t j = 0; j < m; ++j) {
-            const ReactiveElement& r = network.reactive[j];
-            const double derivative =
-                r.isCapacitor ? rhs(rowOf[j], k) / r.value : (voltage(r.portA, k) - voltage(r.portB, k)) / r.value;
             if (k == 0)
-                out.B[j] = derivative;
+                out.B[j] = values[j];
             else
-                out.A[j][k - 1] = derivative;
+                out.A[j][k - 1] = values[j];
         }
-        const double y = network.outputPort >= 0 ? voltage(network.outputPort, k) * network.outputGain : 0.0;
         if (k == 0)
-            out.D = y;
+            out.D = values[m];
         else
-            out.C[k - 1] = y;
+            out.C[k - 1] = values[m];
     }
     for (size_t j = 0; j < m; ++j) out.stateKey[j] = network.reactive[j].stateKey;
-
-    // 10. Not only A: a non-finite input or output term would reach the
-    // states or the audio just as surely.
-    if (!std::isfinite(out.D)) return false;
-    for (size_t j = 0; j < m; ++j) {
-        if (!std::isfinite(out.B[j]) || !std::isfinite(out.C[j])) return false;
-        for (size_t k = 0; k < m; ++k)
-            if (!std::isfinite(out.A[j][k])) return false;
-    }
-    return true;
+    return isFinite(out);
 }
 
 SimModel buildSimModel(const Schematic& schematic, const Setup& setup) {

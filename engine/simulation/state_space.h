@@ -8,11 +8,12 @@
 // audio thread's: fixed-size records, the caller's work area, no allocation,
 // no exception. buildSimModel is for the analyses and allocates.
 
-#include "engine/simulation/network_compiler.h"
 #include "engine/model/schematic.h"
 #include "engine/model/setup.h"
+#include "engine/simulation/network_compiler.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,32 @@ struct SimModel {
 // then partly written and must not be used. Audio thread.
 bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs,
                         StateSpaceWork& work, FixedStateSpace& out) noexcept;
+
+// What stateSpaceMatrices is made of, for the knob updates that solve the
+// same system with more right-hand sides. The system: the ports, one row per
+// capacitor, the source row.
+struct NetworkSystem {
+    std::size_t ports = 0;
+    std::size_t states = 0;
+    std::size_t size = 0;                               // ports + capacitors + 1
+    std::array<std::size_t, maxStates> capacitorRow{};  // by state; meaningful for capacitors
+};
+
+// Fills M (size x size) and R (size rows of `stride` entries, at least
+// states + 1): column 0 the unit source, column j + 1 the unit excitation of
+// state j, the other columns zero. False when the network does not fit the
+// fixed sizes. Audio thread.
+bool assembleSystem(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs, double* M,
+                    double* R, std::size_t stride, NetworkSystem& system) noexcept;
+
+// From the solved column `column` of X (rows of `stride` entries): the
+// derivative of each state, then the output, into `values` (states + 1
+// entries). Audio thread.
+void readColumn(const CompiledNetwork& network, const NetworkSystem& system, const double* X, std::size_t stride,
+                std::size_t column, double* values) noexcept;
+
+// Every coefficient within the order is finite. Audio thread.
+bool isFinite(const FixedStateSpace& model) noexcept;
 
 // Solves M X = R in place (M n x n, R n x cols, both row-major with rows of
 // their own width): R holds X, M is destroyed. False on a zero pivot. Audio thread.

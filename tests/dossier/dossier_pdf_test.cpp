@@ -1,7 +1,10 @@
 #include "dossier/dossier_pdf.h"
 
+#include "dossier/curves_page.h"
 #include "dossier/dossier_context.h"
+#include "dossier/notes_page.h"
 #include "dossier/page_footer.h"
+#include "engine/documents/montage.h"
 #include "engine/model/builtin_schematics.h"
 #include "pdf_test_support.h"
 #include "tests/engine/test_circuits.h"
@@ -10,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -54,10 +58,15 @@ TEST(DossierPdf, KitPagesInOrder) {
     std::string bytes;
     const DossierResult result = buildDossierPdf(requestFor(kit), "", &bytes);
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.sections, (std::vector<std::string>{"garde", "schema", "composants", "composants (suite)"}));
-    EXPECT_EQ(result.landscape, (std::vector<bool>{false, true, false, false}));  // the kit is drawn wide
+    EXPECT_EQ(result.sections, (std::vector<std::string>{"garde", "schema", "composants", "composants (suite)",
+                                                         "courbes", "courbes (suite)", "courbes (suite)", "notes"}));
+    EXPECT_EQ(result.landscape, (std::vector<bool>{false, true, false, false, false, false, false, false}));
     EXPECT_EQ(result.partCount, 34);
     EXPECT_EQ(result.switchRowCount, 4);
+    // Four knob charts (the mid section's at both ends of WIDTH) and the
+    // description's three graphs of two switch sweeps over six positions.
+    EXPECT_EQ(result.chartCount, 7);
+    EXPECT_EQ(result.curveCount, 2 * 5 + 5 + 5 + 5 + 3 * 2 * 6);
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
 
     // Without a path or bytes the document is still built, and discarded.
@@ -115,6 +124,48 @@ TEST(DossierPdf, EveryBuiltinReadsBackFromOutside) {
             const std::string footer = "page " + std::to_string(page + 1) + " / " + std::to_string(pages);
             EXPECT_NE(pageTexts[page].find(footer), std::string::npos) << footer;
         }
+    }
+}
+
+// The stored settings page comes exactly when the memory holds snapshots,
+// just before the notes; the notes give the network's loss at 1 kHz and the
+// description's own notes under their heading only when it has some.
+TEST(DossierPdf, SnapshotsAndNotesCloseTheDossier) {
+    Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    const Montage montage = initialMontage(kit);
+    request.gainDb = montage.gain;
+    const std::string loss = insertionLossText(kit, neutralSetup(kit, request.setup), ',');
+
+    struct Case {
+        std::vector<std::string> snapshots;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {{{}, {}}, {{"doux", "fort"}, {}}, {{"seul"}, {"Câbler la masse en étoile."}}};
+    for (const auto& c : cases) {
+        request.storedSettings.clear();
+        for (const auto& name : c.snapshots) request.storedSettings.push_back(makeStoredSetting(montage, name));
+        kit.notes = c.notes;
+        const std::string pdf = scratchPath("closing.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        const std::size_t pages = result.sections.size();
+        ASSERT_GE(pages, 2u);
+        EXPECT_EQ(result.sections.back(), "notes");
+        EXPECT_EQ(std::count(result.sections.begin(), result.sections.end(), "reglages"), c.snapshots.empty() ? 0 : 1);
+        EXPECT_EQ(result.sections[pages - 2], c.snapshots.empty() ? "courbes (suite)" : "reglages");
+
+        const auto words = pdfWords(pdf);
+        std::string notes, settings;
+        for (const auto& word : words.back().words) notes += word.text + " ";
+        for (const auto& word : words[pages - 2].words) settings += word.text + " ";
+        EXPECT_NE(notes.find("1. Le réseau est entièrement passif"), std::string::npos) << notes;
+        EXPECT_NE(notes.find("il perd environ " + loss + " dB à 1 kHz"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("Notes du schéma") != std::string::npos, !c.notes.empty()) << notes;
+        if (!c.notes.empty()) {
+            EXPECT_NE(notes.find("Notes du schéma 1. Câbler la masse"), std::string::npos);
+        }
+        for (const auto& name : c.snapshots) EXPECT_NE(settings.find(" " + name + " "), std::string::npos) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "e2e.h"
 
+#include <elf.h>
 #include <sys/wait.h>
 #include <array>
 #include <cstdint>
@@ -124,6 +125,41 @@ std::string wrapState(const std::string& xml) {
     bytes += xml;
     bytes.push_back('\0');
     return bytes;
+}
+
+std::vector<DynamicSymbol> definedDynamicSymbols(const std::filesystem::path& sharedObject) {
+    const std::string bytes = readFile(sharedObject);
+    auto read = [&](size_t at, auto& value) {
+        if (at + sizeof value > bytes.size()) throw std::runtime_error("truncated ELF file: " + sharedObject.string());
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+    };
+    Elf64_Ehdr header;
+    read(0, header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        throw std::runtime_error("not a 64-bit ELF file: " + sharedObject.string());
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    for (size_t i = 0; i < sections.size(); ++i) read(header.e_shoff + i * header.e_shentsize, sections[i]);
+
+    std::vector<DynamicSymbol> symbols;
+    for (const Elf64_Shdr& table : sections) {
+        if (table.sh_type != SHT_DYNSYM) continue;
+        const Elf64_Shdr& names = sections.at(table.sh_link);
+        for (size_t at = table.sh_offset; at + sizeof(Elf64_Sym) <= table.sh_offset + table.sh_size;
+             at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            read(at, symbol);
+            if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_BIND(symbol.st_info) == STB_LOCAL) continue;
+            if (names.sh_offset + symbol.st_name >= bytes.size())
+                throw std::runtime_error("symbol name out of the file: " + sharedObject.string());
+            symbols.push_back({bytes.c_str() + names.sh_offset + symbol.st_name, ELF64_ST_BIND(symbol.st_info)});
+        }
+    }
+    return symbols;
+}
+
+std::filesystem::path bundleModule() {
+    const std::filesystem::path bundle = VANTREL_BUNDLE;
+    return bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes) {

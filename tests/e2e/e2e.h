@@ -38,6 +38,17 @@ std::string field(const std::string& output, const std::string& key);
 // Bytes in the framework's state wrapper: "VC2!", the length, the text, a zero.
 std::string wrapState(const std::string& xml);
 
+// The symbols a shared object defines in its dynamic symbol table: what the
+// dynamic linker lets other modules bind to.
+struct DynamicSymbol {
+    std::string name;
+    int binding = 0;  // STB_GLOBAL, STB_WEAK, STB_GNU_UNIQUE...
+};
+std::vector<DynamicSymbol> definedDynamicSymbols(const std::filesystem::path& sharedObject);
+
+// The module file inside the built bundle.
+std::filesystem::path bundleModule();
+
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 std::string readFile(const std::filesystem::path& file);
 

@@ -2,13 +2,16 @@
 
 #include "e2e.h"
 
+#include "engine/documents/setup_document.h"
 #include "engine/model/builtin_schematics.h"
 #include "engine/simulation/control_effect.h"
 #include "engine/simulation/frequency_response.h"
-#include "engine/documents/setup_document.h"
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -48,6 +51,24 @@ TEST(HostIdentity, LatencyFollowsTheOversampling) {
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(field(r.output, "latency samples"), latency) << rate;
     }
+}
+
+TEST(HostModule, ExportsItsEntryPointsOnly) {
+    std::vector<std::string> names;
+    for (const auto& symbol : definedDynamicSymbols(bundleModule())) {
+        names.push_back(symbol.name);
+        // A unique symbol keeps the module mapped after the host unloads it.
+        EXPECT_NE(symbol.binding, STB_GNU_UNIQUE) << symbol.name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
+}
+
+TEST(HostModule, LoadsUnloadsAndLoadsAgainInOneProcess) {
+    const auto r = runHost("reload", {"--seconds", "0.2"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("cycle 2: processor made, module unloaded"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("after reloading: filtered"), std::string::npos) << r.output;
 }
 
 const char* const parameterIds[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5", "knob6", "switch1",

@@ -4,9 +4,9 @@
 // solution to check the compiled models against.
 
 #include "engine/model/builtin_schematics.h"
-#include "engine/simulation/pot_branch.h"
 #include "engine/model/schematic.h"
 #include "engine/model/setup.h"
+#include "engine/simulation/pot_branch.h"
 #include "engine/simulation/state_space.h"
 
 #include <cmath>
@@ -261,6 +261,21 @@ inline Complex nodalTransfer(const Schematic& s, const Setup& setup, double hz, 
     solveComplex(y, rhs, n);
     const long out = idx(s.output);
     return out < 0 ? Complex(0.0) : rhs[static_cast<size_t>(out)];
+}
+
+// An LC ladder of eight sections behind a variable resistor on knob 1:
+// sixteen states, the largest model the engine runs.
+inline Schematic lcLadder() {
+    CircuitBuilder b;
+    b.pot("P1", "in", "n0", "n0", 10000, Taper::Lin, 0, 0.5);
+    // Names built by append: gcc 12 warns falsely on "L" + std::to_string(i).
+    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
+    for (int i = 0; i < 8; ++i) {
+        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
+        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
+        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
+    }
+    return b.schematic();
 }
 
 // The three-band equaliser kit as the module ships it.

@@ -141,21 +141,4 @@ TEST(HostState, ARestoreEndsAnAudition) {
     EXPECT_EQ(processor.appliedSetup.source, 0.0);
 }
 
-TEST(HostState, AnAuditionAppliesOnlyToItsSchematic) {
-    VantrelProcessor processor;
-    processor.selectSchematic("brique-plateau-aigu");
-    auto audition = processor.copySetup();
-    audition.source = 9000;
-    processor.setAuditionSetup(audition);
-    EXPECT_EQ(processor.appliedSetup.source, 9000.0);
-    {
-        // Another schematic with as many parts must not take the audition on.
-        const juce::ScopedLock held(processor.lock);
-        processor.schematic = processor.findBuiltinSchematic("brique-plateau-grave");
-        processor.setup = vntl::defaultSetup(*processor.schematic);
-    }
-    processor.rebuildModel();
-    EXPECT_EQ(processor.appliedSetup.source, 0.0);
-}
-
 }  // namespace

@@ -1,10 +1,16 @@
 // Reads the VST3 factory and class information directly, as a host's plug-in
 // scanner does, so that what the host sees (vendor, categories, SDK version)
-// can be printed and tested.
+// can be printed and tested; and takes the module through one whole life,
+// from loading to unloading, as a DAW does when it rescans or closes a project.
 
 #include "host.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <dlfcn.h>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -22,6 +28,10 @@ juce::String text(const char* s, size_t capacity) {
 
 }  // namespace
 
+using EntryProc = bool (*)(void*);
+using ExitProc = bool (*)();
+using FactoryProc = Steinberg::IPluginFactory* (*)();
+
 FactoryInfo readFactoryInfo(const juce::File& bundle) {
     FactoryInfo info;
     juce::DynamicLibrary library;
@@ -31,9 +41,6 @@ FactoryInfo readFactoryInfo(const juce::File& bundle) {
         return info;
     }
 
-    using EntryProc = bool (*)(void*);
-    using ExitProc = bool (*)();
-    using FactoryProc = Steinberg::IPluginFactory* (*)();
     auto entry = reinterpret_cast<EntryProc>(library.getFunction("ModuleEntry"));
     auto exit = reinterpret_cast<ExitProc>(library.getFunction("ModuleExit"));
     auto getFactory = reinterpret_cast<FactoryProc>(library.getFunction("GetPluginFactory"));
@@ -80,6 +87,52 @@ FactoryInfo readFactoryInfo(const juce::File& bundle) {
     }
     exit();
     return info;
+}
+
+ModuleCycle cycleModule(const juce::File& bundle) {
+    ModuleCycle cycle;
+    const auto file = moduleFile(bundle);
+    const auto path = file.getFullPathName();
+    {
+        juce::DynamicLibrary library;
+        if (!library.open(path)) {
+            cycle.error = "cannot open " + path;
+            return cycle;
+        }
+        auto entry = reinterpret_cast<EntryProc>(library.getFunction("ModuleEntry"));
+        auto exit = reinterpret_cast<ExitProc>(library.getFunction("ModuleExit"));
+        auto getFactory = reinterpret_cast<FactoryProc>(library.getFunction("GetPluginFactory"));
+        if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle())) {
+            cycle.error = "the module does not start";
+            return cycle;
+        }
+        if (auto* factory = getFactory()) {
+            for (Steinberg::int32 i = 0; i < factory->countClasses() && !cycle.created; ++i) {
+                Steinberg::PClassInfo info;
+                if (factory->getClassInfo(i, &info) != Steinberg::kResultOk ||
+                    std::strcmp(info.category, kVstAudioEffectClass) != 0)
+                    continue;
+                void* object = nullptr;
+                if (factory->createInstance(info.cid, Steinberg::Vst::IComponent::iid, &object) !=
+                        Steinberg::kResultOk ||
+                    object == nullptr)
+                    continue;
+                auto* component = static_cast<Steinberg::Vst::IComponent*>(object);
+                cycle.created = component->initialize(nullptr) == Steinberg::kResultOk;
+                component->terminate();
+                component->release();
+            }
+            factory->release();
+        }
+        exit();
+    }  // the library closes here
+    // RTLD_NOLOAD finds a module only while it is still mapped.
+    if (void* stillThere = dlopen(path.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(stillThere);
+    } else {
+        cycle.unloaded = true;
+    }
+    return cycle;
 }
 
 }  // namespace host

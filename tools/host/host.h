@@ -33,6 +33,16 @@ struct Options {
     int responsePoints = 31;
     double responseLow = 20.0;
     double responseHigh = 20000.0;
+    // The editor command.
+    juce::File png;  // picture of the window
+    int width = 0;   // window size asked for; 0 keeps the plug-in's own
+    int height = 0;
+    juce::String palette = "graphite";
+    juce::String memory;                                        // "A" or "B"; empty keeps the state's
+    juce::String schematic;                                     // a built-in schematic id; empty keeps the state's
+    int opens = 1;                                              // times the window is opened and closed
+    bool audio = false;                                         // audio runs on a thread of its own meanwhile
+    std::vector<std::pair<juce::String, juce::String>> follow;  // --follow NAME=V while open
 };
 
 // Factory and class information read straight from the module's factory.
@@ -46,11 +56,42 @@ struct FactoryInfo {
 };
 FactoryInfo readFactoryInfo(const juce::File& bundle);
 
+// One life of the module with the bare VST3 calls: loaded, entered, one
+// processor made, initialised and released, exited, unloaded. `unloaded`
+// tells whether the module really left the process.
+struct ModuleCycle {
+    bool created = false;
+    bool unloaded = false;
+    juce::String error;
+};
+ModuleCycle cycleModule(const juce::File& bundle);
+
 // Loads the plug-in with JUCE's VST3 hosting; throws std::runtime_error.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize);
 
+// Loads the bundle as the options say: channels, state bytes, parameters.
+std::unique_ptr<juce::AudioPluginInstance> loadConfigured(const Options& options);
+
 // Sets parameters by name or id; throws std::runtime_error on an unknown name.
 void applyParameters(juce::AudioPluginInstance& plugin, const Options& options);
+// One parameter by name or id, to a normalised value, as one gesture.
+void setParameter(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised);
+
+// JUCE's VST3 hosting keeps a plug-in's state as XML holding the component's
+// and the controller's states; these are the component's own bytes.
+juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin);
+void setComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component);
+// Writes the component's bytes to --state-out, when given.
+void saveState(juce::AudioPluginInstance& plugin, const Options& options);
+
+// Opens the plug-in's window, as the editor command of the usage text says.
+int openEditor(const Options& options);
+// No X display to open windows on.
+bool needsVirtualDisplay();
+// Runs this same command line under xvfb-run; returns only on failure.
+int runUnderVirtualDisplay(int argc, char** argv);
+// Before anything else touches Xlib.
+void prepareXlib();
 
 // Processes a buffer in place, in blocks.
 void processInBlocks(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize);

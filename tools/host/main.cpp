@@ -3,6 +3,8 @@
 
 #include "host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +26,11 @@ commands:
               parameters and processed output bit for bit (exit 1 on mismatch)
   demo        info, then a sweep through the plug-in into --out-dir:
               input.wav, output.wav and response.csv
+  reload      load, use and unload the module twice, then load it again and
+              filter a signal (exit 1 unless every step works)
+  editor      open the plug-in's window on the X display (under xvfb-run
+              when there is none), let it settle and report its picture;
+              the plug-in gets a fresh home folder of its own
 
 options:
   --rate HZ           sample rate (48000)
@@ -39,6 +46,17 @@ options:
                       state) before --set
   --state-out FILE    save the plug-in's own component state after the command
   --out FILE, --in-out FILE, --csv FILE, --out-dir DIR
+
+editor options:
+  --png FILE          write the window's picture
+  --size WxH          resize the window as a user would (pixels)
+  --palette NAME      graphite or ambre (graphite)
+  --memory A|B        the memory shown
+  --schematic ID      the built-in schematic shown
+  --opens N           open and close the window N times (1)
+  --audio             run audio through the plug-in meanwhile
+  --follow NAME=V     while open, set a parameter (normalised) and report
+                      how much of the picture changed two ticks later
 )";
 
 juce::File absolute(const juce::String& path) {
@@ -92,6 +110,25 @@ Options parse(int argc, char** argv) {
             o.stateIn = absolute(next());
         else if (arg == "--state-out")
             o.stateOut = absolute(next());
+        else if (arg == "--png")
+            o.png = absolute(next());
+        else if (arg == "--size") {
+            const auto size = next();
+            o.width = size.upToFirstOccurrenceOf("x", false, false).getIntValue();
+            o.height = size.fromFirstOccurrenceOf("x", false, false).getIntValue();
+            if (o.width <= 0 || o.height <= 0) throw std::invalid_argument("--size needs WIDTHxHEIGHT");
+        } else if (arg == "--palette")
+            o.palette = next();
+        else if (arg == "--memory")
+            o.memory = next();
+        else if (arg == "--schematic")
+            o.schematic = next();
+        else if (arg == "--opens")
+            o.opens = next().getIntValue();
+        else if (arg == "--audio")
+            o.audio = true;
+        else if (arg == "--follow")
+            o.follow.push_back(splitAssignment(next()));
         else
             throw std::invalid_argument("unknown option " + arg.toStdString());
     }
@@ -101,52 +138,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// JUCE's VST3 hosting keeps a plug-in's state as XML holding the component's
-// and the controller's states; files here hold the component's own bytes.
-juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin) {
-    juce::MemoryBlock hosted;
-    plugin.getStateInformation(hosted);
-    juce::MemoryBlock component;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hosted.getData(), static_cast<int>(hosted.getSize())))
-        if (auto* child = xml->getChildByName("IComponent")) component.fromBase64Encoding(child->getAllSubText());
-    return component;
-}
-
-void setComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component) {
-    juce::XmlElement xml("VST3PluginState");
-    xml.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
-    juce::MemoryBlock hosted;
-    juce::AudioProcessor::copyXmlToBinary(xml, hosted);
-    plugin.setStateInformation(hosted.getData(), static_cast<int>(hosted.getSize()));
-}
-
-std::unique_ptr<juce::AudioPluginInstance> load(const Options& o) {
-    auto plugin = loadPlugin(o.bundle, o.sampleRate, o.blockSize);
-    if (o.channels == 1) {
-        plugin->releaseResources();
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add(juce::AudioChannelSet::mono());
-        mono.outputBuses.add(juce::AudioChannelSet::mono());
-        if (!plugin->setBusesLayout(mono)) throw std::runtime_error("the plug-in refuses mono");
-        plugin->prepareToPlay(o.sampleRate, o.blockSize);
-    }
-    if (o.stateIn != juce::File()) {
-        juce::MemoryBlock state;
-        if (!o.stateIn.loadFileAsData(state))
-            throw std::runtime_error("cannot read " + o.stateIn.getFullPathName().toStdString());
-        setComponentState(*plugin, state);
-    }
-    applyParameters(*plugin, o);
-    return plugin;
-}
-
-void saveState(juce::AudioPluginInstance& plugin, const Options& o) {
-    if (o.stateOut == juce::File()) return;
-    const auto state = componentState(plugin);
-    if (!o.stateOut.replaceWithData(state.getData(), state.getSize()))
-        throw std::runtime_error("cannot write " + o.stateOut.getFullPathName().toStdString());
-}
-
 int info(const Options& o) {
     const auto factory = readFactoryInfo(o.bundle);
     if (factory.error.isNotEmpty()) throw std::runtime_error(factory.error.toStdString());
@@ -154,7 +145,7 @@ int info(const Options& o) {
     for (const auto& c : factory.classes)
         std::cout << "class: " << c.name << " | " << c.category << " | " << c.subCategories << " | vendor " << c.vendor
                   << " | version " << c.version << " | sdk " << c.sdkVersion << "\n";
-    auto plugin = load(o);
+    auto plugin = loadConfigured(o);
     printPluginInfo(*plugin, o.sampleRate, o.blockSize, std::cout);
     saveState(*plugin, o);
     return exitOk;
@@ -162,7 +153,7 @@ int info(const Options& o) {
 
 int process(const Options& o) {
     if (o.outputWav == juce::File()) throw std::invalid_argument("process needs --out");
-    auto plugin = load(o);
+    auto plugin = loadConfigured(o);
     auto audio = makeSignal(o);
     if (o.inputWav != juce::File()) {
         writeWav(o.inputWav, audio, o.sampleRate);
@@ -177,7 +168,7 @@ int process(const Options& o) {
 
 int response(const Options& o) {
     if (o.csv == juce::File()) throw std::invalid_argument("response needs --csv");
-    auto plugin = load(o);
+    auto plugin = loadConfigured(o);
     writeResponseCsv(o.csv, measureResponse(*plugin, o));
     std::cout << "wrote " << o.csv.getFullPathName() << "\n";
     return exitOk;
@@ -194,14 +185,14 @@ void settle(juce::AudioPluginInstance& plugin, const Options& o) {
 }
 
 int roundtrip(const Options& o) {
-    auto first = load(o);
+    auto first = loadConfigured(o);
     settle(*first, o);  // the host's parameter changes reach the plug-in, which may snap them
     const auto state = componentState(*first);
 
     Options plain = o;  // the second instance gets its settings from the state only
     plain.normalisedSets.clear();
     plain.textSets.clear();
-    auto second = load(plain);
+    auto second = loadConfigured(plain);
     setComponentState(*second, state);
     settle(*second, o);
 
@@ -238,6 +229,24 @@ int demo(Options o) {
     return response(o);
 }
 
+int reload(const Options& o) {
+    bool ok = true;
+    for (int i = 1; i <= 2; ++i) {
+        const auto cycle = cycleModule(o.bundle);
+        std::cout << "cycle " << i << ": processor " << (cycle.created ? "made" : "not made") << ", module "
+                  << (cycle.unloaded ? "unloaded" : "still loaded") << cycle.error << "\n";
+        ok = ok && cycle.created && cycle.unloaded && cycle.error.isEmpty();
+    }
+    auto plugin = loadConfigured(o);
+    auto audio = makeSignal(o);
+    processInBlocks(*plugin, audio, o.blockSize);
+    const auto range = audio.findMinMax(0, 0, audio.getNumSamples());
+    const float peak = std::max(-range.getStart(), range.getEnd());
+    const bool heard = std::isfinite(peak) && peak > 0.0f;
+    std::cout << "after reloading: " << (heard ? "filtered" : "silent") << "\n";
+    return ok && heard ? exitOk : exitFailure;
+}
+
 int run(int argc, char** argv) {
     Options o;
     try {
@@ -251,6 +260,8 @@ int run(int argc, char** argv) {
     if (o.command == "response") return response(o);
     if (o.command == "roundtrip") return roundtrip(o);
     if (o.command == "demo") return demo(o);
+    if (o.command == "reload") return reload(o);
+    if (o.command == "editor") return openEditor(o);
     std::cerr << "unknown command " << o.command << "\n" << usage;
     return exitUsage;
 }
@@ -259,6 +270,10 @@ int run(int argc, char** argv) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "editor") == 0 && host::needsVirtualDisplay())
+        return host::runUnderVirtualDisplay(argc, argv);
+    host::prepareXlib();
+
     // The GUI initialiser gives the hosted plug-in a message manager on this
     // thread; no X display is needed as long as no editor is opened.
     juce::ScopedJuceInitialiser_GUI juce;

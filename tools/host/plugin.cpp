@@ -53,9 +53,12 @@ void setNormalised(juce::AudioProcessorParameter& p, float value) {
 
 }  // namespace
 
+void setParameter(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised) {
+    setNormalised(*findParameter(plugin, name), juce::jlimit(0.0f, 1.0f, normalised));
+}
+
 void applyParameters(juce::AudioPluginInstance& plugin, const Options& options) {
-    for (const auto& [name, value] : options.normalisedSets)
-        setNormalised(*findParameter(plugin, name), juce::jlimit(0.0f, 1.0f, value.getFloatValue()));
+    for (const auto& [name, value] : options.normalisedSets) setParameter(plugin, name, value.getFloatValue());
     for (const auto& [name, text] : options.textSets) {
         auto* p = findParameter(plugin, name);
         setNormalised(*p, p->getValueForText(text));
@@ -173,6 +176,50 @@ void printPluginInfo(juce::AudioPluginInstance& plugin, double sampleRate, int b
             << p->getNumSteps() << " | value " << p->getValue() << " | text \"" << p->getCurrentValueAsText() << "\""
             << (p == plugin.getBypassParameter() ? " | bypass" : "") << "\n";
     }
+}
+
+juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin) {
+    juce::MemoryBlock hosted;
+    plugin.getStateInformation(hosted);
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hosted.getData(), static_cast<int>(hosted.getSize())))
+        if (auto* child = xml->getChildByName("IComponent")) component.fromBase64Encoding(child->getAllSubText());
+    return component;
+}
+
+void setComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component) {
+    juce::XmlElement xml("VST3PluginState");
+    xml.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock hosted;
+    juce::AudioProcessor::copyXmlToBinary(xml, hosted);
+    plugin.setStateInformation(hosted.getData(), static_cast<int>(hosted.getSize()));
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadConfigured(const Options& o) {
+    auto plugin = loadPlugin(o.bundle, o.sampleRate, o.blockSize);
+    if (o.channels == 1) {
+        plugin->releaseResources();
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add(juce::AudioChannelSet::mono());
+        mono.outputBuses.add(juce::AudioChannelSet::mono());
+        if (!plugin->setBusesLayout(mono)) throw std::runtime_error("the plug-in refuses mono");
+        plugin->prepareToPlay(o.sampleRate, o.blockSize);
+    }
+    if (o.stateIn != juce::File()) {
+        juce::MemoryBlock state;
+        if (!o.stateIn.loadFileAsData(state))
+            throw std::runtime_error("cannot read " + o.stateIn.getFullPathName().toStdString());
+        setComponentState(*plugin, state);
+    }
+    applyParameters(*plugin, o);
+    return plugin;
+}
+
+void saveState(juce::AudioPluginInstance& plugin, const Options& o) {
+    if (o.stateOut == juce::File()) return;
+    const auto state = componentState(plugin);
+    if (!o.stateOut.replaceWithData(state.getData(), state.getSize()))
+        throw std::runtime_error("cannot write " + o.stateOut.getFullPathName().toStdString());
 }
 
 }  // namespace host

@@ -22,6 +22,11 @@ struct FilterEngineInspector {
     bool crossfading() const { return engine.crossfading; }
     int crossfadeLength() const { return engine.crossfadeLength; }
 
+    // Every knob movement rebuilds the model in full, as before knob updates.
+    void rebuildKnobsInFull() { engine.knobUpdates = false; }
+    // This group's glide runs on the factors of an updated model's change.
+    bool glidingByChange() const { return engine.interpolate && engine.glideByChange; }
+
     // The adoption step alone, as the next group start would run it.
     void adopt() { engine.adoptPendingModel(); }
 
@@ -31,7 +36,8 @@ struct FilterEngineInspector {
         for (const auto* states : {&engine.state, &engine.oldState})
             for (const StateVector& s : *states)
                 if (!std::all_of(s.begin(), s.end(), zero)) return false;
-        for (const auto* stages : {&engine.up2x, &engine.up4x, &engine.down4x, &engine.down2x})
+        const Resampler& r = engine.resampler;
+        for (const auto* stages : {&r.up2x, &r.up4x, &r.down4x, &r.down2x})
             for (const Halfband& h : *stages)
                 for (const auto* v : {&h.upInput, &h.upOutput, &h.downInput, &h.downOutput})
                     if (!std::all_of(v->begin(), v->end(), zero) || h.downHeld != 0.0) return false;

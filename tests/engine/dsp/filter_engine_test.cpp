@@ -351,6 +351,62 @@ TEST(FilterEngine, KnobMovesBelowTheThresholdNeverRebuild) {
     EXPECT_FALSE(sameModel());
 }
 
+// A moving knob updates the model instead of rebuilding it; what is heard
+// must be what the full rebuild gives. Sweeps of one knob (one branch, then a
+// ganged pair), of two knobs at once, and of one knob after another, which
+// moves the point the updates start from.
+TEST(FilterEngine, MovingKnobsSoundAsWithAFullRebuild) {
+    struct Sweep {
+        const char* name;
+        std::vector<std::pair<int, double>> starts;  // (sample, knob slot * 10 + target)
+    };
+    const Sweep sweeps[] = {
+        {"BOOST", {{0, 0 * 10 + 1.0}}},
+        {"mid LEVEL, two branches", {{0, 3 * 10 + 0.9}}},
+        {"ATTEN and WIDTH at once", {{0, 1 * 10 + 1.0}, {0, 2 * 10 + 0.7}}},
+        {"BOOST, then high LEVEL", {{0, 0 * 10 + 0.8}, {6000, 4 * 10 + 0.05}, {9000, 0 * 10 + 0.1}}},
+    };
+    const Schematic kit = test::equaliserKit();
+    const vntl::Setup setup = setupWith(kit, 600.0, 10000.0);
+    for (const double rate : {44100.0, 96000.0, 192000.0}) {
+        for (const Sweep& sweep : sweeps) {
+            SCOPED_TRACE(std::string(sweep.name) + " at " + std::to_string(rate));
+            Stereo outputs[2];
+            bool updated = false;
+            for (int full = 0; full < 2; ++full) {
+                auto engine = std::make_unique<FilterEngine>();
+                const FilterEngineInspector inspect{*engine};
+                for (int k = 0; k < knobSlotCount; ++k)
+                    engine->knobTarget[static_cast<std::size_t>(k)].exchange(setup.knobs[k]);
+                if (full == 1) FilterEngineInspector{*engine}.rebuildKnobsInFull();
+                engine->prepare(rate, 2);
+                engine->publishModel(compiled(kit, setup));
+                Stereo s = noise(16384, 31, 0.25f);
+                std::size_t next = 0;
+                for (int done = 0; done < 16384; done += 256) {
+                    for (; next < sweep.starts.size() && sweep.starts[next].first <= done; ++next) {
+                        const double code = sweep.starts[next].second;
+                        const auto slot = static_cast<std::size_t>(code / 10.0);
+                        engine->knobTarget[slot].exchange(code - 10.0 * static_cast<double>(slot));
+                    }
+                    float* pointers[2] = {s[0].data() + done, s[1].data() + done};
+                    engine->process(pointers, 2, 256);
+                    updated = updated || (full == 0 && inspect.glidingByChange());
+                }
+                outputs[full] = s;
+            }
+            EXPECT_TRUE(updated) << "the updates were used";
+            // Within 1e-9 before the output is rounded to float.
+            for (int ch = 0; ch < 2; ++ch)
+                for (std::size_t n = 0; n < outputs[0][ch].size(); ++n) {
+                    const double a = outputs[0][ch][n], b = outputs[1][ch][n];
+                    ASSERT_LE(std::abs(a - b), 1e-9 + std::max(std::abs(a), std::abs(b)) * 0x1p-24)
+                        << "channel " << ch << " sample " << n;
+                }
+        }
+    }
+}
+
 // ---- Model hand-off ---------------------------------------------------------
 
 TEST(ModelHandOff, OnlyTheLastOfABurstIsAdopted) {
@@ -551,24 +607,50 @@ TEST(FilterEngineGuards, NonFiniteControlsActAsUsableValues) {
     }
 }
 
-TEST(FilterEngineGuards, NonFiniteInputSamplesCountAsSilence) {
+// A non-finite input sample reaches the output, so its block comes out silent
+// on both channels and leaves no memory behind: the audio after it is that of
+// an engine that never saw the sample, once the other's filters have settled.
+TEST(FilterEngineGuards, NonFiniteInputSilencesItsBlockThenCleanAudioRecovers) {
+    struct Case {
+        const char* name;
+        int channel;
+        float value;
+        bool network;
+    };
+    const Case cases[] = {
+        {"NaN in the first channel", 0, static_cast<float>(nan), true},
+        {"infinity in the second channel", 1, static_cast<float>(inf), true},
+        {"minus infinity before any network", 0, static_cast<float>(-inf), false},
+    };
     const Schematic s = twoSections();
-    Stereo bad = noise(3000, 8);
-    Stereo zeroed = bad;
-    const std::pair<int, float> poison[] = {{0, nan}, {1, inf}, {0, -inf}};
-    for (int i = 0; i < 3; ++i) {
-        const auto at = static_cast<std::size_t>(700 + 611 * i);
-        const int channel = poison[i].first;
-        bad[channel][at] = poison[i].second;
-        zeroed[channel][at] = 0.0f;
+    constexpr int block = 256;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stereo outputs[2];
+        for (int poisoned = 0; poisoned < 2; ++poisoned) {
+            auto engine = preparedEngine();
+            FilterEngineInspector inspect{*engine};
+            if (c.network) engine->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
+            Stereo before = noise(2048, 5);
+            run(*engine, before, block);
+            Stereo hit = noise(block, 6);
+            if (poisoned == 1) {
+                hit[c.channel][100] = c.value;
+                run(*engine, hit, block);
+                EXPECT_EQ(hit, constant(block, 0.0f));
+                EXPECT_TRUE(inspect.memoryClear());
+            } else {
+                run(*engine, hit, block);
+            }
+            outputs[poisoned] = noise(4096, 7);
+            run(*engine, outputs[poisoned], block);
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            for (float y : outputs[1][ch]) ASSERT_TRUE(std::isfinite(y));
+            for (std::size_t n = 2048; n < outputs[1][ch].size(); ++n)
+                ASSERT_NEAR(outputs[1][ch][n], outputs[0][ch][n], 1e-6) << "channel " << ch << " sample " << n;
+        }
     }
-    Stereo outputs[2] = {bad, zeroed};
-    for (Stereo& out : outputs) {
-        auto engine = preparedEngine();
-        engine->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
-        run(*engine, out, 256);
-    }
-    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 // A non-finite processed signal silences its whole block on every channel and

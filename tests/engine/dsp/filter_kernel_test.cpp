@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,19 +30,6 @@ std::vector<LanePair> noise(std::size_t length, unsigned seed) {
     std::vector<LanePair> x(length);
     for (LanePair& p : x) p = {uniform(random), uniform(random)};
     return x;
-}
-
-// An LC ladder of eight sections behind a variable resistor: sixteen states.
-Schematic ladder() {
-    test::CircuitBuilder b;
-    b.pot("P1", "in", "n0", "n0", 10000, Taper::Lin, 0, 0.5);
-    const auto name = [](char prefix, int i) { return std::string(1, prefix).append(std::to_string(i)); };
-    for (int i = 0; i < 8; ++i) {
-        const std::string to = i == 7 ? std::string("out") : name('n', i + 1);
-        b.inductor(name('L', i + 1), name('n', i), to, 0.01 * (i + 1), 10.0);
-        b.capacitor(name('C', i + 1), to, "gnd", 47e-9 * (i + 1));
-    }
-    return b.schematic();
 }
 
 Schematic rc() {
@@ -120,7 +109,7 @@ TEST(FilterKernel, StateSpaceLanesFollowStepStateSpace) {
          }()},
         {"rc", discrete(rc(), 0.0, 0.5)},
         {"kit", discrete(test::equaliserKit(), 600.0, 0.5)},
-        {"ladder", discrete(ladder(), 600.0, 0.5)},
+        {"ladder", discrete(test::lcLadder(), 600.0, 0.5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +132,7 @@ TEST(FilterKernel, StateSpaceLanesFollowStepStateSpace) {
 
 // A host sample of `factor` steps at a time, against the steps one by one.
 TEST(FilterKernel, BlocksFollowStepStateSpace) {
-    for (const Schematic& s : {rc(), test::equaliserKit(), ladder()}) {
+    for (const Schematic& s : {rc(), test::equaliserKit(), test::lcLadder()}) {
         const FixedStateSpace model = discrete(s, 600.0, 0.5);
         for (const int factor : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(model.order) + " states, x" + std::to_string(factor));
@@ -191,31 +180,77 @@ double glideStep(const FixedStateSpace& p, const FixedStateSpace& n, StateVector
     return y;
 }
 
+using GlideKernel = std::function<void(StateVector&, StateVector&, LanePair*, int, int, int)>;
+
+// The worst difference from glideStep over a hundred groups of stretches of
+// varied lengths.
+double worstGlideError(const FixedStateSpace& from, const FixedStateSpace& to, const GlideKernel& kernel) {
+    constexpr int span = 128;  // a group at four times the host rate
+    StateVector s0{}, s1{}, r0{}, r1{};
+    double worst = 0.0;
+    unsigned seed = 9;
+    for (int group = 0; group < 100; ++group) {
+        for (int first = 0; first < span;) {
+            const int count = std::min(span - first, stretches[static_cast<std::size_t>(group + first) % 7]);
+            std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
+            std::vector<LanePair> ref;
+            for (int i = 0; i < count; ++i) {
+                const double t = static_cast<double>(first + i + 1) / span;
+                ref.push_back({glideStep(from, to, r0, x[static_cast<std::size_t>(i)][0], t),
+                               glideStep(from, to, r1, x[static_cast<std::size_t>(i)][1], t)});
+            }
+            kernel(s0, s1, x.data(), count, first, span);
+            worst = std::max(worst, worstError(x, ref, 2));
+            first += count;
+        }
+    }
+    return worst;
+}
+
 TEST(FilterKernel, InterpolatedLanesFollowTheGlide) {
-    for (const Schematic& s : {test::equaliserKit(), ladder()}) {
+    for (const Schematic& s : {test::equaliserKit(), test::lcLadder()}) {
         const FixedStateSpace from = discrete(s, 600.0, 0.3);
         const FixedStateSpace to = discrete(s, 600.0, 0.35);
         SCOPED_TRACE(to.order);
-        constexpr int span = 128;  // a group at four times the host rate
-        StateVector s0{}, s1{}, r0{}, r1{};
-        double worst = 0.0;
-        unsigned seed = 9;
-        for (int group = 0; group < 100; ++group) {
-            for (int first = 0; first < span;) {
-                const int count = std::min(span - first, stretches[static_cast<std::size_t>(group + first) % 7]);
-                std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
-                std::vector<LanePair> ref;
-                for (int i = 0; i < count; ++i) {
-                    const double t = static_cast<double>(first + i + 1) / span;
-                    ref.push_back({glideStep(from, to, r0, x[static_cast<std::size_t>(i)][0], t),
-                                   glideStep(from, to, r1, x[static_cast<std::size_t>(i)][1], t)});
-                }
-                stepLanesInterpolated(from, to, s0, s1, 2, x.data(), count, first, span);
-                worst = std::max(worst, worstError(x, ref, 2));
-                first += count;
-            }
+        EXPECT_LT(worstGlideError(from, to,
+                                  [&](StateVector& a, StateVector& b, LanePair* x, int count, int first, int span) {
+                                      stepLanesInterpolated(from, to, a, b, 2, x, count, first, span);
+                                  }),
+                  tolerance);
+    }
+}
+
+// The same glide through the factors of the change between two updated
+// models: rank 1 (the kit's BOOST, the ladder's resistor) and 2 (the kit's
+// mid LEVEL, two tracks of one pot).
+TEST(FilterKernel, GlidingLanesFollowTheGlide) {
+    struct Case {
+        const char* name;
+        Schematic schematic;
+        std::size_t slot;
+    };
+    const Case cases[] = {{"kit BOOST", test::equaliserKit(), 0},
+                          {"kit mid LEVEL", test::equaliserKit(), 3},
+                          {"ladder", test::lcLadder(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto network = compileNetwork(c.schematic, test::setupWith(c.schematic, 600.0, 10000.0));
+        auto update = std::make_unique<KnobUpdate>();
+        Knobs knobs[3] = {{}, {}, {}};
+        for (int i = 0; i < 3; ++i) {
+            knobs[i] = defaultSetup(c.schematic).knobs;
+            knobs[i][c.slot] = 0.3 + 0.05 * i;
         }
-        EXPECT_LT(worst, tolerance);
+        FixedStateSpace from, to;
+        ModelChange change;
+        ASSERT_TRUE(update->follow(*network, knobs[0], knobs[1], 192000.0, from, change));
+        ASSERT_TRUE(update->follow(*network, knobs[1], knobs[2], 192000.0, to, change));
+        ASSERT_LE(change.rank, maxGlideRank);
+        EXPECT_LT(worstGlideError(from, to,
+                                  [&](StateVector& a, StateVector& b, LanePair* x, int count, int first, int span) {
+                                      stepLanesGliding(from, change, a, b, 2, x, count, first, span);
+                                  }),
+                  tolerance);
     }
 }
 

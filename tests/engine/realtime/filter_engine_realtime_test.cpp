@@ -53,7 +53,7 @@ struct Block {
 };
 
 // Processing with knobs, gain and bypass moving (non-finite values among
-// them), adoption of accepted and refused networks, and the message
+// them, and in the audio), adoption of accepted and refused networks, and the message
 // thread's release, all without one allocation.
 TEST(FilterEngineRealtime, ProcessingAndAdoptionAllocateNothing) {
     const Schematic kit = test::equaliserKit();
@@ -75,6 +75,7 @@ TEST(FilterEngineRealtime, ProcessingAndAdoptionAllocateNothing) {
         engine->gainDb.exchange(n % 50 == 0 ? nan : -6.0 + n % 12);
         engine->bypass.exchange(n % 100 > 90);
         block.fill(n);
+        if (n % 37 == 36) block.right[static_cast<std::size_t>(n % blockSize)] = static_cast<float>(nan);
         engine->process(block.pointers, 2, blockSize);
         for (float y : block.left) finite = finite && std::isfinite(y);
     }

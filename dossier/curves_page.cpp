@@ -1,0 +1,337 @@
+#include "dossier/curves_page.h"
+
+#include "dossier/dossier_text.h"
+#include "engine/simulation/frequency_response.h"
+#include "engine/simulation/switch_frequency.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vntl {
+
+namespace {
+
+constexpr double margin = 56.0;
+constexpr double legendSize = 8.5;
+constexpr double legendRowHeight = 12.0;
+constexpr double titleSize = 11.0;
+constexpr double titleLineHeight = 14.0;
+constexpr double captionSize = 8.0;
+constexpr double captionLineHeight = 10.0;
+constexpr double generalCaptionLineHeight = 11.0;
+constexpr double chartHeight = 150.0;
+// From the legend's end: 10 points above the frame, the frame, its labels
+// and one caption line, and the gap before the next chart's title.
+constexpr double chartBlockHeight = 10.0 + chartHeight + 48.0;
+constexpr double captionBaselineBelowTop = chartHeight + 30.0;
+constexpr double bottomLimit = 54.0;  // above the footer
+constexpr int swatchCount = 5;
+
+void setKnob(Setup& setup, int slot, double rotation) {
+    if (slot >= 0 && slot < knobSlotCount) setup.knobs[static_cast<std::size_t>(slot)] = rotation;
+}
+
+bool linkIsOn(const Schematic& schematic, const Setup& setup, std::size_t link) {
+    return link < setup.linkStates.size() ? setup.linkStates[link] : schematic.links[link].initiallyLinked;
+}
+
+const SwitchTableRow* rowOfSlot(const std::vector<SwitchTableRow>& rows, int slot) {
+    const auto found = std::find_if(rows.begin(), rows.end(), [slot](const auto& row) { return row.slot == slot; });
+    return found != rows.end() ? &*found : nullptr;
+}
+
+std::string centreText(double centreDb, char separator) {
+    const bool integral = std::fabs(centreDb - std::round(centreDb)) <= 1e-6;
+    return numberText(centreDb, integral ? 0 : 1, separator);
+}
+
+// The knob sections' charts, in the order the sections first appear among the knobs.
+void addKnobSectionGroups(const DossierRequest& request, const std::vector<SwitchTableRow>& rows, const Setup& neutral,
+                          std::vector<CurveGroup>& groups) {
+    const Schematic& schematic = *request.schematic;
+    const auto& texts = request.texts;
+    const char separator = request.decimalSeparator;
+    std::vector<std::string> sections;
+    for (const auto& control : schematic.controls)
+        if (!control.isSwitch && std::find(sections.begin(), sections.end(), control.section) == sections.end())
+            sections.push_back(control.section);
+
+    for (const auto& section : sections) {
+        std::vector<const Control*> knobs, levels, others;
+        for (const auto& control : schematic.controls) {
+            if (control.isSwitch || control.section != section) continue;
+            knobs.push_back(&control);
+            (control.role == ControlRole::Level ? levels : others).push_back(&control);
+        }
+        const std::string caption = switchesCaption(schematic, request.setup, rows, texts, separator, section);
+
+        if (levels.empty() || others.empty()) {
+            CurveGroup group{section, caption, {}};
+            for (const Control* knob : knobs)
+                group.series.push_back(knobSweep(*knob, neutral, sweepRotations(), texts, separator));
+            groups.push_back(std::move(group));
+            continue;
+        }
+        // The level knobs' effect depends on the width or frequency knob: show both of its ends.
+        for (const Control* other : others) {
+            for (const double end : {0.0, 1.0}) {
+                Setup base = neutral;
+                setKnob(base, other->slot, end);
+                const char* key = end == 0.0 ? "dossier.curves.atMin" : "dossier.curves.atMax";
+                CurveGroup group{section + " \xE2\x80\x94 " + dossierTextWith(texts, key, other->label), caption, {}};
+                for (const Control* level : levels)
+                    group.series.push_back(knobSweep(*level, base, sweepRotations(), texts, separator));
+                groups.push_back(std::move(group));
+            }
+        }
+    }
+}
+
+// One series of a description's graph: a switch through its usable
+// positions in increasing frequency, or a knob over the graph's rotations.
+CurveSeries graphSeries(const DossierRequest& request, const std::vector<SwitchTableRow>& rows, const Setup& neutral,
+                        const DossierSeries& wanted) {
+    const Schematic& schematic = *request.schematic;
+    const auto& texts = request.texts;
+    const char separator = request.decimalSeparator;
+    CurveSeries series{wanted.label, {}, {}};
+    const auto controlCount = static_cast<int>(schematic.controls.size());
+    if (wanted.sweep < 0 || wanted.sweep >= controlCount) return series;
+
+    Setup fixed = neutral;
+    for (const auto& [index, value] : wanted.set) {
+        if (index < 0 || index >= controlCount) continue;
+        const Control& control = schematic.controls[static_cast<std::size_t>(index)];
+        if (!control.isSwitch)
+            setKnob(fixed, control.slot, value);
+        else if (std::fabs(value) < 1e6)
+            setSwitchWithLinks(schematic, fixed, control.slot, static_cast<int>(std::trunc(value)));
+    }
+
+    const Control& swept = schematic.controls[static_cast<std::size_t>(wanted.sweep)];
+    if (!swept.isSwitch) {
+        CurveSeries sweep = knobSweep(swept, fixed, wanted.steps, texts, separator);
+        series.setups = std::move(sweep.setups);
+        series.caption = swept.label + " " + sweep.caption;
+        return series;
+    }
+
+    const SwitchTableRow* row = rowOfSlot(rows, swept.slot);
+    if (row == nullptr) return series;
+    struct Step {
+        double hz;
+        int position;
+        Setup setup;
+    };
+    std::vector<Step> steps;
+    for (const auto& position : row->positions) {
+        Setup setup = fixed;
+        setSwitchWithLinks(schematic, setup, swept.slot, position.position);
+        const double hz = switchPositionFrequency(schematic, setup, swept.slot, position.position);
+        steps.push_back({hz, position.position, std::move(setup)});
+    }
+    if (steps.empty()) return series;
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step& a, const Step& b) { return a.hz != b.hz ? a.hz < b.hz : a.position < b.position; });
+    for (auto& step : steps) series.setups.push_back(std::move(step.setup));
+    series.caption = dossierTextWith(texts, "dossier.curves.range", frequencyText(texts, steps.front().hz, separator),
+                                     frequencyText(texts, steps.back().hz, separator));
+    return series;
+}
+
+// A chart measured for the page: its title and caption lines and its legend rows.
+struct ChartLayout {
+    std::vector<std::string> titleLines;
+    std::vector<std::string> captionLines;
+    std::vector<std::vector<LegendEntry>> legendRows;
+
+    double height() const {
+        // A caption's first line lies within the chart block; only further lines add.
+        const double extraCaption = captionLines.size() > 1 ? (captionLines.size() - 1) * captionLineHeight : 0.0;
+        return static_cast<double>(legendRows.size()) * legendRowHeight +
+               static_cast<double>(titleLines.size()) * titleLineHeight + 2.0 + chartBlockHeight + extraCaption;
+    }
+};
+
+ChartLayout measureChart(PdfPageWriter& writer, const CurveGroup& group) {
+    ChartLayout layout;
+    const double contentWidth = writer.width - 2 * margin;
+    layout.titleLines = writer.wrap(fontCourierBold, titleSize, group.title, contentWidth);
+    // The caption sits under the frame, from its left edge to its right edge.
+    layout.captionLines = writer.wrap(fontCourier, captionSize, group.caption, writer.width - 146.0);
+
+    double rowWidth = 0.0;
+    for (std::size_t m = 0; m < group.series.size(); ++m) {
+        const auto& series = group.series[m];
+        LegendEntry entry;
+        entry.text = series.caption.empty() ? series.title : series.title + "  (" + series.caption + ")";
+        entry.colour = chartColour(static_cast<int>(m));
+        entry.width = writer.textWidth(fontCourier, legendSize, entry.text, 0.0) + 22.0 + 16.0;
+        if (layout.legendRows.empty() || (!layout.legendRows.back().empty() && rowWidth + entry.width > contentWidth)) {
+            layout.legendRows.emplace_back();
+            rowWidth = 0.0;
+        }
+        layout.legendRows.back().push_back(entry);
+        rowWidth += entry.width;
+    }
+    return layout;
+}
+
+void drawLegend(PdfPageWriter& writer, const ChartLayout& layout, double& y) {
+    for (const auto& row : layout.legendRows) {
+        double x = margin;
+        for (const auto& entry : row) {
+            // Five swatches from light to dark, as the family's curves are drawn.
+            for (int k = 0; k < swatchCount; ++k)
+                fillSwatch(writer, x + 3.4 * k, y + 3.0, 3.0, 7.0, tint(entry.colour, 0.3 + 0.175 * k));
+            writer.colouredText(fontCourier, legendSize, x + 22.0, y + 10.0, entry.text, alignLeft, entry.colour.data(),
+                                0.0);
+            x += entry.width;
+        }
+        y += legendRowHeight;
+    }
+}
+
+void drawCurves(PdfPageWriter& writer, const Schematic& schematic, const ChartArea& area, const CurveGroup& group,
+                DossierResult& result) {
+    for (std::size_t m = 0; m < group.series.size(); ++m) {
+        const ChartColour colour = chartColour(static_cast<int>(m));
+        const auto& setups = group.series[m].setups;
+        const std::size_t n = setups.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            // Lightest for the first setting, darkest and thickest for the last.
+            const double t = n > 1 ? static_cast<double>(k) / static_cast<double>(n - 1) : 1.0;
+            const ChartColour shade = tint(colour, 0.3 + 0.7 * t);
+            writer.curve(area, responseCurve(schematic, setups[k], responseGrid()), shade.data(),
+                         k + 1 == n ? 1.1 : 0.8);
+            ++result.curveCount;
+        }
+    }
+}
+
+}  // namespace
+
+Setup neutralSetup(const Schematic& schematic, const Setup& setup) {
+    Setup neutral = setup;
+    for (const auto& control : schematic.controls)
+        if (!control.isSwitch) setKnob(neutral, control.slot, control.neutral);
+    return neutral;
+}
+
+CurveSeries knobSweep(const Control& knob, const Setup& base, const std::vector<double>& rotations,
+                      const std::map<std::string, std::string>& texts, char separator) {
+    CurveSeries series{knob.label, {}, {}};
+    if (rotations.empty()) return series;
+    for (const double rotation : rotations) {
+        Setup setup = base;
+        setKnob(setup, knob.slot, rotation);
+        series.setups.push_back(std::move(setup));
+    }
+    series.caption = dossierTextWith(texts, "dossier.curves.range", percentText(rotations.front(), separator),
+                                     percentText(rotations.back(), separator));
+    return series;
+}
+
+void setSwitchWithLinks(const Schematic& schematic, Setup& setup, int slot, int position) {
+    if (slot < 0 || slot >= switchSlotCount) return;
+    setup.switches[static_cast<std::size_t>(slot)] = position;
+    for (std::size_t i = 0; i < schematic.links.size(); ++i) {
+        const SwitchLink& link = schematic.links[i];
+        if (!linkIsOn(schematic, setup, i)) continue;
+        const int partner = link.leaderSlot == slot     ? link.followerSlot
+                            : link.followerSlot == slot ? link.leaderSlot
+                                                        : -1;
+        if (partner >= 0 && partner < switchSlotCount) setup.switches[static_cast<std::size_t>(partner)] = position;
+    }
+}
+
+std::string switchesCaption(const Schematic& schematic, const Setup& setup, const std::vector<SwitchTableRow>& rows,
+                            const std::map<std::string, std::string>& texts, char separator,
+                            const std::string& section) {
+    std::string items;
+    for (const auto& control : schematic.controls) {
+        if (!control.isSwitch || control.section != section) continue;
+        const int position = effectiveSwitchPosition(schematic, setup, control.slot);
+        bool fixed = false;
+        int shown = position;  // the position as the switches table numbers it
+        if (const SwitchTableRow* row = rowOfSlot(rows, control.slot)) {
+            fixed = row->allFixed;
+            for (const auto& listed : row->positions)
+                if (listed.position == position) shown = listed.ordinal;
+        }
+        const std::string hz =
+            frequencyText(texts, switchPositionFrequency(schematic, setup, control.slot, position), separator);
+        const std::string item =
+            fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)
+                  : replaceAll(dossierTextWith(texts, "dossier.curves.position", control.label, std::to_string(shown)),
+                               "%3", hz);
+        items += (items.empty() ? "" : " ; ") + item;
+    }
+    return items.empty() ? std::string() : dossierTextWith(texts, "dossier.curves.switchesAt", items);
+}
+
+std::vector<CurveGroup> buildCurveGroups(const DossierRequest& request, const std::vector<SwitchTableRow>& rows) {
+    std::vector<CurveGroup> groups;
+    if (request.schematic == nullptr) return groups;
+    const Setup neutral = neutralSetup(*request.schematic, request.setup);
+    addKnobSectionGroups(request, rows, neutral, groups);
+
+    for (const auto& graph : request.schematic->dossierGraphs) {
+        CurveGroup group{graph.title, {}, {}};
+        for (const auto& wanted : graph.series)
+            if (CurveSeries series = graphSeries(request, rows, neutral, wanted); !series.setups.empty())
+                group.series.push_back(std::move(series));
+        if (!group.series.empty()) groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& groups) {
+    PdfPageWriter& writer = context.writer;
+    const DossierRequest& request = context.request;
+    double& y = context.y;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const CurveGroup& group = groups[g];
+        ChartLayout layout = measureChart(writer, group);
+        if (g == 0 || y + layout.height() > writer.height - bottomLimit) {
+            startPage(context, false, g == 0 ? "courbes" : "courbes (suite)");
+            if (g == 0) {
+                y = writer.heading(context.text("dossier.curves"), 56.0);
+                const std::string general =
+                    context.text("dossier.curves.caption", centreText(-request.gainDb, request.decimalSeparator));
+                for (const auto& line : writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin)) {
+                    writer.text(fontCourier, legendSize, margin, y, line, alignLeft, 0.3, 0.0);
+                    y += generalCaptionLineHeight;
+                }
+                y += 8.0;
+            } else {
+                y = 56.0;
+            }
+            // Measured on the page it is drawn on.
+            layout = measureChart(writer, group);
+        }
+
+        for (const auto& line : layout.titleLines) {
+            writer.text(fontCourierBold, titleSize, margin, y + 10.0, line, alignLeft, 0.0, 0.0);
+            y += titleLineHeight;
+        }
+        y += 2.0;
+        drawLegend(writer, layout, y);
+
+        const ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
+        writer.chartFrame(area, request.decimalSeparator, request.texts);
+        ++context.result.chartCount;
+        drawCurves(writer, context.schematic, area, group, context.result);
+
+        double captionY = area.top + captionBaselineBelowTop;
+        for (const auto& line : layout.captionLines) {
+            writer.text(fontCourier, captionSize, area.x, captionY, line, alignLeft, 0.3, 0.0);
+            captionY += captionLineHeight;
+        }
+        y = area.top + chartHeight + 48.0 +
+            (layout.captionLines.size() > 1 ? (layout.captionLines.size() - 1) * captionLineHeight : 0.0);
+    }
+}
+
+}  // namespace vntl

@@ -1,0 +1,157 @@
+#include "dossier/response_chart.h"
+
+#include "dossier/dossier_text.h"
+#include "dossier/pdf_writer.h"
+#include "engine/simulation/frequency_response.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vntl {
+
+namespace {
+
+constexpr double labelSize = 7.5;
+constexpr double labelGrey = 0.35;
+constexpr double gridGrey = 0.82;
+constexpr double gridWidth = 0.3;
+// A point this far outside the axis is not drawn at all; between the axis
+// ends and these limits it is drawn and clipped, so the curve reaches the edge.
+constexpr double lowestDrawnHz = 19.0;
+constexpr double highestDrawnHz = 21000.0;
+// A level far off the scale is held this far outside the frame: the curve
+// leaves the chart steeply without sending the path across the page.
+constexpr double excursion = 50.0;
+
+struct FrequencyMark {
+    double hz;
+    const char* label;  // the same in every language
+};
+
+constexpr FrequencyMark frequencyMarks[] = {
+    {20, "20"},  {50, "50"},  {100, "100"}, {200, "200"}, {500, "500"},
+    {1e3, "1k"}, {2e3, "2k"}, {5e3, "5k"},  {1e4, "10k"}, {2e4, "20k"},
+};
+
+bool usableArea(const ChartArea& area) {
+    return std::isfinite(area.x) && std::isfinite(area.top) && area.width > 0.0 && std::isfinite(area.width) &&
+           area.height > 0.0 && std::isfinite(area.height) && std::isfinite(area.centreDb) && area.halfSpanDb > 0.0 &&
+           std::isfinite(area.halfSpanDb);
+}
+
+HPDF_REAL real(double value) {
+    return static_cast<HPDF_REAL>(value);
+}
+
+// A colour fraction held to 0..1 (NaN gives 0).
+HPDF_REAL channel(double value) {
+    return static_cast<HPDF_REAL>(!(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value);
+}
+
+}  // namespace
+
+ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height) {
+    return {
+        90.0, top, pageWidth - 146.0, height, -request.gainDb, static_cast<double>(std::max(request.chartScaleDb, 3))};
+}
+
+double chartX(const ChartArea& area, double hz) {
+    return area.x + area.width * std::log(hz / chartLowestHz) / std::log(chartHighestHz / chartLowestHz);
+}
+
+double chartY(const ChartArea& area, double db) {
+    return area.top + (area.halfSpanDb + area.centreDb - db) * area.height / (2.0 * area.halfSpanDb);
+}
+
+ChartColour chartColour(int index) {
+    static constexpr ChartColour palette[] = {
+        {0.05, 0.47, 0.52}, {0.82, 0.40, 0.05}, {0.42, 0.26, 0.62}, {0.22, 0.50, 0.16},
+        {0.72, 0.16, 0.22}, {0.12, 0.32, 0.68}, {0.50, 0.42, 0.10}, {0.30, 0.30, 0.30},
+    };
+    constexpr int count = static_cast<int>(std::size(palette));
+    return palette[((index % count) + count) % count];
+}
+
+ChartColour tint(const ChartColour& colour, double strength) {
+    ChartColour faded;
+    for (std::size_t i = 0; i < faded.size(); ++i) faded[i] = 1.0 - (1.0 - colour[i]) * strength;
+    return faded;
+}
+
+void fillSwatch(PdfPageWriter& writer, double x, double top, double width, double height, const ChartColour& colour) {
+    if (writer.page == nullptr || !std::isfinite(x) || !std::isfinite(top) || !(width > 0.0) || !(height > 0.0)) return;
+    HPDF_Page_SetRGBFill(writer.page, channel(colour[0]), channel(colour[1]), channel(colour[2]));
+    HPDF_Page_Rectangle(writer.page, real(x), real(writer.height - top - height), real(width), real(height));
+    HPDF_Page_Fill(writer.page);
+}
+
+void PdfPageWriter::chartFrame(const ChartArea& area, char decimalSeparator,
+                               const std::map<std::string, std::string>& texts) {
+    if (page == nullptr || !usableArea(area)) return;
+    const double bottom = area.top + area.height;
+    const double right = area.x + area.width;
+
+    for (const auto& mark : frequencyMarks) {
+        const double x = chartX(area, mark.hz);
+        rule(x, area.top, x, bottom, gridWidth, gridGrey);
+        text(fontCourier, labelSize, x, bottom + 10.0, mark.label, alignCentre, labelGrey, 0.0);
+    }
+
+    // The lines start at the bottom edge, so the edges are always labelled.
+    const double step = area.halfSpanDb <= 6.0 ? 3.0 : 6.0;
+    const bool integralCentre = std::fabs(area.centreDb - std::round(area.centreDb)) <= 1e-6;
+    const int decimals = integralCentre ? 0 : 1;
+    for (int i = 0;; ++i) {
+        const double offset = -area.halfSpanDb + i * step;
+        if (offset > area.halfSpanDb + 1e-9) break;
+        const double level = area.centreDb + offset;
+        const double y = chartY(area, level);
+        const bool centre = std::fabs(offset) < 1e-9;
+        rule(area.x, y, right, y, centre ? 0.6 : gridWidth, centre ? 0.55 : gridGrey);
+        text(fontCourier, labelSize, area.x - 5.0, y + 2.6, numberText(level, decimals, decimalSeparator), alignRight,
+             labelGrey, 0.0);
+    }
+
+    text(fontCourier, labelSize, area.x - 12.0, bottom + 10.0, dossierTextWith(texts, "dossier.unit.db"), alignRight,
+         labelGrey, 0.0);
+    text(fontCourier, labelSize, right, bottom + 20.0, dossierTextWith(texts, "dossier.unit.hz"), alignRight, labelGrey,
+         0.0);
+
+    HPDF_Page_SetLineWidth(page, 0.6f);
+    HPDF_Page_SetGrayStroke(page, 0.25f);
+    HPDF_Page_Rectangle(page, real(area.x), real(height - bottom), real(area.width), real(area.height));
+    HPDF_Page_Stroke(page);
+}
+
+void PdfPageWriter::curve(const ChartArea& area, const ResponseCurve& response, const double rgb[3], double lineWidth) {
+    if (page == nullptr || !response.ok || !usableArea(area) || !(lineWidth > 0.0)) return;
+    const double bottom = area.top + area.height;
+    const std::size_t count = std::min(response.frequencies.size(), response.magnitudeDb.size());
+
+    HPDF_Page_GSave(page);
+    HPDF_Page_Rectangle(page, real(area.x), real(height - bottom), real(area.width), real(area.height));
+    HPDF_Page_Clip(page);
+    HPDF_Page_EndPath(page);
+    HPDF_Page_SetLineWidth(page, real(std::min(lineWidth, static_cast<double>(HPDF_MAX_LINEWIDTH))));
+    HPDF_Page_SetRGBStroke(page, channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+
+    bool started = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double hz = response.frequencies[i];
+        const double db = response.magnitudeDb[i];
+        if (!(hz >= lowestDrawnHz && hz <= highestDrawnHz) || std::isnan(db)) continue;
+        const double x = chartX(area, hz);
+        const double y = std::clamp(chartY(area, db), area.top - excursion, bottom + excursion);
+        if (started) {
+            HPDF_Page_LineTo(page, real(x), real(height - y));
+        } else {
+            HPDF_Page_MoveTo(page, real(x), real(height - y));
+            started = true;
+        }
+    }
+    // libharu refuses to stroke a path that was never begun.
+    if (started) HPDF_Page_Stroke(page);
+    HPDF_Page_GRestore(page);
+}
+
+}  // namespace vntl

@@ -1,0 +1,52 @@
+#pragma once
+
+// The one form of every response chart in the dossier: a logarithmic
+// frequency axis over the three decades from 20 Hz to 20 kHz, a level axis
+// of a chosen half-span around a chosen centre, and curves coloured from a
+// small palette, lighter for the first settings of a sweep. The drawing
+// itself is PdfPageWriter::chartFrame and PdfPageWriter::curve.
+
+#include "dossier/dossier_request.h"
+
+#include <array>
+
+namespace vntl {
+
+struct PdfPageWriter;
+
+// A chart's rectangle in points (top measured from the top of the page) and
+// the levels it shows: centreDb at mid-height, centreDb ± halfSpanDb at the edges.
+struct ChartArea {
+    double x = 0.0;
+    double top = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double centreDb = 0.0;
+    double halfSpanDb = 0.0;
+};
+
+using ChartColour = std::array<double, 3>;  // red, green, blue fractions
+
+constexpr double chartLowestHz = 20.0;
+constexpr double chartHighestHz = 20000.0;
+
+// The chart of a dossier page: from x 90 to 56 points from the right edge,
+// centred on the negated output gain (the network's own level where the
+// plug-in's gain compensates it), at least 3 dB either side.
+ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height);
+
+// Horizontal position of a frequency in Hz.
+double chartX(const ChartArea& area, double hz);
+// Vertical position, from the top of the page, of a level in dB.
+double chartY(const ChartArea& area, double db);
+
+// Palette colour of a curve family; the index is taken modulo 8.
+ChartColour chartColour(int index);
+// The colour faded towards white: strength 1 is the colour, 0 is white.
+ChartColour tint(const ChartColour& colour, double strength);
+
+// A filled rectangle in a colour, its top measured from the top of the page:
+// the legend's and the snapshot table's colour marks.
+void fillSwatch(PdfPageWriter& writer, double x, double top, double width, double height, const ChartColour& colour);
+
+}  // namespace vntl

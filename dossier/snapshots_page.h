@@ -1,0 +1,20 @@
+#pragma once
+
+// The stored settings page ("reglages"): the curve of every snapshot of the
+// current memory in one chart, and a table of their control settings.
+
+#include "dossier/dossier_context.h"
+
+namespace vntl {
+
+// The Setup a snapshot stands for: `base` with the snapshot's knob rotations
+// and its switch positions (a position of 0 or less keeps base's). Linked
+// partners are not made to follow: the snapshot holds every slot itself.
+Setup snapshotSetup(const Schematic& schematic, const Setup& base, const StoredSetting& snapshot);
+
+// The page, made only when the request has stored settings; counts its chart
+// and curves. Table rows that would reach the footer are left out: the page
+// does not continue.
+void drawSnapshotsPage(DossierContext& context);
+
+}  // namespace vntl

@@ -1,0 +1,262 @@
+#include "dossier/curves_page.h"
+
+#include "dossier/dossier_text.h"
+#include "dossier_page_support.h"
+#include "engine/simulation/switch_frequency.h"
+
+#include <gtest/gtest.h>
+
+namespace vntl {
+namespace {
+
+using namespace pdfcheck;
+
+constexpr const char* nbsp = "\xC2\xA0";
+constexpr const char* dash = " \xE2\x80\x94 ";  // between a section and the rest of a chart title
+
+// The switches table as the dossier makes it.
+std::vector<SwitchTableRow> switchRows(const DossierRequest& request) {
+    return buildSwitchTable(*request.schematic, request.setup, request.decimalSeparator);
+}
+
+// Right of which nothing is written: the frame's right edge, with room for
+// the 20 kHz label centred on it.
+double rightLimit(const PdfPageWriter& writer) {
+    return writer.width - 56 + 7;
+}
+
+int slotOf(const Schematic& schematic, const std::string& parameter) {
+    for (const auto& control : schematic.controls)
+        if (control.parameter == parameter) return control.slot;
+    return -1;
+}
+
+TEST(CurveGroups, OneChartPerKnobSectionThenTheDescriptionsGraphs) {
+    struct Chart {
+        std::string title;
+        std::vector<std::string> series;
+        std::size_t setups;  // per series
+    };
+    struct Case {
+        const char* id;
+        std::vector<Chart> charts;
+    };
+    const std::string atMin = std::string(dash) + "WIDTH au minimum", atMax = std::string(dash) + "WIDTH au maximum";
+    const Case cases[] = {
+        {"vantrel-kit",
+         {{"Grave", {"BOOST", "ATTEN"}, 5},
+          {"Médium" + atMin, {"LEVEL"}, 5},  // the width knob is shown at both ends, never swept
+          {"Médium" + atMax, {"LEVEL"}, 5},
+          {"Aigu", {"LEVEL"}, 5},
+          {"Grave : toutes les fréquences, boost et atténuation au maximum", {"BOOST 100 %", "ATTEN 100 %"}, 6},
+          {"Médium, WIDTH au plus serré : toutes les fréquences, au maximum et au minimum",
+           {"LEVEL 100 %", "LEVEL 0 %"},
+           6},
+          {"Aigu : toutes les fréquences, au maximum et au minimum", {"LEVEL 100 %", "LEVEL 0 %"}, 6}}},
+        {"brique-cloche", {{"Cloche" + atMin, {"LEVEL"}, 5}, {"Cloche" + atMax, {"LEVEL"}, 5}}},
+        {"brique-passe-bas", {{"Passe-bas", {"FREQ"}, 5}}},  // a frequency knob alone is swept
+        {"brique-plateau-grave", {{"Grave", {"BOOST", "ATTEN"}, 5}}},
+    };
+    for (const auto& c : cases) {
+        const Schematic& schematic = builtinSchematic(c.id);
+        const DossierRequest request = requestFor(schematic);
+        const auto groups = buildCurveGroups(request, switchRows(request));
+        ASSERT_EQ(groups.size(), c.charts.size()) << c.id;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_EQ(groups[g].title, c.charts[g].title) << c.id;
+            std::vector<std::string> titles;
+            for (const auto& series : groups[g].series) {
+                titles.push_back(series.title);
+                EXPECT_EQ(series.setups.size(), c.charts[g].setups) << c.id << " " << series.title;
+            }
+            EXPECT_EQ(titles, c.charts[g].series) << c.id;
+        }
+    }
+}
+
+TEST(CurveGroups, SweepsMoveOnlyTheirKnobFromNeutral) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    DossierRequest request = requestFor(kit);
+    request.setup.knobs.fill(0.9);  // the user's rotations never reach the charts
+    const auto groups = buildCurveGroups(request, switchRows(request));
+    const int boost = slotOf(kit, "knob1"), atten = slotOf(kit, "knob2"), width = slotOf(kit, "knob3"),
+              level = slotOf(kit, "knob4"), high = slotOf(kit, "knob5");
+
+    const auto& grave = groups[0].series[1];  // ATTEN swept, BOOST at neutral
+    EXPECT_EQ(grave.caption, std::string("0") + nbsp + "% à 100" + nbsp + "%");
+    for (std::size_t k = 0; k < grave.setups.size(); ++k) {
+        EXPECT_DOUBLE_EQ(grave.setups[k].knobs[atten], sweepRotations()[k]);
+        EXPECT_DOUBLE_EQ(grave.setups[k].knobs[boost], 0.0);
+        EXPECT_DOUBLE_EQ(grave.setups[k].knobs[level], 0.5);
+        EXPECT_DOUBLE_EQ(grave.setups[k].knobs[high], 0.5);
+    }
+    for (const auto& [group, end] : {std::pair{1, 0.0}, {2, 1.0}})
+        for (const auto& setup : groups[group].series[0].setups) EXPECT_DOUBLE_EQ(setup.knobs[width], end);
+
+    // A graph's knob settings over the neutral Setup, the switch through its positions.
+    const auto& boostGraph = groups[4].series[0];
+    EXPECT_EQ(boostGraph.setups[0].knobs[boost], 1.0);
+    EXPECT_EQ(boostGraph.setups[0].knobs[atten], 0.0);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(boostGraph.setups[k].switches[0], static_cast<int>(k) + 1);
+        EXPECT_EQ(boostGraph.setups[k].switches[1], static_cast<int>(k) + 1);  // its linked partner follows
+    }
+}
+
+// A knob sweep's caption speaks the request's language.
+TEST(CurveGroups, KnobSweepCaptionUsesTheRequestsTexts) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    const Control& level = kit.controls[static_cast<std::size_t>(kit.controlForKnobSlot(slotOf(kit, "knob4")))];
+    const auto sweep =
+        knobSweep(level, defaultSetup(kit), {0.1, 0.5, 0.9}, {{"dossier.curves.range", "%1 to %2"}}, '.');
+    EXPECT_EQ(sweep.title, "LEVEL");
+    EXPECT_EQ(sweep.caption, std::string("10") + nbsp + "% to 90" + nbsp + "%");
+    ASSERT_EQ(sweep.setups.size(), 3u);
+    EXPECT_DOUBLE_EQ(sweep.setups[2].knobs[static_cast<std::size_t>(level.slot)], 0.9);
+}
+
+// A graph sweeping a switch draws its positions from the lowest frequency to
+// the highest, whatever their numbers.
+TEST(CurveGroups, SwitchSweepGoesUpInFrequency) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    DossierRequest request = requestFor(kit);
+    // The mid switch's first and last capacitors exchanged: position 6 now
+    // gives the lowest frequency and position 1 the highest.
+    std::swap(request.setup.values[static_cast<std::size_t>(kit.componentIndex("c1"))],
+              request.setup.values[static_cast<std::size_t>(kit.componentIndex("c6"))]);
+    const auto groups = buildCurveGroups(request, switchRows(request));
+    const int mid = slotOf(kit, "switch3");
+    const auto& series = groups[5].series[0];
+    std::vector<int> positions;
+    for (const auto& setup : series.setups) positions.push_back(setup.switches[static_cast<std::size_t>(mid)]);
+    EXPECT_EQ(positions, (std::vector<int>{6, 2, 3, 4, 5, 1}));
+
+    const double lowest = switchPositionFrequency(kit, series.setups.front(), mid, 6);
+    const double highest = switchPositionFrequency(kit, series.setups.back(), mid, 1);
+    EXPECT_LT(lowest, highest);
+    EXPECT_EQ(series.caption, frequencyText({}, lowest, ',') + " à " + frequencyText({}, highest, ','));
+
+    // A switch without usable positions gives no series, and a graph without series no chart.
+    auto rows = switchRows(request);
+    for (auto& row : rows) row.positions.clear();
+    EXPECT_EQ(buildCurveGroups(request, rows).size(), 4u);
+}
+
+TEST(CurveGroups, SwitchesFollowTheirLinksOnlyWhileLinked) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");  // switch1 leads switch2, linked at first
+    struct Case {
+        std::vector<bool> linkStates;
+        int slot;
+        std::array<int, switchSlotCount> switches;
+    };
+    const Case cases[] = {
+        {{}, 0, {5, 5, 3, 3, 1}},  // no state in the Setup: the link's initial state
+        {{true}, 1, {5, 5, 3, 3, 1}},
+        {{false}, 0, {5, 3, 3, 3, 1}},
+        {{true}, 2, {3, 3, 5, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        vntl::Setup setup = defaultSetup(kit);
+        setup.linkStates = c.linkStates;
+        setSwitchWithLinks(kit, setup, c.slot, 5);
+        EXPECT_EQ(setup.switches, c.switches) << "slot " << c.slot;
+    }
+}
+
+TEST(CurveGroups, SwitchesCaptionNamesPositionsAsTheTableNumbersThem) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    const vntl::Setup setup = defaultSetup(kit);  // every switch at position 3
+    auto F = [&](int slot) { return frequencyText({}, switchPositionFrequency(kit, setup, slot, 3), ','); };
+    auto rows = buildSwitchTable(kit, setup, ',');
+    EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ',', "Grave"),
+              "Sélecteurs : FREQ en position 3 (" + F(0) + ") ; FREQ en position 3 (" + F(1) + ")");
+
+    rows[0].positions.erase(rows[0].positions.begin() + 1);  // position 2 never in service
+    for (std::size_t i = 0; i < rows[0].positions.size(); ++i) rows[0].positions[i].ordinal = static_cast<int>(i) + 1;
+    rows[1].allFixed = true;
+    EXPECT_EQ(switchesCaption(kit, setup, rows, {{"dossier.curves.fixed", "%1 fixed at %2"}}, ',', "Grave"),
+              "Sélecteurs : FREQ en position 2 (" + F(0) + ") ; FREQ fixed at " + F(1));
+    EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ',', "Nulle part"), "");
+}
+
+// The kit's charts over their pages: sections, counts, and every chart
+// within the page, clear of the footer.
+TEST_F(PageTest, KitChartsFlowOverPortraitPages) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    DossierRequest request = requestFor(kit);
+    request.gainDb = 12.5;
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawCurvesPages(context, buildCurveGroups(request, switchRows(request)));
+    EXPECT_EQ(writer.errorCode, 0u);
+    EXPECT_EQ(result.chartCount, 7);
+    EXPECT_EQ(result.curveCount, 10 + 5 + 5 + 5 + 3 * 12);
+    ASSERT_GE(result.sections.size(), 2u);
+    EXPECT_EQ(result.sections[0], "courbes");
+    for (std::size_t i = 1; i < result.sections.size(); ++i) EXPECT_EQ(result.sections[i], "courbes (suite)");
+    EXPECT_EQ(writer.landscape, std::vector<bool>(result.sections.size(), false));
+
+    const std::string pdf = savedPdf(writer, "kit.pdf");
+    EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
+    const auto first = pageWords(pdf, 1);
+    const std::string text = pageText(first);
+    EXPECT_NE(text.find("Courbes de réponse"), std::string::npos);
+    EXPECT_NE(text.find("centrée sur −12,5 dB"), std::string::npos) << text;
+    EXPECT_NE(text.find("BOOST (0 % à 100 %)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sélecteurs : FREQ en position 3"), std::string::npos) << text;
+    EXPECT_EQ(findWord(pageWords(pdf, 2), "Courbes"), nullptr);  // a continuation page has no heading
+    for (int page = 1; page <= static_cast<int>(result.sections.size()); ++page)
+        for (const auto& word : pageWords(pdf, page)) {
+            EXPECT_LE(word.yMax, writer.height - 54) << word.text << " page " << page;
+            EXPECT_LE(word.xMax, rightLimit(writer)) << word.text << " page " << page;
+        }
+}
+
+// Titles and captions that wrap take their real room: the chart after them
+// moves to a new page rather than into the footer.
+TEST_F(PageTest, WrappedTitlesAndCaptionsKeepChartsOnThePage) {
+    const Schematic& schematic = builtinSchematic("brique-creux");
+    const DossierRequest request = requestFor(schematic);
+    const auto single = buildCurveGroups(request, {});
+    ASSERT_EQ(single.size(), 1u);
+    std::string longTitle, longCaption;
+    for (int i = 0; i < 40; ++i) longTitle += "titre ";
+    for (int i = 0; i < 60; ++i) longCaption += "légende ";
+    std::vector<CurveGroup> groups;
+    for (int i = 0; i < 5; ++i) {
+        CurveGroup group = single.front();
+        group.title = longTitle + std::to_string(i);
+        group.caption = longCaption + std::to_string(i);
+        groups.push_back(group);
+    }
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawCurvesPages(context, groups);
+    EXPECT_EQ(result.chartCount, 5);
+    const std::string pdf = savedPdf(writer, "wrapped.pdf");
+    std::string all;
+    for (int page = 1; page <= static_cast<int>(result.sections.size()); ++page) {
+        const auto words = pageWords(pdf, page);
+        all += pageText(words) + " ";
+        for (const auto& word : words) {
+            EXPECT_LE(word.yMax, writer.height - 54) << word.text << " page " << page;
+            EXPECT_LE(word.xMax, rightLimit(writer)) << word.text << " page " << page;
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(all.find("titre " + std::to_string(i)), std::string::npos);
+        EXPECT_NE(all.find("légende " + std::to_string(i)), std::string::npos);  // the caption's last word
+    }
+}
+
+TEST_F(PageTest, NoChartsNoPage) {
+    const DossierRequest request = requestFor(builtinSchematic("brique-creux"));
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawCurvesPages(context, {});
+    EXPECT_TRUE(result.sections.empty());
+    EXPECT_TRUE(writer.pages.empty());
+}
+
+}  // namespace
+}  // namespace vntl
