@@ -10,6 +10,7 @@
 
 #include "plugin/Edits.h"
 #include "text/TextCatalog.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -115,11 +115,15 @@ juce::Font VantrelLookAndFeel::getAlertWindowFont() {
 
 void VantrelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height) {
     const auto& p = currentPalette();
+    // Where windows cannot be see-through (an X server without a compositing
+    // manager) the framework fills the menu with white first: rounded
+    // corners would stay white there, so the menu is square.
+    const float corner = juce::Desktop::canUseSemiTransparentWindows() ? menuCorner : 0.0f;
     g.setColour(p.surface);
-    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), menuCorner);
+    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), corner);
     g.setColour(p.border);
     g.drawRoundedRectangle(0.5f, 0.5f, std::max(static_cast<float>(width) - 1.0f, 0.0f),
-                           std::max(static_cast<float>(height) - 1.0f, 0.0f), menuCorner, 1.0f);
+                           std::max(static_cast<float>(height) - 1.0f, 0.0f), corner, 1.0f);
 }
 
 void VantrelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,

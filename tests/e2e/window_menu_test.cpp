@@ -7,6 +7,7 @@
 #include "engine/model/series.h"
 #include "tests/support/file_size_limit.h"
 #include "ui/MainMenu.h"
+#include "ui/Palette.h"
 #include "ui/VantrelEditor.h"
 
 #include <cstdlib>
@@ -164,17 +165,21 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
         s.refs[size_t(c1)] = "C9";
     });
 
-    // The menu as the top bar shows it, under its button.
-    juce::PopupMenu shown;
-    editor().topBar.onBuildMenu(shown);
-    shown.showMenuAsync(juce::PopupMenu::Options()
-                            .withParentComponent(first->frame.get())
-                            .withTargetComponent(&editor().topBar)
-                            .withTargetScreenArea(editor().topBar.getScreenBounds().removeFromRight(40)));
-    pump(300);
+    // The menu opened by its button in the top bar, over the window (the
+    // frame holds it beside the editor), and closed by Escape.
+    auto& frame = *first->frame;
+    user.click(editor().topBar, editor().topBar.layout.menuButton.getCentre());
+    ASSERT_TRUE(waitFor([&] { return frame.getNumChildComponents() > 1; }));
+    pump(200);  // drawn
     picture("menu-open");
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump(200);
+    // No white corners (the palette is dark), whether or not the server lets
+    // windows be see-through.
+    const auto menuArea = frame.getChildComponent(1)->getScreenBounds();
+    const auto seen = user.look(menuArea);
+    for (const auto corner : {juce::Point<int>(0, 0), {seen.getWidth() - 1, seen.getHeight() - 1}})
+        EXPECT_LT(seen.getPixelAt(corner.x, corner.y).getPerceivedBrightness(), 0.5f) << corner.toString();
+    user.key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return frame.getNumChildComponents() == 1; }));
 
     const auto empty = juce::File::createTempFile("no-application");
     empty.createDirectory();

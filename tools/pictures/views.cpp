@@ -27,6 +27,10 @@ std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
 std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
 // The main menu (menu_views.cpp).
 std::unique_ptr<juce::Component> makeMainMenu(Context& context);
+// The sections and the top bar (bar_views.cpp).
+std::unique_ptr<juce::Component> makeKitSections(Context& context);
+std::unique_ptr<juce::Component> makeTopBar1280(Context& context);
+std::unique_ptr<juce::Component> makeTopBar1199(Context& context);
 
 namespace {
 
@@ -42,16 +46,7 @@ public:
             if (control.isSwitch) continue;
             auto* parameter = context.processor.parameters.getParameter(control.parameter);
             if (parameter == nullptr) continue;
-            auto* knob = knobs.add(new ui::Knob(*parameter));
-            knob->setName("Knob " + juce::String(control.parameter));
-            knob->label = juce::String::fromUTF8(control.label.c_str());
-            if (control.scale.size() >= 2) {
-                knob->minLabel = juce::String::fromUTF8(control.scale[0].c_str());
-                knob->maxLabel = juce::String::fromUTF8(control.scale[1].c_str());
-            }
-            knob->defaultValue = static_cast<float>(control.defaultValue);
-            knob->neutral = static_cast<float>(control.neutral);
-            knob->slot = control.slot;
+            auto* knob = knobs.add(ui::makeKnob(*parameter, control).release());
             const float turned = knobs.size() % 2 == 0 ? 0.85f : 0.2f;
             parameter->setValueNotifyingHost(parameter->convertTo0to1(knobs.size() == 1 ? knob->neutral : turned));
             knob->attachment.sendInitialUpdate();
@@ -342,6 +337,9 @@ const std::vector<View>& views() {
         {"valuebubble", 1110, 482, Backdrop::Window, makeValueBubbles},
         {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
         {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
+        {"sections-kit", 1280, 294, Backdrop::Window, makeKitSections},
+        {"topbar-1280", 1280, 52, Backdrop::Window, makeTopBar1280},
+        {"topbar-1199", 1199, 52, Backdrop::Window, makeTopBar1199},
     };
     return table;
 }
