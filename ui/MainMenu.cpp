@@ -178,28 +178,27 @@ void VantrelEditor::showFileError(const char* titleKey, const juce::String& mess
                                            TextCatalog::instance().text(titleKey), message, {}, this);
 }
 
-void VantrelEditor::launchChooser(std::unique_ptr<juce::FileChooser> chooser, int flags,
-                                  void (VantrelEditor::*chosen)(const juce::FileChooser&)) {
-    fileChooser = std::move(chooser);  // closes any chooser still open
+void VantrelEditor::launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                  bool saving, void (VantrelEditor::*chosen)(const juce::File&)) {
+    using Browser = juce::FileBrowserComponent;
+    // Files selectable in save mode too: the framework's own dialog, used
+    // where the desktop offers none, picks no file without it.
+    const int flags = saving ? Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting
+                             : Browser::openMode | Browser::canSelectFiles;
+    fileChooser = std::make_unique<juce::FileChooser>(title, start, pattern);  // closes any chooser still open
     fileChooser->launchAsync(
         flags, [editor = juce::Component::SafePointer<VantrelEditor>(this), chosen](const juce::FileChooser& result) {
-            if (editor != nullptr) (editor.getComponent()->*chosen)(result);
+            const auto file = result.getResult();
+            if (editor != nullptr && file.getFullPathName().isNotEmpty()) (editor.getComponent()->*chosen)(file);
         });
 }
 
 void VantrelEditor::chooseProjectToOpen() {
-    launchChooser(std::make_unique<juce::FileChooser>(TextCatalog::instance().text("project.openTitle"),
-                                                      preparedFolder(VantrelProcessor::projectsFolder()), "*.vtproj"),
-                  juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                  &VantrelEditor::projectFileChosen);
+    launchChooser(TextCatalog::instance().text("project.openTitle"), preparedFolder(VantrelProcessor::projectsFolder()),
+                  "*.vtproj", false, &VantrelEditor::projectFileChosen);
 }
 
-void VantrelEditor::projectFileChosen(const juce::FileChooser& chooser) {
-    const auto file = chooser.getResult();
-    if (file.getFullPathName().isNotEmpty()) openProjectFile(file);
-}
-
-void VantrelEditor::openProjectFile(const juce::File& file) {
+void VantrelEditor::projectFileChosen(const juce::File& file) {
     const auto fail = [this](const juce::String& message) {
         showFileError("project.errorTitle", message);
         refreshFromProcessor();
@@ -240,12 +239,7 @@ void VantrelEditor::openProjectFile(const juce::File& file) {
     refreshFromProcessor();
 }
 
-void VantrelEditor::saveAsFileChosen(const juce::FileChooser& chooser) {
-    const auto file = chooser.getResult();
-    if (file.getFullPathName().isNotEmpty()) saveProjectAs(file);
-}
-
-void VantrelEditor::saveProjectAs(const juce::File& file) {
+void VantrelEditor::saveAsFileChosen(const juce::File& file) {
     const auto target = file.hasFileExtension("vtproj") ? file : file.withFileExtension("vtproj");
     juce::String error;
     if (!processor.saveProjectFile(target, error)) showFileError("project.errorTitle", error);
@@ -262,19 +256,11 @@ juce::File VantrelEditor::proposedDossierFile() const {
 void VantrelEditor::chooseDossierFile() {
     const auto proposed = proposedDossierFile();
     preparedFolder(proposed.getParentDirectory());
-    launchChooser(
-        std::make_unique<juce::FileChooser>(TextCatalog::instance().text("dossier.saveTitle"), proposed, "*.pdf"),
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-            juce::FileBrowserComponent::warnAboutOverwriting,
-        &VantrelEditor::dossierFileChosen);
+    launchChooser(TextCatalog::instance().text("dossier.saveTitle"), proposed, "*.pdf", true,
+                  &VantrelEditor::dossierFileChosen);
 }
 
-void VantrelEditor::dossierFileChosen(const juce::FileChooser& chooser) {
-    const auto file = chooser.getResult();
-    if (file.getFullPathName().isNotEmpty()) exportDossierTo(file);
-}
-
-void VantrelEditor::exportDossierTo(const juce::File& file) {
+void VantrelEditor::dossierFileChosen(const juce::File& file) {
     const auto target = file.hasFileExtension("pdf") ? file : file.withFileExtension("pdf");
     juce::String error;
     if (writeDossier(target, error)) {

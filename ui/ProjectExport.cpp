@@ -62,12 +62,7 @@ void VantrelEditor::saveProject(bool saveAs) {
         return;
     }
     VantrelProcessor::projectsFolder().createDirectory();
-    launchChooser(std::make_unique<juce::FileChooser>(TextCatalog::instance().text("project.saveTitle"),
-                                                      proposedProjectFile(), "*.vtproj"),
-                  // Files selectable in save mode too: the framework's own dialog,
-                  // used where the desktop offers none, picks no file without it.
-                  juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                      juce::FileBrowserComponent::warnAboutOverwriting,
+    launchChooser(TextCatalog::instance().text("project.saveTitle"), proposedProjectFile(), "*.vtproj", true,
                   &VantrelEditor::saveAsFileChosen);
 }
 

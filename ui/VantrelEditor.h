@@ -108,18 +108,17 @@ public:
     void closeBubbles();
     // A warning box titled by the catalogue key, over this window.
     void showFileError(const char* titleKey, const juce::String& message);
-    // Replaces the open chooser; its result goes to `chosen` while the editor lives.
-    void launchChooser(std::unique_ptr<juce::FileChooser> chooser, int flags,
-                       void (VantrelEditor::*chosen)(const juce::FileChooser&));
+    // A file chooser in place of the open one (which it closes), opening or
+    // saving files of the pattern; the file chosen goes to `chosen` while the
+    // editor lives, and nothing happens when none is.
+    void launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving,
+                       void (VantrelEditor::*chosen)(const juce::File&));
     void chooseProjectToOpen();
     void chooseDossierFile();
-    // Chooser results: nothing without a file, else the action on that file.
-    void projectFileChosen(const juce::FileChooser& chooser);
-    void saveAsFileChosen(const juce::FileChooser& chooser);
-    void dossierFileChosen(const juce::FileChooser& chooser);
-    void openProjectFile(const juce::File& file);
-    void saveProjectAs(const juce::File& file);
-    void exportDossierTo(const juce::File& file);  // then opens it with the system's application
+    // The file actions, given the chosen file (tests give it without a dialog).
+    void projectFileChosen(const juce::File& file);
+    void saveAsFileChosen(const juce::File& file);
+    void dossierFileChosen(const juce::File& file);  // then opens it with the system's application
     juce::File proposedDossierFile() const;
 
     // --- Project saving and the dossier (ProjectExport.cpp) ----------------

@@ -79,37 +79,27 @@ protected:
         pump(200);
     }
 
-    // The framework's file dialog open, titled so, once it shows.
-    juce::FileChooserDialogBox* dialog(const char* titleKey) {
+    // Answers the framework's file dialog titled so, once it shows: a
+    // picture of it when named, a file name typed over the proposed one when
+    // given, then its button. Whether the dialog showed and then closed.
+    ::testing::AssertionResult answerDialog(const char* titleKey, const juce::String& buttonText,
+                                            const char* typed = nullptr, const char* pictureName = nullptr) {
         const auto title = TextCatalog::instance().text(titleKey);
-        juce::FileChooserDialogBox* found = nullptr;
-        waitFor([&] {
-            found = showingWindow<juce::FileChooserDialogBox>([&](auto& d) { return d.getName() == title; });
-            return found != nullptr;
-        });
-        return found;
-    }
-    bool dialogClosed(const char* titleKey) {
-        const auto title = TextCatalog::instance().text(titleKey);
-        return waitFor([&] {
-            return showingWindow<juce::FileChooserDialogBox>([&](auto& d) { return d.getName() == title; }) == nullptr;
-        });
-    }
-
-    // The dialog's button that shows that text.
-    static juce::TextButton* button(juce::Component& window, const juce::String& text) {
-        return findChild<juce::TextButton>(window, [&](auto& b) { return b.getButtonText() == text; });
-    }
-
-    // Types a file name over the one the dialog proposes.
-    void typeFileName(juce::FileChooserDialogBox& box, const char* name) {
-        auto* browser = findChild<juce::FileBrowserComponent>(box);
-        ASSERT_NE(browser, nullptr);
-        auto* field = findChild<juce::TextEditor>(*browser);
-        ASSERT_NE(field, nullptr);
-        user.click(*field);
-        user.key(XK_a, XK_Control_L);
-        user.type(name);
+        const auto find = [&] {
+            return showingWindow<juce::FileChooserDialogBox>([&](auto& d) { return d.getName() == title; });
+        };
+        if (!waitFor([&] { return find() != nullptr; })) return ::testing::AssertionFailure() << "no dialog " << title;
+        auto& box = *find();
+        if (pictureName != nullptr) picture(pictureName);
+        if (typed != nullptr) {
+            auto* field = findChild<juce::TextEditor>(*findChild<juce::FileBrowserComponent>(box));
+            user.click(*field);
+            user.key(XK_a, XK_Control_L);
+            user.type(typed);
+        }
+        user.click(*findChild<juce::TextButton>(box, [&](auto& b) { return b.getButtonText() == buttonText; }));
+        if (!waitFor([&] { return find() == nullptr; })) return ::testing::AssertionFailure() << title << " stays open";
+        return ::testing::AssertionSuccess();
     }
 
     int wireZone(int wire) {
@@ -197,20 +187,10 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
 
     std::map<int, std::function<void()>> checks{
         {ui::menuOpenProject,
-         [&] {
-             auto* box = dialog("project.openTitle");
-             ASSERT_NE(box, nullptr);
-             picture("open-dialog");
-             user.click(*button(*box, TRANS("Cancel")));
-             EXPECT_TRUE(dialogClosed("project.openTitle"));
-         }},
+         [&] { EXPECT_TRUE(answerDialog("project.openTitle", TRANS("Cancel"), nullptr, "open-dialog")); }},
         {ui::menuSaveProject,  // never saved: a file is asked for, the proposed one taken
          [&] {
-             auto* box = dialog("project.saveTitle");
-             ASSERT_NE(box, nullptr);
-             picture("save-dialog");
-             user.click(*button(*box, TRANS("Save")));
-             ASSERT_TRUE(dialogClosed("project.saveTitle"));
+             ASSERT_TRUE(answerDialog("project.saveTitle", TRANS("Save"), nullptr, "save-dialog"));
              const auto saved = VantrelProcessor::projectsFolder().getChildFile(
                  juce::String::fromUTF8(schematic->name.c_str()) + ".vtproj");
              EXPECT_TRUE(saved.existsAsFile());
@@ -218,20 +198,12 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
          }},
         {ui::menuSaveProjectAs,
          [&] {
-             auto* box = dialog("project.saveTitle");
-             ASSERT_NE(box, nullptr);
-             typeFileName(*box, "copie");
-             user.key(XK_Return);
-             ASSERT_TRUE(dialogClosed("project.saveTitle"));
+             ASSERT_TRUE(answerDialog("project.saveTitle", TRANS("Save"), "copie"));
              EXPECT_TRUE(VantrelProcessor::projectsFolder().getChildFile("copie.vtproj").existsAsFile());
          }},
         {ui::menuDossier,  // beside the project, under the schematic's name; no application to open it
          [&] {
-             auto* box = dialog("dossier.saveTitle");
-             ASSERT_NE(box, nullptr);
-             picture("dossier-dialog");
-             user.click(*button(*box, TRANS("Save")));
-             ASSERT_TRUE(dialogClosed("dossier.saveTitle"));
+             ASSERT_TRUE(answerDialog("dossier.saveTitle", TRANS("Save"), nullptr, "dossier-dialog"));
              const auto pdf = VantrelProcessor::projectsFolder().getChildFile(
                  juce::String::fromUTF8(schematic->name.c_str()) + ".pdf");
              ASSERT_TRUE(pdf.existsAsFile());
@@ -339,11 +311,7 @@ TEST_F(WindowMenu, ASavedProjectOpensAsTheSameSessionInASecondInstance) {
     pump(100);
 
     choose(ui::menuSaveProjectAs);
-    auto* save = dialog("project.saveTitle");
-    ASSERT_NE(save, nullptr);
-    typeFileName(*save, "studio");
-    user.click(*button(*save, TRANS("Save")));
-    ASSERT_TRUE(dialogClosed("project.saveTitle"));
+    ASSERT_TRUE(answerDialog("project.saveTitle", TRANS("Save"), "studio"));
     const auto file = VantrelProcessor::projectsFolder().getChildFile("studio.vtproj");
     ASSERT_TRUE(file.existsAsFile());
     picture("project-saved");
@@ -351,15 +319,8 @@ TEST_F(WindowMenu, ASavedProjectOpensAsTheSameSessionInASecondInstance) {
     Instance second;
     second.processor.selectSchematic("brique-creux");
     pump(100);
-    juce::PopupMenu menu;
-    second.editor().topBar.onBuildMenu(menu);
     second.editor().topBar.onMenuResult(ui::menuOpenProject);
-    pump(300);
-    auto* open = dialog("project.openTitle");
-    ASSERT_NE(open, nullptr);
-    typeFileName(*open, "studio.vtproj");
-    user.click(*button(*open, TRANS("Open")));
-    ASSERT_TRUE(dialogClosed("project.openTitle"));
+    ASSERT_TRUE(answerDialog("project.openTitle", TRANS("Open"), "studio.vtproj"));
 
     auto& q = second.processor;
     EXPECT_EQ(q.currentSchematic()->id, p.currentSchematic()->id);
@@ -404,7 +365,7 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     const auto blocker = folder.getChildFile("blocker");
     ASSERT_TRUE(blocker.replaceWithText("a file"));
     const auto project = blocker.getChildFile("projet.vtproj");
-    editor().saveProjectAs(project);
+    editor().saveAsFileChosen(project);
     answer("project.errorTitle",
            juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + project.getFullPathName(), "project-error");
 
@@ -413,7 +374,7 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     ASSERT_TRUE(pdf.replaceWithText("the previous dossier"));
     {
         const test::FileSizeLimit limit(200000);  // the fonts pass, the PDF does not
-        editor().exportDossierTo(pdf);
+        editor().dossierFileChosen(pdf);
     }
     answer("dossier.errorTitle", juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + pdf.getFullPathName(),
            "dossier-error");
@@ -423,7 +384,7 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     const auto foreign = folder.getChildFile("autre.vtproj");
     ASSERT_TRUE(foreign.replaceWithText(R"({"kind": "vantrel-project", "format": 1, "schematic": {"id": "inconnu"}})"));
     const auto before = processor().copySetup();
-    editor().openProjectFile(foreign);
+    editor().projectFileChosen(foreign);
     answer("project.errorTitle",
            juce::String::fromUTF8("Ce projet est fait sur le schéma « inconnu », que ce plug-in ne connaît pas."),
            "project-unknown");

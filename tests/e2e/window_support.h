@@ -13,8 +13,8 @@
 #include <stdexcept>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tools/host/x_picture.h"
+
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -76,37 +76,11 @@ public:
     }
 
     // What the screen shows over an area, every window on it included.
-    juce::Image look(juce::Rectangle<int> area) {
-        XSync(display, False);
-        XImage* x = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
-                              static_cast<unsigned>(area.getWidth()), static_cast<unsigned>(area.getHeight()),
-                              AllPlanes, ZPixmap);
-        if (x == nullptr) throw std::runtime_error("cannot read the screen");
-        juce::Image image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        {
-            const juce::Image::BitmapData bits(image, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int col = 0; col < area.getWidth(); ++col) {
-                    const unsigned long p = XGetPixel(x, col, y);
-                    bits.setPixelColour(
-                        col, y,
-                        juce::Colour(channel(p, x->red_mask), channel(p, x->green_mask), channel(p, x->blue_mask)));
-                }
-        }
-        XDestroyImage(x);
-        return image;
-    }
+    juce::Image look(juce::Rectangle<int> area) { return xserver::picture(display, DefaultRootWindow(display), area); }
 
 private:
     static constexpr int eventMs = 60;         // for the framework to read and dispatch what was sent
     static constexpr int doubleClickMs = 450;  // the framework's double-click time is 400 ms
-
-    static juce::uint8 channel(unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask != 0 && ((mask >> shift) & 1u) == 0) ++shift;
-        const unsigned long top = mask >> shift;
-        return top == 0 ? 0 : static_cast<juce::uint8>(((pixel & mask) >> shift) * 255u / top);
-    }
 
     void settle(int milliseconds = eventMs) {
         XSync(display, False);

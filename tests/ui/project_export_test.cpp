@@ -96,7 +96,7 @@ TEST_F(ProjectExport, ChoosersProposeTheTitleOrTheSchematicName) {
     processor.setTitleBlockField(0, "Basse/aigu: v2");
     EXPECT_EQ(editor->proposedDossierFile(), projects.getChildFile("Basseaigu v2.pdf"));
 
-    editor->saveProjectAs(folder.getChildFile("studio"));
+    editor->saveAsFileChosen(folder.getChildFile("studio"));
     EXPECT_EQ(editor->proposedDossierFile(), folder.getChildFile("Basseaigu v2.pdf"));
     EXPECT_EQ(editor->proposedProjectFile(), folder.getChildFile("studio.vtproj"));
 }
@@ -108,7 +108,7 @@ TEST_F(ProjectExport, SavedProjectsOpenAsTheSameSessionInAnotherInstance) {
     editor->schematicView.onWireClicked(wire);
     processor.setTitleBlockField(0, "Kit du studio");
     editor->storedView.onAdd();
-    editor->saveProjectAs(folder.getChildFile("kit.txt"));
+    editor->saveAsFileChosen(folder.getChildFile("kit.txt"));
     const auto file = folder.getChildFile("kit.vtproj");
     ASSERT_TRUE(file.existsAsFile());
     EXPECT_FALSE(folder.getChildFile("kit.txt").exists());
@@ -120,7 +120,7 @@ TEST_F(ProjectExport, SavedProjectsOpenAsTheSameSessionInAnotherInstance) {
     VantrelProcessor second;
     second.selectSchematic("brique-cloche");  // opening switches back to the project's schematic
     VantrelEditor other(second);
-    other.openProjectFile(file);
+    other.projectFileChosen(file);
     EXPECT_EQ(second.currentSchematic()->id, processor.currentSchematic()->id);
     EXPECT_TRUE(vntl::sameEdits(second.copySetup(), processor.copySetup()));
     EXPECT_EQ(second.currentTitleBlock().title, "Kit du studio");
@@ -133,7 +133,7 @@ TEST_F(ProjectExport, SavedProjectsOpenAsTheSameSessionInAnotherInstance) {
 
     // A title block the user started is kept.
     second.setTitleBlockField(0, "Mon titre");
-    other.openProjectFile(file);
+    other.projectFileChosen(file);
     EXPECT_EQ(second.currentTitleBlock().title, "Mon titre");
 }
 

@@ -5,8 +5,9 @@
 
 #include "host.h"
 
+#include "x_picture.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -98,36 +99,12 @@ public:
 
     // What the server shows of a window, its children included.
     juce::Image grab(::Window window, int width, int height) const {
-        XSync(display, False);
-        XImage* x = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-        if (x == nullptr) throw std::runtime_error("cannot read the window's picture");
-        juce::Image image(juce::Image::RGB, width, height, false);
-        {
-            const juce::Image::BitmapData bits(image, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < height; ++y)
-                for (int col = 0; col < width; ++col) {
-                    const unsigned long p = XGetPixel(x, col, y);
-                    bits.setPixelColour(
-                        col, y,
-                        juce::Colour(channel(p, x->red_mask), channel(p, x->green_mask), channel(p, x->blue_mask)));
-                }
-        }
-        XDestroyImage(x);
-        return image;
+        return xserver::picture(display, window, {0, 0, width, height});
     }
 
     int windowCount() const { return countBelow(DefaultRootWindow(display)); }
 
 private:
-    static juce::uint8 channel(unsigned long pixel, unsigned long mask) {
-        if (mask == 0) return 0;
-        int shift = 0;
-        while (((mask >> shift) & 1u) == 0) ++shift;
-        const unsigned long top = mask >> shift;
-        return static_cast<juce::uint8>(((pixel & mask) >> shift) * 255u / top);
-    }
-
     int countBelow(::Window window) const {
         ::Window root, parent, *children = nullptr;
         unsigned count = 0;
