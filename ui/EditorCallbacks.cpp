@@ -17,21 +17,12 @@ void VantrelEditor::switchPositionClicked(int, int) {}
 void VantrelEditor::undoClicked() {}
 void VantrelEditor::redoClicked() {}
 void VantrelEditor::drawingViewChanged(const vntl::SchematicView&) {}
-void VantrelEditor::valueApplied(int, double, vntl::Taper, double) {}
-void VantrelEditor::valueReverted(int) {}
-void VantrelEditor::sourceLoadApplied(double, double) {}
-void VantrelEditor::titleBlockTextApplied(int, const juce::String&) {}
 void VantrelEditor::snapshotAdded() {}
 void VantrelEditor::snapshotDeleted(int) {}
 void VantrelEditor::snapshotMoved(int, int) {}
 void VantrelEditor::snapshotUpdated(int) {}
 void VantrelEditor::snapshotRenamed(int, const juce::String&) {}
 void VantrelEditor::snapshotRecalled(int) {}
-void VantrelEditor::openValueBubble(int, juce::Rectangle<float>) {}
-void VantrelEditor::openTextBubble(int, juce::Rectangle<float>) {}
-void VantrelEditor::openSourceLoadBubble(juce::Rectangle<float>) {}
-void VantrelEditor::valuePreviewed(const vntl::Setup*) {}
-void VantrelEditor::sourceLoadPreviewed(const double*, const double*) {}
 void VantrelEditor::buildMainMenu(juce::PopupMenu&) {}
 void VantrelEditor::mainMenuChosen(int) {}
 void VantrelEditor::showPreferencesPanel() {}

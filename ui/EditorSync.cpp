@@ -78,6 +78,7 @@ juce::String utf8(const std::string& text) {
 }  // namespace
 
 void VantrelEditor::refreshFromProcessor() {
+    closeBubblesOnOutdatedState();  // before a preview of an outdated Setup is shown
     const int memory = juce::jlimit(0, 1, processor.currentMemory);
     if (memory != seenMemory) {
         seenMemory = memory;

@@ -8,8 +8,9 @@
 // Message thread only, apart from the worker's own thread. The methods are
 // spread over files by concern: VantrelEditor.cpp (life cycle, painting,
 // keys, resizing, the timer), EditorSync.cpp (following the processor),
-// EditorLayoutChildren.cpp (placing the views, showing and hiding panels)
-// and EditorCallbacks.cpp (what the views' callbacks do).
+// EditorLayoutChildren.cpp (placing the views, showing and hiding panels),
+// EditorCallbacks.cpp (what the views' callbacks do) and EditorBubbles.cpp
+// (opening the bubbles, their previews and what they apply).
 
 #include "plugin/VantrelProcessor.h"
 #include "ui/AboutView.h"
@@ -99,6 +100,13 @@ public:
     void showPreferencesPanel();
     void showAboutPanel();
 
+    // --- Bubbles (EditorBubbles.cpp) ----------------------------------------
+    // After every change of `previewSetup`: the curve and the sound follow it.
+    void previewChanged();
+    // Remembers what a bubble is opened on, to close it once that is outdated.
+    void noteBubbleOpening(const vntl::Schematic& schematic);
+    void closeBubblesOnOutdatedState();
+
     // Closes the bubbles on any press outside them; the press still reaches
     // its component.
     class OutsideClicks : public juce::MouseListener {
@@ -140,6 +148,9 @@ public:
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
+    // The schematic and edit generation the open bubble was opened on.
+    std::string bubbleSchematicId;
+    int bubbleGeneration = -1;
     OutsideClicks outsideClicks{*this};
     int requestCounter = 0;
     ui::FrequencyWorker frequencyWorker;
