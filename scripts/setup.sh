@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config git ccache
     juce-modules-source nlohmann-json3-dev libhpdf-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxtst-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev
     imagemagick qpdf poppler-utils
     xvfb xauth

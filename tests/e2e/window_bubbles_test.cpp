@@ -1,0 +1,250 @@
+// The bubbles in a real plug-in window, driven as a user drives them: the X
+// server's synthetic pointer and keys (XTest) go through the framework's
+// event handling to the views, and the processor behind the window is
+// checked for what the user hears and what is recorded.
+
+#include "ui/VantrelEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+void pump(int milliseconds) {
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// A user at the X server: moves the pointer, clicks, types.
+class User {
+public:
+    User() : display(XOpenDisplay(nullptr)) {
+        if (display == nullptr) throw std::runtime_error("no X display");
+    }
+    ~User() { XCloseDisplay(display); }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    // A left click at a point of a component.
+    void click(juce::Component& component, juce::Point<float> point) {
+        const auto screen = component.localPointToGlobal(point).roundToInt();
+        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+        settle();
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        settle();
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        // Past the double-click time: the next click is a click of its own.
+        settle(doubleClickMs);
+    }
+
+    // Digits, lower-case letters and the date separators.
+    void type(const char* text) {
+        for (const char* c = text; *c != 0; ++c) {
+            const char name[2] = {*c, 0};
+            key(*c == '/' ? XK_slash : (*c == '.' ? XK_period : XStringToKeysym(name)));
+        }
+    }
+
+    void key(KeySym symbol, KeySym modifier = NoSymbol) {
+        if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+        const auto code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
+        settle();
+    }
+
+private:
+    static constexpr int eventMs = 60;         // for the framework to read and dispatch what was sent
+    static constexpr int doubleClickMs = 450;  // the framework's double-click time is 400 ms
+
+    void settle(int milliseconds = eventMs) {
+        XSync(display, False);
+        pump(milliseconds);
+    }
+
+    Display* display;
+};
+
+// The host's top-level window around the plug-in's view.
+class Frame : public juce::Component {
+public:
+    explicit Frame(VantrelEditor& view) {
+        setSize(view.getWidth(), view.getHeight());
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setTopLeftPosition(0, 0);
+        setVisible(true);
+        addAndMakeVisible(view);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+};
+
+class WindowBubbles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The drawing, where parts and title-block cells are clicked, tall
+        // enough for the whole kit with its cartouche.
+        ui::Prefs shown;
+        shown.showSchematic = true;
+        shown.height = 1300;
+        shown.schematicShare = 0.75f;
+        ASSERT_TRUE(shown.save());
+        editor = std::make_unique<VantrelEditor>(processor);
+        frame = std::make_unique<Frame>(*editor);
+        pump(700);  // mapped, laid out, past the delayed repaints
+    }
+    void TearDown() override {
+        frame.reset();
+        editor.reset();
+        ui::Prefs::filePath().deleteFile();
+        TextCatalog::instance().setLanguage("fr");
+    }
+
+    // The centre of the drawing's zone that `matches`, in the schematic view.
+    template <typename Match>
+    juce::Point<float> zoneCentre(Match matches) const {
+        const auto& view = editor->schematicView;
+        for (size_t i = 0; i < view.drawing.hitZones.size(); ++i) {
+            const auto& zone = view.drawing.hitZones[i];
+            if (!matches(zone)) continue;
+            const auto centre =
+                view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2});
+            EXPECT_EQ(view.zoneAt(centre), static_cast<int>(i)) << "another zone lies over it";
+            return centre;
+        }
+        ADD_FAILURE() << "no such zone in the drawing";
+        return {};
+    }
+
+    juce::Point<float> partValue(int component) const {
+        return zoneCentre([component](const vntl::HitZone& z) { return z.component == component; });
+    }
+    juce::Point<float> titleBlockCell(int field) const {
+        return zoneCentre([field](const vntl::HitZone& z) { return z.titleBlockField == field; });
+    }
+
+    int part(const char* ref) const {
+        const auto schematic = processor.currentSchematic();
+        for (size_t i = 0; i < schematic->components.size(); ++i)
+            if (schematic->components[i].ref == ref) return static_cast<int>(i);
+        ADD_FAILURE() << ref;
+        return -1;
+    }
+
+    // The value the network now running was built with, and whether a preview built it.
+    double heardValue(int component) {
+        const juce::ScopedLock held(processor.lock);
+        return processor.appliedSetup.values[static_cast<size_t>(component)];
+    }
+    bool auditioning() {
+        const juce::ScopedLock held(processor.lock);
+        return processor.auditionActive;
+    }
+    bool recorded() {
+        const juce::ScopedLock held(processor.lock);
+        const auto found = processor.histories.find(processor.currentSchematic()->id);
+        return found != processor.histories.end() && !found->second[0].undoStack.empty();
+    }
+
+    int curvePixelsChangedSince(const juce::Image& before) {
+        const auto now = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
+        int changed = 0;
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x) changed += now.getPixelAt(x, y) != before.getPixelAt(x, y);
+        return changed;
+    }
+
+    VantrelProcessor processor;
+    std::unique_ptr<VantrelEditor> editor;
+    std::unique_ptr<Frame> frame;
+    User user;
+};
+
+TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
+    const int r1 = part("R1");
+    const double own = heardValue(r1);
+    const auto appliedCurve = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
+
+    // Typed, not confirmed: the sound and the curve follow, nothing is stored.
+    user.click(editor->schematicView, partValue(r1));
+    ASSERT_TRUE(editor->valueBubble.isVisible());
+    ASSERT_TRUE(editor->valueBubble.valueField.hasKeyboardFocus(false));
+    user.type("47k");
+    EXPECT_EQ(editor->valueBubble.valueField.getText(), "47k");
+    EXPECT_TRUE(auditioning());
+    EXPECT_EQ(heardValue(r1), 47000.0);
+    EXPECT_GT(curvePixelsChangedSince(appliedCurve), 200);
+
+    // Escape: the preview ends, nothing was recorded.
+    user.key(XK_Escape);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(heardValue(r1), own);
+    EXPECT_EQ(curvePixelsChangedSince(appliedCurve), 0);
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
+    EXPECT_FALSE(recorded());
+
+    // Return: the Setup holds the value; Ctrl+Z gives the part its value back.
+    user.click(editor->schematicView, partValue(r1));
+    user.type("4k7");
+    user.key(XK_Return);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 4700.0);
+    EXPECT_EQ(heardValue(r1), 4700.0);
+    user.key(XK_z, XK_Control_L);
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
+    EXPECT_EQ(heardValue(r1), own);
+}
+
+TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
+    editor->topBar.onCustomSourceLoad({300.0f, 8.0f, 160.0f, 28.0f});  // the top bar's custom entry
+    auto& bubble = editor->sourceLoadBubble;
+    ASSERT_TRUE(bubble.isVisible());
+    user.type("1k");  // over the selected source
+    user.click(bubble.loadField, bubble.loadField.getLocalBounds().getCentre().toFloat());
+    user.key(XK_a, XK_Control_L);
+    user.type("10k");
+    EXPECT_TRUE(auditioning());
+    user.key(XK_Return);
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(processor.copySetup().source, 1000.0);
+    EXPECT_EQ(processor.copySetup().load, 10000.0);
+}
+
+TEST_F(WindowBubbles, TitleBlockDatesAreTypedInTheLanguagesFieldOrder) {
+    const struct {
+        const char* language;
+        int field;  // 6 created, 7 revised
+        const char* typed;
+    } dates[] = {{"fr", 6, "31/12/2024"}, {"en", 7, "12/31/2024"}};
+    for (const auto& date : dates) {
+        TextCatalog::instance().setLanguage(date.language);
+        pump(200);  // the window follows the language at its next tick
+        user.click(editor->schematicView, titleBlockCell(date.field));
+        ASSERT_TRUE(editor->textBubble.isVisible()) << date.language;
+        user.type(date.typed);
+        user.key(XK_Return);
+        EXPECT_FALSE(editor->textBubble.isVisible()) << date.language;
+        const auto block = processor.currentTitleBlock();
+        EXPECT_EQ(date.field == 6 ? block.created : block.revised, "2024-12-31") << date.language;
+    }
+
+    // A date that does not exist keeps the bubble open and stores nothing.
+    user.click(editor->schematicView, titleBlockCell(6));
+    user.type("2/31/2024");
+    user.key(XK_Return);
+    EXPECT_TRUE(editor->textBubble.isVisible());
+    EXPECT_EQ(processor.currentTitleBlock().created, "2024-12-31");
+    user.key(XK_Escape);
+    EXPECT_FALSE(editor->textBubble.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The window tests' program: a real plug-in window on an X display of its
+// own, so that the synthetic pointer and keys it sends never reach a user's
+// desktop. Run without that display, it runs itself again under xvfb-run;
+// listing the tests needs no display.
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* ownDisplayVariable = "VANTREL_WINDOW_TESTS_DISPLAY";
+
+// The framework sends a few requests the server refuses (atom None, for
+// one); Xlib's default handler would end the process for them.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int runUnderOwnDisplay(const std::vector<std::string>& args) {
+    setenv(ownDisplayVariable, "1", 1);
+    // A server number from the process id, so that tests started together
+    // rarely race for the same one.
+    const std::string server = std::to_string(200 + getpid() % 700);
+    std::vector<const char*> argv{"xvfb-run", "-a", "-n", server.c_str(), "-s", "-screen 0 1920x1440x24"};
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
+    std::cerr << "the window tests need xvfb-run (scripts/setup.sh installs it)\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    ::testing::InitGoogleTest(&argc, argv);
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    if (!listing && std::getenv(ownDisplayVariable) == nullptr) return runUnderOwnDisplay(args);
+
+    // Before the framework opens its connection: windows are served from its
+    // message thread and read from here.
+    XInitThreads();
+    XSetErrorHandler(ignoreXError);
+
+    // No test reads or writes the real user's settings.
+    const auto home = juce::File::createTempFile("vantrel-window-home");
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    int result;
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    home.deleteRecursively();
+    return result;
+}
