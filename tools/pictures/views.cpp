@@ -25,6 +25,11 @@ namespace pictures {
 std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
 std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
 std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
+// The bubbles opened in a whole window on the kit (editor_bubble_views.cpp).
+std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* ref, const char* typed,
+                                                       int hovered);
+std::unique_ptr<juce::Component> makeEditorSourceLoadBubble(Context& context, const char* source, const char* load);
+std::unique_ptr<juce::Component> makeEditorTextBubble(Context& context, int field, const char* typed);
 
 namespace {
 
@@ -339,6 +344,21 @@ const std::vector<View>& views() {
         {"valuebubble", 1110, 482, Backdrop::Window, makeValueBubbles},
         {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
         {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
+        // Over the kit in a whole window: valid, refused, a series neighbour hovered.
+        {"editor-value", 820, 470, Backdrop::None, [](Context& c) { return makeEditorValueBubble(c, "R1", "4k8", 0); }},
+        {"editor-value-error", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorValueBubble(c, "C5", "47nx", 0); }},
+        {"editor-value-neighbour", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorValueBubble(c, "R1", "4k8", 3); }},
+        {"editor-value-pot", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorValueBubble(c, "P3", "20k log", 0); }},
+        {"editor-sourceload", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorSourceLoadBubble(c, "600", "10k"); }},
+        {"editor-sourceload-error", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorSourceLoadBubble(c, "1k", "499"); }},
+        {"editor-text", 820, 470, Backdrop::None, [](Context& c) { return makeEditorTextBubble(c, 7, "31/12/2024"); }},
+        {"editor-text-error", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorTextBubble(c, 6, "31/02/2024"); }},
     };
     return table;
 }
