@@ -14,13 +14,18 @@ juce::Rectangle<float> inContent(const juce::Component& view, juce::Rectangle<fl
     return area + view.getPosition().toFloat();
 }
 
+// A click on a drawing that a host restore has just made out of date (until
+// the next pass) names a part or cell of the schematic it shows, not of the
+// current one.
+bool drawingShows(const ui::SchematicView& view, const vntl::Schematic& current) {
+    return view.schematic != nullptr && view.schematic->id == current.id;
+}
+
 }  // namespace
 
 void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) {
     const auto schematic = processor.currentSchematic();
-    // A click on a drawing that a host restore has just made out of date
-    // names a part of the schematic it shows, not of the current one.
-    if (schematicView.schematic == nullptr || schematicView.schematic->id != schematic->id) return;
+    if (!drawingShows(schematicView, *schematic)) return;
     if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
     // Reopened on another part: its preview ends, and the next one starts
     // with the user's first change there, as on a first opening.
@@ -31,7 +36,7 @@ void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) 
 
 void VantrelEditor::openTextBubble(int field, juce::Rectangle<float> area) {
     const auto schematic = processor.currentSchematic();
-    if (schematicView.schematic == nullptr || schematicView.schematic->id != schematic->id) return;
+    if (!drawingShows(schematicView, *schematic)) return;
     if (valueBubble.isVisible()) valueBubble.dismiss();
     if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
     noteBubbleOpening(*schematic);

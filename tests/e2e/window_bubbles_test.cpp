@@ -3,6 +3,7 @@
 // event handling to the views, and the processor behind the window is
 // checked for what the user hears and what is recorded.
 
+#include "tests/support/processor_probes.h"
 #include "ui/VantrelEditor.h"
 
 #include <gtest/gtest.h>
@@ -129,28 +130,15 @@ protected:
         return zoneCentre([field](const vntl::HitZone& z) { return z.titleBlockField == field; });
     }
 
-    int part(const char* ref) const {
-        const auto schematic = processor.currentSchematic();
-        for (size_t i = 0; i < schematic->components.size(); ++i)
-            if (schematic->components[i].ref == ref) return static_cast<int>(i);
-        ADD_FAILURE() << ref;
-        return -1;
-    }
+    int part(const char* id) const { return processor.currentSchematic()->componentIndex(id); }
 
     // The value the network now running was built with, and whether a preview built it.
     double heardValue(int component) {
         const juce::ScopedLock held(processor.lock);
         return processor.appliedSetup.values[static_cast<size_t>(component)];
     }
-    bool auditioning() {
-        const juce::ScopedLock held(processor.lock);
-        return processor.auditionActive;
-    }
-    bool recorded() {
-        const juce::ScopedLock held(processor.lock);
-        const auto found = processor.histories.find(processor.currentSchematic()->id);
-        return found != processor.histories.end() && !found->second[0].undoStack.empty();
-    }
+    bool auditioning() { return test::auditioning(processor); }
+    bool recorded() { return test::canUndo(processor); }
 
     int curvePixelsChangedSince(const juce::Image& before) {
         const auto now = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
@@ -167,7 +155,7 @@ protected:
 };
 
 TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
-    const int r1 = part("R1");
+    const int r1 = part("r1");
     const double own = heardValue(r1);
     const auto appliedCurve = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
 

@@ -4,6 +4,7 @@
 
 #include "ui/VantrelEditor.h"
 
+#include "tests/support/processor_probes.h"
 #include "tests/ui/bubble_test_support.h"
 
 #include <limits>
@@ -26,24 +27,9 @@ protected:
         UiTest::TearDown();
     }
 
-    int part(const char* ref) const {
-        const auto schematic = processor.currentSchematic();
-        for (size_t i = 0; i < schematic->components.size(); ++i)
-            if (schematic->components[i].ref == ref) return static_cast<int>(i);
-        ADD_FAILURE() << ref;
-        return -1;
-    }
-
-    bool auditioning() {
-        const juce::ScopedLock held(processor.lock);
-        return processor.auditionActive;
-    }
-
-    bool canUndo() {
-        const juce::ScopedLock held(processor.lock);
-        const auto found = processor.histories.find(processor.currentSchematic()->id);
-        return found != processor.histories.end() && !found->second[0].undoStack.empty();
-    }
+    int part(const char* id) const { return processor.currentSchematic()->componentIndex(id); }
+    bool auditioning() { return test::auditioning(processor); }
+    bool canUndo() { return test::canUndo(processor); }
 
     // Opens the value bubble as a click on the part's value in the drawing does.
     void clickPart(int component, juce::Rectangle<float> area = {200.0f, 120.0f, 30.0f, 12.0f}) {
@@ -57,7 +43,7 @@ protected:
 // Typing previews: the curve and the sound follow, the Setup and the undo
 // history do not; every way out of the bubble ends the preview.
 TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
-    const int r1 = part("R1");
+    const int r1 = part("r1");
     const auto applied = editor->curveView.magnitudes;
     const auto before = processor.copySetup();
     const struct {
@@ -107,7 +93,7 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
 }
 
 TEST_F(EditorBubbles, ReturnAppliesAnUndoableValueAndRevertRestoresTheOrigin) {
-    const int r1 = part("R1");
+    const int r1 = part("r1");
     clickPart(r1);
     retype(editor->valueBubble.valueField, "4k7");
     pressKey(editor->valueBubble.valueField, returnKey);
@@ -138,11 +124,11 @@ TEST_F(EditorBubbles, BubblesOpenBesideWhatWasClickedInsideTheContent) {
     ASSERT_GT(view.y, 100.0f);
 
     const juce::Rectangle<float> middle{300.0f, 60.0f, 40.0f, 12.0f};
-    clickPart(part("C1"), middle);
+    clickPart(part("c1"), middle);
     EXPECT_EQ(editor->valueBubble.getPosition(), (middle + view).getTopRight().translated(10.0f, -8.0f).toInt());
     // Near the right edge it opens on the left of the part.
     const juce::Rectangle<float> right{content.getWidth() - view.x - 60.0f, 60.0f, 40.0f, 12.0f};
-    clickPart(part("C1"), right);
+    clickPart(part("c1"), right);
     EXPECT_EQ(editor->valueBubble.getX(),
               juce::roundToInt(right.getX() + view.x - 10.0f - ui::ValueBubble::bubbleWidth));
 
@@ -227,7 +213,7 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     juce::MemoryBlock kit;
     processor.getStateInformation(kit);
     // R2 is the second part of both schematics.
-    const int r2 = part("R2");
+    const int r2 = part("r2");
     ASSERT_EQ(other.currentSchematic()->components[static_cast<size_t>(r2)].ref, "R2");
 
     // Closed at the next pass, its preview ended.
@@ -260,7 +246,7 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
 }
 
 TEST_F(EditorBubbles, ClosingTheWindowEndsThePreview) {
-    clickPart(part("R1"));
+    clickPart(part("r1"));
     retype(editor->valueBubble.valueField, "47k");
     ASSERT_TRUE(auditioning());
     editor.reset();

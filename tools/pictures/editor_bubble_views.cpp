@@ -68,21 +68,15 @@ private:
     juce::Point<int> origin;
 };
 
-int partIndex(const vntl::Schematic& schematic, const char* ref) {
-    for (size_t i = 0; i < schematic.components.size(); ++i)
-        if (schematic.components[i].ref == ref) return static_cast<int>(i);
-    return -1;
-}
-
 }  // namespace
 
 // The value bubble on a part, with `typed` in its value field; `hovered` is
 // a zone of the bubble under the pointer (3: the higher series neighbour).
-std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* ref, const char* typed,
+std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* id, const char* typed,
                                                        int hovered) {
     auto crop = std::make_unique<EditorCrop>(context.processor);
     auto& editor = *crop->editor;
-    const int component = partIndex(*context.processor.currentSchematic(), ref);
+    const int component = context.processor.currentSchematic()->componentIndex(id);
     const auto [index, area] = crop->zone([component](const vntl::HitZone& z) { return z.component == component; });
     editor.schematicView.onComponentClicked(index, area);
     auto& bubble = editor.valueBubble;

@@ -26,7 +26,7 @@ std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
 std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
 std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
 // The bubbles opened in a whole window on the kit (editor_bubble_views.cpp).
-std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* ref, const char* typed,
+std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* id, const char* typed,
                                                        int hovered);
 std::unique_ptr<juce::Component> makeEditorSourceLoadBubble(Context& context, const char* source, const char* load);
 std::unique_ptr<juce::Component> makeEditorTextBubble(Context& context, int field, const char* typed);
@@ -345,13 +345,13 @@ const std::vector<View>& views() {
         {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
         {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
         // Over the kit in a whole window: valid, refused, a series neighbour hovered.
-        {"editor-value", 820, 470, Backdrop::None, [](Context& c) { return makeEditorValueBubble(c, "R1", "4k8", 0); }},
+        {"editor-value", 820, 470, Backdrop::None, [](Context& c) { return makeEditorValueBubble(c, "r1", "4k8", 0); }},
         {"editor-value-error", 820, 470, Backdrop::None,
-         [](Context& c) { return makeEditorValueBubble(c, "C5", "47nx", 0); }},
+         [](Context& c) { return makeEditorValueBubble(c, "c5", "47nx", 0); }},
         {"editor-value-neighbour", 820, 470, Backdrop::None,
-         [](Context& c) { return makeEditorValueBubble(c, "R1", "4k8", 3); }},
+         [](Context& c) { return makeEditorValueBubble(c, "r1", "4k8", 3); }},
         {"editor-value-pot", 820, 470, Backdrop::None,
-         [](Context& c) { return makeEditorValueBubble(c, "P3", "20k log", 0); }},
+         [](Context& c) { return makeEditorValueBubble(c, "p3", "20k log", 0); }},
         {"editor-sourceload", 820, 470, Backdrop::None,
          [](Context& c) { return makeEditorSourceLoadBubble(c, "600", "10k"); }},
         {"editor-sourceload-error", 820, 470, Backdrop::None,
