@@ -237,6 +237,13 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), restored));
     EXPECT_FALSE(canUndo());
 
+    // A click on the kit's drawing, shown until that pass, opens nothing.
+    processor.setStateInformation(kit.getData(), static_cast<int>(kit.getSize()));
+    editor->refreshFromProcessor();
+    processor.setStateInformation(cloche.getData(), static_cast<int>(cloche.getSize()));
+    clickPart(r2);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+
     // The same schematic restored: the bubble's Setup is outdated all the same.
     editor->refreshFromProcessor();
     editor->schematicView.onTitleBlockFieldClicked(0, {40.0f, 40.0f, 60.0f, 14.0f});
