@@ -1,13 +1,24 @@
-// What the editor does when a view reports a user action. Placeholders for
-// now: each body is empty, so the action changes nothing yet. They are filled
-// in with the view callbacks, the bubbles and the main menu.
+// What the editor does when a view reports a user action. Most bodies are
+// still empty, so the action changes nothing yet; they are filled in with the
+// view callbacks, the bubbles and the main menu.
 
 #include "ui/VantrelEditor.h"
 
 void VantrelEditor::splitterDragged(float) {}
 void VantrelEditor::splitterDragEnded() {}
 void VantrelEditor::curveDisplayChanged(const ui::CurveView::Layers&) {}
-void VantrelEditor::toggleStoredPanel() {}
+// The snapshots panel lives in the controls area: showing it shows them too.
+void VantrelEditor::toggleStoredPanel() {
+    if (prefs.showStored && prefs.showControls) {
+        prefs.showStored = false;
+    } else {
+        prefs.showStored = true;
+        prefs.showControls = true;
+    }
+    markSettingsDirty();
+    layoutChildren();
+    repaint();
+}
 void VantrelEditor::preferencesApplied(const ui::Prefs&) {}
 void VantrelEditor::closePreferencesPanel() {}
 void VantrelEditor::closeAboutPanel() {}

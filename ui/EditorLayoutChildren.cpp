@@ -87,13 +87,7 @@ void VantrelEditor::layoutChildren() {
         const bool visible = prefs.showControls && static_cast<size_t>(i) < layout.sections.size();
         section->setVisible(visible);
         if (!visible) continue;
-        const auto& placed = layout.sections[static_cast<size_t>(i)];
-        section->setBounds(pixels(placed.area));
-        const auto origin = placed.area.getPosition();
-        for (size_t j = 0; j < section->layoutOrder.size() && j < placed.items.size(); ++j)
-            if (auto* item = section->layoutOrder[j]) item->setBounds(pixels(placed.items[j] - origin));
-        for (size_t j = 0; j < section->linkButtons.size() && j < placed.links.size(); ++j)
-            section->linkButtons[j]->setBounds(pixels(placed.links[j] - origin));
+        section->applyLayout(layout.sections[static_cast<size_t>(i)]);
     }
 
     curveView.setVisible(prefs.showResponse);

@@ -71,10 +71,6 @@ juce::String controlsSignatureOf(const std::vector<SectionInfo>& sections) {
     return s.text();
 }
 
-juce::String utf8(const std::string& text) {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 void VantrelEditor::refreshFromProcessor() {
@@ -94,27 +90,9 @@ void VantrelEditor::refreshFromProcessor() {
     const auto schematic = processor.currentSchematic();
     const int generation = processor.editGeneration.load();
 
-    // Switch positions and link states, as the host parameters and the Setup hold them.
-    for (auto* section : sections) {
-        for (auto* column : section->columns) {
-            const int position = vntl::effectiveSwitchPosition(*schematic, live, column->slot);
-            if (position != column->currentPosition) {
-                column->currentPosition = position;
-                column->repaint();
-            }
-        }
-        for (size_t i = 0; i < section->linkButtons.size() && i < section->linkedColumns.size(); ++i) {
-            auto* button = section->linkButtons[i];
-            const int link = schematic->linkForSwitchSlot(section->linkedColumns[i].first->slot);
-            const bool on = link >= 0 && static_cast<size_t>(link) < live.linkStates.size() &&
-                            live.linkStates[static_cast<size_t>(link)];
-            if (on != button->linked) {
-                button->linked = on;
-                button->repaint();
-            }
-        }
-        section->repaint();  // the link lines follow the columns
-    }
+    // Switch positions and link states, as the host parameters and the Setup
+    // hold them; the sections repaint whole, so the link lines follow.
+    for (auto* section : sections) section->showState(*schematic, live);
 
     updateCurve(live);
 
@@ -136,37 +114,8 @@ void VantrelEditor::refreshFromProcessor() {
         }
         frequencyWorker.post(schematic, vntl::effectiveSetup(*schematic, simulated, series), requestCounter);
     }
-    if (const auto result = frequencyWorker.takeResult(); result && result->id == requestCounter) {
-        const auto& lists = result->frequencies.positions;
-        const auto& effective = result->frequencies.effective;
-        const auto ineffective = [&effective](int control) {
-            return control >= 0 && static_cast<size_t>(control) < effective.size() &&
-                   !effective[static_cast<size_t>(control)];
-        };
-        for (auto* section : sections) {
-            for (auto* column : section->columns) {
-                if (column->slot >= 0 && static_cast<size_t>(column->slot) < lists.size() &&
-                    column->frequencies != lists[static_cast<size_t>(column->slot)]) {
-                    column->frequencies = lists[static_cast<size_t>(column->slot)];
-                    column->repaint();
-                }
-                const bool dimmed = ineffective(schematic->controlForSwitchSlot(column->slot));
-                if (dimmed != column->ineffective) {
-                    column->ineffective = dimmed;
-                    column->setAlpha(dimmed ? 0.38f : 1.0f);
-                    column->repaint();
-                }
-            }
-            for (auto* knob : section->knobs) {
-                const bool dimmed = ineffective(schematic->controlForKnobSlot(knob->slot));
-                if (dimmed != knob->ineffective) {
-                    knob->ineffective = dimmed;
-                    knob->setAlpha(dimmed ? 0.38f : 1.0f);
-                }
-            }
-            section->repaint();
-        }
-    }
+    if (const auto result = frequencyWorker.takeResult(); result && result->id == requestCounter)
+        for (auto* section : sections) section->showFrequencies(*schematic, result->frequencies);
 
     // The drawing's zoom and pan as the session keeps them, once per schematic.
     if (schematic.get() != viewStateSchematic) {
@@ -323,66 +272,8 @@ void VantrelEditor::rebuildControls() {
     // opened before they were rebuilt.
     const int zOrder = content.getIndexOfChildComponent(&curveView);
     for (const auto& info : sectionList) {
-        auto* section = new ui::SectionView();
-        section->setName("Section " + info.name);
-        section->title = upperCaseFrench(info.name);
-        section->setInterceptsMouseClicks(false, true);
-
-        std::vector<ui::FreqColumn*> columnOfControl;
-        for (const auto& item : info.controls) {
-            const auto& control = schematic->controls[static_cast<size_t>(item.control)];
-            const auto parameterId = utf8(control.parameter);
-            juce::Component* made = nullptr;
-            ui::FreqColumn* column = nullptr;
-            if (item.isSwitch) {
-                column = new ui::FreqColumn(processor);
-                column->label = utf8(control.label);
-                column->slot = item.slot;
-                column->currentPosition = 1;
-                column->hoveredPosition = -1;
-                column->ineffective = false;
-                column->positions = item.positions;
-                column->setName("FreqColumn " + parameterId);
-                section->columns.push_back(column);
-                made = column;
-            } else if (auto* parameter = processor.parameters.getParameter(parameterId)) {
-                auto* knob = new ui::Knob(*parameter);
-                knob->label = utf8(control.label);
-                if (control.scale.size() >= 2) {
-                    knob->minLabel = utf8(control.scale[0]);
-                    knob->maxLabel = utf8(control.scale[1]);
-                }
-                knob->defaultValue = static_cast<float>(control.defaultValue);
-                knob->neutral = static_cast<float>(control.neutral);
-                knob->slot = item.slot;
-                knob->setName("Knob " + parameterId);
-                knob->attachment.sendInitialUpdate();
-                section->knobs.push_back(knob);
-                made = knob;
-            }
-            columnOfControl.push_back(column);
-            // Kept in step with the layout's items even for a knob without
-            // its parameter (never in a schematic the reader accepted).
-            section->layoutOrder.push_back(made);
-            if (made != nullptr) {
-                section->children.add(made);
-                section->addAndMakeVisible(made);
-            }
-        }
-        for (size_t k = 0; k + 1 < info.controls.size(); ++k) {
-            const int link = info.controls[k].link;
-            if (link < 0 || columnOfControl[k] == nullptr || columnOfControl[k + 1] == nullptr) continue;
-            auto* button = new ui::LinkButton(processor, link);
-            button->linked = true;  // until the next pass reads the Setup
-            button->setName("LinkButton");
-            button->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-            section->children.add(button);
-            section->addAndMakeVisible(button);
-            section->linkButtons.push_back(button);
-            section->linkedColumns.emplace_back(columnOfControl[k], columnOfControl[k + 1]);
-        }
+        auto* section = sections.add(ui::makeSectionView(processor, *schematic, info).release());
         content.addChildComponent(section, zOrder);
-        sections.add(section);
     }
 
     curveSignature.clear();

@@ -121,4 +121,19 @@ void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetai
     attachment.setValueAsCompleteGesture(clamp01(value + (wheel.deltaY > 0.0f ? step : -step)));
 }
 
+std::unique_ptr<Knob> makeKnob(juce::RangedAudioParameter& parameter, const vntl::Control& control) {
+    auto knob = std::make_unique<Knob>(parameter);
+    knob->setName("Knob " + juce::String(control.parameter));
+    knob->label = juce::String::fromUTF8(control.label.c_str());
+    if (control.scale.size() >= 2) {
+        knob->minLabel = juce::String::fromUTF8(control.scale[0].c_str());
+        knob->maxLabel = juce::String::fromUTF8(control.scale[1].c_str());
+    }
+    knob->defaultValue = static_cast<float>(control.defaultValue);
+    knob->neutral = static_cast<float>(control.neutral);
+    knob->slot = control.slot;
+    knob->attachment.sendInitialUpdate();
+    return knob;
+}
+
 }  // namespace ui

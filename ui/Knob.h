@@ -5,7 +5,11 @@
 // attachment, so the host sees proper gestures, and the knob shows whatever
 // changed the parameter (host, automation, recall, undo). Message thread only.
 
+#include "engine/model/schematic.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 namespace ui {
 
@@ -44,5 +48,9 @@ public:
     static constexpr float neutralDotRadius = 43.0f;
     static constexpr float endLabelRadius = 45.0f;
 };
+
+// The knob of a schematic's control, bound to the control's parameter and
+// showing its live value, named "Knob " and the parameter id.
+std::unique_ptr<Knob> makeKnob(juce::RangedAudioParameter& parameter, const vntl::Control& control);
 
 }  // namespace ui

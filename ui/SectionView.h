@@ -1,57 +1,60 @@
 #pragma once
 
-// Placeholder of the section panels: a section holds its knobs and switch
-// columns, and link buttons join linked columns. Only what the editor builds,
-// writes and lays out is here; the columns and buttons draw next to nothing.
-// The real panel, columns and buttons replace this file.
+// One section of the controls: a panel with its title, the section's knobs
+// and switch columns side by side, and a link button under each linked pair
+// of columns, with a dashed line joining their lit cells while they are
+// linked. The section owns its children; the editor builds it from the
+// schematic, places it from the layout and writes what it shows at each
+// pass. Message thread only.
 
-#include "plugin/VantrelProcessor.h"
-#include "ui/DrawingHelpers.h"
+#include "ui/EditorLayout.h"
+#include "ui/FreqColumn.h"
+#include "ui/FrequencyWorker.h"
 #include "ui/Knob.h"
+#include "ui/LinkButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+class VantrelProcessor;
+
 namespace ui {
-
-// One multi-position switch, bound to "switch1".."switch5".
-class FreqColumn : public juce::Component {
-public:
-    explicit FreqColumn(VantrelProcessor& owner) : processor(owner) {}
-
-    VantrelProcessor& processor;
-    juce::String label;
-    int slot = 0;
-    int currentPosition = 1;
-    int hoveredPosition = -1;
-    bool ineffective = false;
-    std::vector<int> positions;       // shown, ascending
-    std::vector<double> frequencies;  // Hz by position - 1; empty until computed
-};
-
-// Toggles one switch link between two neighbouring columns.
-class LinkButton : public juce::Component {
-public:
-    LinkButton(VantrelProcessor& owner, int link) : processor(owner), linkIndex(link) {}
-
-    VantrelProcessor& processor;
-    int linkIndex = -1;
-    bool linked = true;
-};
 
 class SectionView : public juce::Component {
 public:
-    void paint(juce::Graphics& g) override { drawPanel(g, getLocalBounds().toFloat()); }
+    SectionView();
 
-    std::vector<Knob*> knobs;
-    std::vector<FreqColumn*> columns;
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+
+    // The section's area and, relative to it, its items and link buttons,
+    // each rounded to whole pixels.
+    void applyLayout(const SectionLayout& placed);
+    // Each column's effective position and each button's link state from the
+    // live Setup, repainting what changed, then the whole section (so the
+    // link lines follow).
+    void showState(const vntl::Schematic& schematic, const vntl::Setup& live);
+    // The frequency worker's answer: each column's frequencies, and every
+    // knob and column the answer finds ineffective dimmed.
+    void showFrequencies(const vntl::Schematic& schematic, const PositionFrequencies& result);
+
+    std::vector<Knob*> knobs;          // in control order
+    std::vector<FreqColumn*> columns;  // in control order
     std::vector<LinkButton*> linkButtons;
-    std::vector<std::pair<FreqColumn*, FreqColumn*>> linkedColumns;
-    juce::String title;
+    std::vector<std::pair<FreqColumn*, FreqColumn*>> linkedColumns;  // per button: the linked column, the next one
+    juce::String title;                                              // upper case
     juce::OwnedArray<juce::Component> children;
-    std::vector<juce::Component*> layoutOrder;
+    std::vector<juce::Component*>
+        layoutOrder;  // knobs and columns in control order; null for a knob without its parameter
 };
+
+// A section with its knobs (bound to their host parameters and showing their
+// live values), its switch columns and its link buttons, as the editor makes
+// it when it builds the controls of a schematic.
+std::unique_ptr<SectionView> makeSectionView(VantrelProcessor& processor, const vntl::Schematic& schematic,
+                                             const SectionInfo& section);
 
 }  // namespace ui

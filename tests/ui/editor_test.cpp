@@ -366,4 +366,32 @@ TEST_F(EditorTest, APressOutsideABubbleClosesItAndEndsItsPreview) {
     EXPECT_EQ(previewsEnded, 1);
 }
 
+// The top bar's snapshots toggle opens the panel in the controls area, left
+// of the sections, and closes it; with the controls hidden it shows both.
+TEST_F(EditorTest, SnapshotsToggleShowsThePanelBesideTheSections) {
+    VantrelEditor editor(processor);
+    auto clickToggle = [&] {
+        const auto at = editor.topBar.layout.storedToggle.getCentre();
+        editor.topBar.mouseDown(mouseAt(editor.topBar, at));
+        editor.topBar.mouseUp(mouseAt(editor.topBar, at));
+    };
+    clickToggle();
+    EXPECT_TRUE(editor.storedView.isVisible());
+    EXPECT_EQ(editor.storedView.getBounds(), editor.layout.storedPanel.toNearestInt());
+    EXPECT_TRUE(editor.topBar.storedShown);
+    EXPECT_GE(editor.sections[0]->getX(), editor.storedView.getRight() + 12);
+    EXPECT_TRUE(editor.settingsDirty);
+
+    clickToggle();
+    EXPECT_FALSE(editor.storedView.isVisible());
+    EXPECT_FALSE(editor.topBar.storedShown);
+
+    editor.toggleView(0);
+    ASSERT_FALSE(editor.prefs.showControls);
+    clickToggle();
+    EXPECT_TRUE(editor.prefs.showControls);
+    EXPECT_TRUE(editor.storedView.isVisible());
+    EXPECT_TRUE(editor.sections[0]->isVisible());
+}
+
 }  // namespace

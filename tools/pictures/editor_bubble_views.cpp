@@ -3,7 +3,9 @@
 // it and a text typed into it; the picture is the part of the window around
 // the bubble, with the preview the typed value makes.
 
+#include "text/TextCatalog.h"
 #include "tools/pictures/pictures.h"
+#include "ui/Palette.h"
 #include "ui/VantrelEditor.h"
 
 namespace pictures {

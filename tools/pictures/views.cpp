@@ -25,6 +25,10 @@ namespace pictures {
 std::unique_ptr<juce::Component> makeValueBubbles(Context& context);
 std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context& context);
 std::unique_ptr<juce::Component> makeTextBubbles(Context& context);
+// The sections and the top bar (bar_views.cpp).
+std::unique_ptr<juce::Component> makeKitSections(Context& context);
+std::unique_ptr<juce::Component> makeTopBar1280(Context& context);
+std::unique_ptr<juce::Component> makeTopBar1199(Context& context);
 // The bubbles opened in a whole window on the kit (editor_bubble_views.cpp).
 std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* id, const char* typed,
                                                        int hovered);
@@ -45,16 +49,7 @@ public:
             if (control.isSwitch) continue;
             auto* parameter = context.processor.parameters.getParameter(control.parameter);
             if (parameter == nullptr) continue;
-            auto* knob = knobs.add(new ui::Knob(*parameter));
-            knob->setName("Knob " + juce::String(control.parameter));
-            knob->label = juce::String::fromUTF8(control.label.c_str());
-            if (control.scale.size() >= 2) {
-                knob->minLabel = juce::String::fromUTF8(control.scale[0].c_str());
-                knob->maxLabel = juce::String::fromUTF8(control.scale[1].c_str());
-            }
-            knob->defaultValue = static_cast<float>(control.defaultValue);
-            knob->neutral = static_cast<float>(control.neutral);
-            knob->slot = control.slot;
+            auto* knob = knobs.add(ui::makeKnob(*parameter, control).release());
             const float turned = knobs.size() % 2 == 0 ? 0.85f : 0.2f;
             parameter->setValueNotifyingHost(parameter->convertTo0to1(knobs.size() == 1 ? knob->neutral : turned));
             knob->attachment.sendInitialUpdate();
@@ -344,6 +339,9 @@ const std::vector<View>& views() {
         {"valuebubble", 1110, 482, Backdrop::Window, makeValueBubbles},
         {"sourceloadbubble", 1110, 232, Backdrop::Window, makeSourceLoadBubbles},
         {"textbubble", 930, 326, Backdrop::Window, makeTextBubbles},
+        {"sections-kit", 1280, 294, Backdrop::Window, makeKitSections},
+        {"topbar-1280", 1280, 52, Backdrop::Window, makeTopBar1280},
+        {"topbar-1199", 1199, 52, Backdrop::Window, makeTopBar1199},
         // Over the kit in a whole window: valid, refused, a series neighbour hovered.
         {"editor-value", 820, 470, Backdrop::None, [](Context& c) { return makeEditorValueBubble(c, "r1", "4k8", 0); }},
         {"editor-value-error", 820, 470, Backdrop::None,
