@@ -192,9 +192,13 @@ TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
 }
 
 TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
-    editor->topBar.onCustomSourceLoad({300.0f, 8.0f, 160.0f, 28.0f});  // the top bar's custom entry
+    // The top bar's source and load menu; its last entry is the free one.
+    user.click(editor->topBar, editor->topBar.layout.sourceLoad.getCentre());
+    user.key(XK_Up);
+    user.key(XK_Return);
     auto& bubble = editor->sourceLoadBubble;
     ASSERT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.getY(), juce::roundToInt(editor->topBar.layout.sourceLoad.getBottom() + 6.0f));
     user.type("1k");  // over the selected source
     user.click(bubble.loadField, bubble.loadField.getLocalBounds().getCentre().toFloat());
     user.key(XK_a, XK_Control_L);
