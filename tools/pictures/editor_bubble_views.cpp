@@ -16,6 +16,7 @@ constexpr int cropWidth = 820;
 constexpr int cropHeight = 470;
 constexpr int windowWidth = 1280;
 constexpr int windowHeight = 1300;
+constexpr int frequencyWaitMs = 3000;
 
 // A window whose picture is cut around its open bubble.
 class EditorCrop : public juce::Component {
@@ -36,6 +37,7 @@ public:
         editor->prefs.schematicShare = 0.75f;
         editor->setSize(windowWidth, windowHeight);
         editor->refreshFromProcessor();
+        waitForFrequencies();
         addAndMakeVisible(*editor);
     }
 
@@ -67,6 +69,21 @@ public:
     std::unique_ptr<VantrelEditor> editor;
 
 private:
+    // The switch columns show the worker's frequencies, as a window does a
+    // moment after it opens.
+    void waitForFrequencies() {
+        const auto shown = [this] {
+            for (auto* section : editor->sections)
+                for (auto* column : section->columns)
+                    if (column->frequencies.empty()) return false;
+            return true;
+        };
+        for (int waited = 0; waited < frequencyWaitMs && !shown(); waited += 10) {
+            juce::Thread::sleep(10);
+            editor->refreshFromProcessor();
+        }
+    }
+
     juce::Point<int> origin;
 };
 
@@ -98,7 +115,7 @@ std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const c
 std::unique_ptr<juce::Component> makeEditorSourceLoadBubble(Context& context, const char* source, const char* load) {
     auto crop = std::make_unique<EditorCrop>(context.processor);
     auto& editor = *crop->editor;
-    editor.topBar.onCustomSourceLoad({520.0f, 10.0f, 180.0f, 30.0f});
+    editor.topBar.onCustomSourceLoad(editor.topBar.layout.sourceLoad);
     auto& bubble = editor.sourceLoadBubble;
     bubble.sourceField.setText(juce::String::fromUTF8(source), false);
     bubble.loadField.setText(juce::String::fromUTF8(load), false);
