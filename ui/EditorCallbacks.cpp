@@ -3,7 +3,7 @@
 // how the editor follows up (a refresh at once, the settings marked changed,
 // a new layout). Undo follows from the processor: every edit that really
 // changes the Setup or the snapshots is recorded there. The bubbles' own
-// callbacks are in their opening; the main menu's in MainMenu.cpp.
+// callbacks are in EditorBubbles.cpp, the main menu's in MainMenu.cpp.
 // Message thread only.
 
 #include "ui/VantrelEditor.h"
@@ -141,11 +141,6 @@ void VantrelEditor::drawingViewChanged(const vntl::SchematicView& view) {
     if (found != processor.sessions.sessions.end()) found->second.view = view;
 }
 
-void VantrelEditor::valueApplied(int, double, vntl::Taper, double) {}
-void VantrelEditor::valueReverted(int) {}
-void VantrelEditor::sourceLoadApplied(double, double) {}
-void VantrelEditor::titleBlockTextApplied(int, const juce::String&) {}
-
 std::vector<vntl::StoredSetting> VantrelEditor::copyStoredSettings() const {
     const juce::ScopedLock held(processor.lock);
     return processor.storedSettings;
@@ -222,9 +217,3 @@ void VantrelEditor::snapshotRecalled(int index) {
     }
     refreshFromProcessor();
 }
-
-void VantrelEditor::openValueBubble(int, juce::Rectangle<float>) {}
-void VantrelEditor::openTextBubble(int, juce::Rectangle<float>) {}
-void VantrelEditor::openSourceLoadBubble(juce::Rectangle<float>) {}
-void VantrelEditor::valuePreviewed(const vntl::Setup*) {}
-void VantrelEditor::sourceLoadPreviewed(const double*, const double*) {}

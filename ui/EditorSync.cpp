@@ -74,6 +74,7 @@ juce::String controlsSignatureOf(const std::vector<SectionInfo>& sections) {
 }  // namespace
 
 void VantrelEditor::refreshFromProcessor() {
+    closeBubblesOnOutdatedState();  // before a preview of an outdated Setup is shown
     const int memory = juce::jlimit(0, 1, processor.currentMemory);
     if (memory != seenMemory) {
         seenMemory = memory;

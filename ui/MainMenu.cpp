@@ -138,16 +138,10 @@ void VantrelEditor::mainMenuChosen(int id) {
 }
 
 void VantrelEditor::closeBubbles() {
-    // Ending the previews also ends the audition of a value not applied.
-    if (valueBubble.isVisible()) {
-        valueBubble.setVisible(false);
-        if (valueBubble.onPreview) valueBubble.onPreview(nullptr);
-    }
-    if (sourceLoadBubble.isVisible()) {
-        sourceLoadBubble.setVisible(false);
-        if (sourceLoadBubble.onPreview) sourceLoadBubble.onPreview(nullptr, nullptr);
-    }
-    if (textBubble.isVisible()) textBubble.setVisible(false);
+    // Each ends its preview, and with it the audition of a value not applied.
+    valueBubble.dismiss();
+    sourceLoadBubble.dismiss();
+    textBubble.dismiss();
 }
 
 void VantrelEditor::showPreferencesPanel() {

@@ -128,6 +128,8 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
 VantrelEditor::~VantrelEditor() {
     stopTimer();
     removeMouseListener(&outsideClicks);
+    // A preview never outlives its bubble: the sound returns to the applied state.
+    if (previewSetup) processor.clearAuditionSetup();
     if (settingsDirty) prefs.save();
     setLookAndFeel(nullptr);
 }

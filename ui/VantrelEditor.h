@@ -9,9 +9,10 @@
 // spread over files by concern: VantrelEditor.cpp (life cycle, painting,
 // keys, resizing, the timer), EditorSync.cpp (following the processor),
 // EditorLayoutChildren.cpp (placing the views, showing and hiding panels),
-// EditorCallbacks.cpp (what the views' callbacks do), MainMenu.cpp (the main
-// menu, its panels and file choosers) and ProjectExport.cpp (saving the
-// project, the dossier).
+// EditorCallbacks.cpp (what the views' callbacks do), EditorBubbles.cpp
+// (opening the bubbles, their previews and what they apply), MainMenu.cpp
+// (the main menu, its panels and file choosers) and ProjectExport.cpp
+// (saving the project, the dossier).
 
 #include "dossier/dossier_request.h"
 #include "plugin/VantrelProcessor.h"
@@ -133,6 +134,13 @@ public:
     juce::String proposedFileName(const char* extension) const;
     void prefillTitleBlock();  // with the settings' author, company and contact
 
+    // --- Bubbles (EditorBubbles.cpp) ----------------------------------------
+    // After every change of `previewSetup`: the curve and the sound follow it.
+    void previewChanged();
+    // Remembers what a bubble is opened on, to close it once that is outdated.
+    void noteBubbleOpening(const vntl::Schematic& schematic);
+    void closeBubblesOnOutdatedState();
+
     // Closes the bubbles on any press outside them; the press still reaches
     // its component.
     class OutsideClicks : public juce::MouseListener {
@@ -174,6 +182,9 @@ public:
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
+    // The schematic and edit generation the open bubble was opened on.
+    std::string bubbleSchematicId;
+    int bubbleGeneration = -1;
     OutsideClicks outsideClicks{*this};
     int requestCounter = 0;
     ui::FrequencyWorker frequencyWorker;

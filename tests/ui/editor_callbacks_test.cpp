@@ -253,9 +253,9 @@ TEST_F(EditorCallbacks, OpenPanelsAndBubblesStayInFrontOfRebuiltSections) {
          }},
         {"text bubble",
          [&]() -> juce::Component& {
-             editor->textBubble.setBounds(editor->sections[0]->getBounds().withSize(200, 80));
-             editor->textBubble.setVisible(true);
-             editor->textBubble.toFront(false);
+             editor->toggleView(2);
+             editor->refreshFromProcessor();
+             editor->openTextBubble(0, {20.0f, 40.0f, 100.0f, 20.0f});
              return editor->textBubble;
          }},
     };

@@ -31,6 +31,11 @@ std::unique_ptr<juce::Component> makeMainMenu(Context& context);
 std::unique_ptr<juce::Component> makeKitSections(Context& context);
 std::unique_ptr<juce::Component> makeTopBar1280(Context& context);
 std::unique_ptr<juce::Component> makeTopBar1199(Context& context);
+// The bubbles opened in a whole window on the kit (editor_bubble_views.cpp).
+std::unique_ptr<juce::Component> makeEditorValueBubble(Context& context, const char* id, const char* typed,
+                                                       int hovered);
+std::unique_ptr<juce::Component> makeEditorSourceLoadBubble(Context& context, const char* source, const char* load);
+std::unique_ptr<juce::Component> makeEditorTextBubble(Context& context, int field, const char* typed);
 
 namespace {
 
@@ -340,6 +345,21 @@ const std::vector<View>& views() {
         {"sections-kit", 1280, 294, Backdrop::Window, makeKitSections},
         {"topbar-1280", 1280, 52, Backdrop::Window, makeTopBar1280},
         {"topbar-1199", 1199, 52, Backdrop::Window, makeTopBar1199},
+        // Over the kit in a whole window: valid, refused, a series neighbour hovered.
+        {"editor-value", 820, 470, Backdrop::None, [](Context& c) { return makeEditorValueBubble(c, "r1", "4k8", 0); }},
+        {"editor-value-error", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorValueBubble(c, "c5", "47nx", 0); }},
+        {"editor-value-neighbour", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorValueBubble(c, "r1", "4k8", 3); }},
+        {"editor-value-pot", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorValueBubble(c, "p3", "20k log", 0); }},
+        {"editor-sourceload", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorSourceLoadBubble(c, "600", "10k"); }},
+        {"editor-sourceload-error", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorSourceLoadBubble(c, "1k", "499"); }},
+        {"editor-text", 820, 470, Backdrop::None, [](Context& c) { return makeEditorTextBubble(c, 7, "31/12/2024"); }},
+        {"editor-text-error", 820, 470, Backdrop::None,
+         [](Context& c) { return makeEditorTextBubble(c, 6, "31/02/2024"); }},
     };
     return table;
 }

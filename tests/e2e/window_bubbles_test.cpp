@@ -1,0 +1,173 @@
+// The bubbles in a real plug-in window, driven as a user drives them: the X
+// server's synthetic pointer and keys (XTest) go through the framework's
+// event handling to the views, and the processor behind the window is
+// checked for what the user hears and what is recorded.
+
+#include "tests/support/processor_probes.h"
+#include "ui/VantrelEditor.h"
+
+#include <memory>
+
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "tests/e2e/window_support.h"
+
+namespace {
+
+using window::Frame;
+using window::pump;
+using window::User;
+
+class WindowBubbles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The drawing, where parts and title-block cells are clicked, tall
+        // enough for the whole kit with its cartouche.
+        ui::Prefs shown;
+        shown.showSchematic = true;
+        shown.height = 1300;
+        shown.schematicShare = 0.75f;
+        ASSERT_TRUE(shown.save());
+        editor = std::make_unique<VantrelEditor>(processor);
+        frame = std::make_unique<Frame>(*editor);
+        pump(700);  // mapped, laid out, past the delayed repaints
+    }
+    void TearDown() override {
+        frame.reset();
+        editor.reset();
+        ui::Prefs::filePath().deleteFile();
+        TextCatalog::instance().setLanguage("fr");
+    }
+
+    // The centre of the drawing's zone that `matches`, in the schematic view.
+    template <typename Match>
+    juce::Point<float> zoneCentre(Match matches) const {
+        const auto& view = editor->schematicView;
+        for (size_t i = 0; i < view.drawing.hitZones.size(); ++i) {
+            const auto& zone = view.drawing.hitZones[i];
+            if (!matches(zone)) continue;
+            const auto centre =
+                view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2});
+            EXPECT_EQ(view.zoneAt(centre), static_cast<int>(i)) << "another zone lies over it";
+            return centre;
+        }
+        ADD_FAILURE() << "no such zone in the drawing";
+        return {};
+    }
+
+    juce::Point<float> partValue(int component) const {
+        return zoneCentre([component](const vntl::HitZone& z) { return z.component == component; });
+    }
+    juce::Point<float> titleBlockCell(int field) const {
+        return zoneCentre([field](const vntl::HitZone& z) { return z.titleBlockField == field; });
+    }
+
+    int part(const char* id) const { return processor.currentSchematic()->componentIndex(id); }
+
+    // The value the network now running was built with, and whether a preview built it.
+    double heardValue(int component) {
+        const juce::ScopedLock held(processor.lock);
+        return processor.appliedSetup.values[static_cast<size_t>(component)];
+    }
+    bool auditioning() { return test::auditioning(processor); }
+    bool recorded() { return test::canUndo(processor); }
+
+    int curvePixelsChangedSince(const juce::Image& before) {
+        const auto now = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
+        int changed = 0;
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x) changed += now.getPixelAt(x, y) != before.getPixelAt(x, y);
+        return changed;
+    }
+
+    VantrelProcessor processor;
+    std::unique_ptr<VantrelEditor> editor;
+    std::unique_ptr<Frame> frame;
+    User user;
+};
+
+TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
+    const int r1 = part("r1");
+    const double own = heardValue(r1);
+    const auto appliedCurve = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
+
+    // Typed, not confirmed: the sound and the curve follow, nothing is stored.
+    user.click(editor->schematicView, partValue(r1));
+    ASSERT_TRUE(editor->valueBubble.isVisible());
+    ASSERT_TRUE(editor->valueBubble.valueField.hasKeyboardFocus(false));
+    user.type("47k");
+    EXPECT_EQ(editor->valueBubble.valueField.getText(), "47k");
+    EXPECT_TRUE(auditioning());
+    EXPECT_EQ(heardValue(r1), 47000.0);
+    EXPECT_GT(curvePixelsChangedSince(appliedCurve), 200);
+
+    // Escape: the preview ends, nothing was recorded.
+    user.key(XK_Escape);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(heardValue(r1), own);
+    EXPECT_EQ(curvePixelsChangedSince(appliedCurve), 0);
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
+    EXPECT_FALSE(recorded());
+
+    // Return: the Setup holds the value; Ctrl+Z gives the part its value back.
+    user.click(editor->schematicView, partValue(r1));
+    user.type("4k7");
+    user.key(XK_Return);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 4700.0);
+    EXPECT_EQ(heardValue(r1), 4700.0);
+    user.key(XK_z, XK_Control_L);
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
+    EXPECT_EQ(heardValue(r1), own);
+}
+
+TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
+    // The top bar's source and load menu; its last entry is the free one.
+    user.click(editor->topBar, editor->topBar.layout.sourceLoad.getCentre());
+    user.key(XK_Up);
+    user.key(XK_Return);
+    auto& bubble = editor->sourceLoadBubble;
+    ASSERT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.getY(), juce::roundToInt(editor->topBar.layout.sourceLoad.getBottom() + 6.0f));
+    user.type("1k");  // over the selected source
+    user.click(bubble.loadField, bubble.loadField.getLocalBounds().getCentre().toFloat());
+    user.key(XK_a, XK_Control_L);
+    user.type("10k");
+    EXPECT_TRUE(auditioning());
+    user.key(XK_Return);
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(processor.copySetup().source, 1000.0);
+    EXPECT_EQ(processor.copySetup().load, 10000.0);
+}
+
+TEST_F(WindowBubbles, TitleBlockDatesAreTypedInTheLanguagesFieldOrder) {
+    const struct {
+        const char* language;
+        int field;  // 6 created, 7 revised
+        const char* typed;
+    } dates[] = {{"fr", 6, "31/12/2024"}, {"en", 7, "12/31/2024"}};
+    for (const auto& date : dates) {
+        TextCatalog::instance().setLanguage(date.language);
+        pump(200);  // the window follows the language at its next tick
+        user.click(editor->schematicView, titleBlockCell(date.field));
+        ASSERT_TRUE(editor->textBubble.isVisible()) << date.language;
+        user.type(date.typed);
+        user.key(XK_Return);
+        EXPECT_FALSE(editor->textBubble.isVisible()) << date.language;
+        const auto block = processor.currentTitleBlock();
+        EXPECT_EQ(date.field == 6 ? block.created : block.revised, "2024-12-31") << date.language;
+    }
+
+    // A date that does not exist keeps the bubble open and stores nothing.
+    user.click(editor->schematicView, titleBlockCell(6));
+    user.type("2/31/2024");
+    user.key(XK_Return);
+    EXPECT_TRUE(editor->textBubble.isVisible());
+    EXPECT_EQ(processor.currentTitleBlock().created, "2024-12-31");
+    user.key(XK_Escape);
+    EXPECT_FALSE(editor->textBubble.isVisible());
+}
+
+}  // namespace
