@@ -198,6 +198,13 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
          }},
         {ui::menuSaveProjectAs,
          [&] {
+             // The project saved just before is listed, so that it can be picked.
+             const auto listed = [] {
+                 auto* box = showingWindow<juce::FileChooserDialogBox>();
+                 auto* list = box != nullptr ? findChild<juce::FileListComponent>(*box) : nullptr;
+                 return list != nullptr && list->getModel()->getNumRows() == 1;
+             };
+             EXPECT_TRUE(waitFor(listed));
              ASSERT_TRUE(answerDialog("project.saveTitle", TRANS("Save"), "copie"));
              EXPECT_TRUE(VantrelProcessor::projectsFolder().getChildFile("copie.vtproj").existsAsFile());
          }},
