@@ -212,6 +212,9 @@ TEST_F(EditorCallbacks, PreferencesApplyScaleTheWindowAndReachTheProcessor) {
     EXPECT_EQ(editor->getHeight(), 1200);
     EXPECT_EQ(editor->preferencesView.getBounds(), editor->content.getLocalBounds());
     EXPECT_EQ(currentPaletteIndex.load(), 1);
+    // The open panel's fields take the new palette too.
+    EXPECT_EQ(editor->preferencesView.authorField.findColour(juce::TextEditor::backgroundColourId),
+              paletteFor(1, currentMemorySlot.load()).panel);
     EXPECT_EQ(processor.seriesChoice.resistors, vntl::PreferredSeries::E96);
 
     // The window resized by the host meanwhile: the panel's older size is not taken.
