@@ -35,6 +35,12 @@ Knob::Knob(juce::RangedAudioParameter& parameter)
           repaint();
       }) {}
 
+Knob::~Knob() {
+    // The controls are rebuilt (a host restore, a language change) or the
+    // window closed mid-drag: the host's gesture must not stay open.
+    if (dragging) attachment.endGesture();
+}
+
 juce::Point<float> Knob::pointAt(float radius, float v) const {
     const float theta = angleOf(v) - juce::MathConstants<float>::halfPi;
     return {static_cast<float>(getWidth()) / 2.0f + radius * std::cos(theta), centreY + radius * std::sin(theta)};

@@ -18,6 +18,7 @@ public:
     // The editor fills the members below and then calls
     // attachment.sendInitialUpdate(), so `value` starts at the live value.
     explicit Knob(juce::RangedAudioParameter& parameter);
+    ~Knob() override;
 
     // The point at `radius` from the centre, at rotation v (0..1) of the 270°
     // sweep: 0 lower left, 0.5 straight up, 1 lower right.

@@ -3,6 +3,8 @@
 #include "plugin/VantrelProcessor.h"
 #include "tests/ui/ui_test_support.h"
 
+#include <memory>
+
 namespace {
 
 // A knob bound, as the editor binds it, to the processor's "knob1", with the
@@ -81,6 +83,24 @@ TEST_F(KnobTest, DragIsOneGestureScaledByShift) {
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(knob.dragging);
     }
+}
+
+// The controls are rebuilt, or the window closed, while a knob is held: the
+// host's gesture still ends, once.
+TEST_F(KnobTest, KnobDeletedMidDragEndsItsGesture) {
+    auto held = std::make_unique<ui::Knob>(parameter);
+    held->setBounds(0, 0, 104, 230);
+    held->mouseDown(mouseAt(*held, press));
+    held->mouseDrag(mouseAt(*held, press + juce::Point<float>{20.0f, 0.0f}, {}, press));
+    ASSERT_EQ(begun, 1);
+    held.reset();
+    EXPECT_EQ(ended, 1);
+
+    auto released = std::make_unique<ui::Knob>(parameter);
+    released->mouseDown(mouseAt(*released, press));
+    released->mouseUp(mouseAt(*released, press));
+    released.reset();
+    EXPECT_EQ(ended, 2);
 }
 
 TEST_F(KnobTest, WheelStepsAreCompleteGestures) {
