@@ -10,20 +10,23 @@ namespace {
 constexpr float panelCorner = 8.0f;
 constexpr float pillCorner = 5.0f;
 
-// A 1-pixel line drawn on pixel centres: the shape inset by half a pixel.
-juce::Rectangle<float> outlineOf(juce::Rectangle<float> r) {
-    return {r.getX() + 0.5f, r.getY() + 0.5f, std::max(r.getWidth() - 1.0f, 0.0f),
-            std::max(r.getHeight() - 1.0f, 0.0f)};
-}
-
 void drawCard(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fill, juce::Colour outline) {
     g.setColour(fill);
     g.fillRoundedRectangle(r, panelCorner);
     g.setColour(outline);
-    g.drawRoundedRectangle(outlineOf(r), panelCorner, 1.0f);
+    g.drawRoundedRectangle(pixelOutline(r), panelCorner, 1.0f);
 }
 
 }  // namespace
+
+juce::Rectangle<float> pixelOutline(juce::Rectangle<float> r) {
+    return {r.getX() + 0.5f, r.getY() + 0.5f, std::max(r.getWidth() - 1.0f, 0.0f),
+            std::max(r.getHeight() - 1.0f, 0.0f)};
+}
+
+juce::Rectangle<float> insetSides(juce::Rectangle<float> r, float side) {
+    return {r.getX() + side, r.getY(), std::max(r.getWidth() - 2.0f * side, 0.0f), r.getHeight()};
+}
 
 void drawPanel(juce::Graphics& g, juce::Rectangle<float> r) {
     const auto& p = currentPalette();
@@ -52,7 +55,7 @@ void drawPillButton(juce::Graphics& g, juce::Rectangle<float> r, const juce::Str
     juce::Colour textColour;
     if (!enabled) {
         g.setColour(p.border);
-        g.drawRoundedRectangle(outlineOf(r), pillCorner, 1.0f);
+        g.drawRoundedRectangle(pixelOutline(r), pillCorner, 1.0f);
         textColour = p.textFaint;
     } else if (primary) {
         g.setColour(hovered ? p.accent : p.accentDim);
@@ -60,12 +63,11 @@ void drawPillButton(juce::Graphics& g, juce::Rectangle<float> r, const juce::Str
         textColour = p.onAccent;
     } else {
         g.setColour(hovered ? p.accent : p.accentDim);
-        g.drawRoundedRectangle(outlineOf(r), pillCorner, 1.0f);
+        g.drawRoundedRectangle(pixelOutline(r), pillCorner, 1.0f);
         textColour = p.accent;
     }
-    const juce::Rectangle<float> textBox{r.getX() + 6.0f, r.getY(), std::max(r.getWidth() - 12.0f, 0.0f),
-                                         r.getHeight()};
-    drawTextInBox(g, text, makeUiFont(11.5f, false, 0.0f), textBox, juce::Justification::centred, textColour, 1);
+    drawTextInBox(g, text, makeUiFont(11.5f, false, 0.0f), insetSides(r, 6.0f), juce::Justification::centred,
+                  textColour, 1);
 }
 
 void styleTextField(juce::TextEditor& field) {

@@ -5,6 +5,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// The shape a 1-pixel outline follows so that it falls on pixel centres:
+// inset by half a pixel on every side, never below an empty size.
+juce::Rectangle<float> pixelOutline(juce::Rectangle<float> r);
+
+// The box a centred text takes in a button: `side` pixels in from its left
+// and right edges, never below an empty width.
+juce::Rectangle<float> insetSides(juce::Rectangle<float> r, float side);
+
 // A view panel: filled with `panel`, corner 8, a 1-pixel `border` outline.
 void drawPanel(juce::Graphics& g, juce::Rectangle<float> r);
 

@@ -133,6 +133,6 @@ juce::String upperCaseFrench(const juce::String& text) {
     return result;
 }
 
-juce::String textWithArg(const char* key, const juce::String& arg) {
-    return TextCatalog::instance().textWith(key, arg);
+juce::String fromUtf8(const std::string& text) {
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }

@@ -2,12 +2,14 @@
 
 // The editor's typefaces, made once from the embedded fonts, the two font
 // makers every view uses, and the text helpers: measuring, drawing one line
-// into a box, upper-casing French titles, and a catalogue shortcut.
+// into a box, upper-casing French titles, and reading the model's UTF-8 texts.
 //
 // Font sizes are font heights in pixels; tracking is extra space between
 // characters, in pixels. Message thread only.
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <string>
 
 struct Typefaces {
     juce::Typeface::Ptr uiRegular;    // Jost Regular
@@ -42,5 +44,6 @@ juce::Rectangle<float> drawTextInBox(juce::Graphics& g, const juce::String& text
 // other code point (ß included) unchanged.
 juce::String upperCaseFrench(const juce::String& text);
 
-// The process-wide catalogue's text for the key with "%1" = arg, "%2" removed.
-juce::String textWithArg(const char* key, const juce::String& arg);
+// A text of the model (names, labels, references: UTF-8 in std::string) as
+// the views draw it.
+juce::String fromUtf8(const std::string& text);

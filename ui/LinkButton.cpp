@@ -3,10 +3,10 @@
 #include "engine/model/edit_operations.h"
 #include "plugin/VantrelProcessor.h"
 #include "text/TextCatalog.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -24,15 +24,13 @@ LinkButton::LinkButton(VantrelProcessor& owner) : processor(owner) {
 
 void LinkButton::paint(juce::Graphics& g) {
     const auto& p = currentPalette();
-    const juce::Rectangle<float> r{0.5f, 0.5f, std::max(static_cast<float>(getWidth()) - 1.0f, 0.0f),
-                                   std::max(static_cast<float>(getHeight()) - 1.0f, 0.0f)};
+    const auto r = pixelOutline(getLocalBounds().toFloat());
     g.setColour(p.surface);
     g.fillRoundedRectangle(r, pillCorner);
     g.setColour(linked ? p.accentDim : p.border);
     g.drawRoundedRectangle(r, pillCorner, 1.0f);
     drawTextInBox(g, TextCatalog::instance().text(linked ? "link.linked" : "link.unlinked"),
-                  makeUiFont(10.0f, false, 0.0f),
-                  {4.0f, 0.0f, static_cast<float>(getWidth()) - 8.0f, static_cast<float>(getHeight())},
+                  makeUiFont(10.0f, false, 0.0f), insetSides(getLocalBounds().toFloat(), 4.0f),
                   juce::Justification::centred, linked ? p.accent : p.textMuted, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/model/edit_operations.h"
 #include "plugin/Edits.h"
 #include "text/TextCatalog.h"
+#include "ui/Fonts.h"
 #include "ui/VantrelEditor.h"
 
 #include <algorithm>
@@ -66,10 +67,6 @@ void fillMainMenu(juce::PopupMenu& menu, const MainMenuState& state) {
 }  // namespace ui
 
 namespace {
-
-juce::String utf8(const std::string& text) {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
 
 // A folder the user is offered: created when missing, so the dialog opens in it.
 juce::File preparedFolder(const juce::File& folder) {
@@ -199,7 +196,7 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
     };
     const std::string text = file.loadFileAsString().toStdString();
     std::string id, message;
-    if (!vntl::projectSchematicId(text, id, message)) return fail(utf8(message));
+    if (!vntl::projectSchematicId(text, id, message)) return fail(fromUtf8(message));
 
     SchematicPtr schematic;
     {
@@ -208,12 +205,12 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
             if (s->id == id) schematic = s;
     }
     if (schematic == nullptr)
-        return fail(juce::String::fromUTF8("Ce projet est fait sur le schéma « ") + utf8(id) +
+        return fail(juce::String::fromUTF8("Ce projet est fait sur le schéma « ") + fromUtf8(id) +
                     juce::String::fromUTF8(" », que ce plug-in ne connaît pas."));
 
     vntl::Montage montage;
     vntl::TitleBlock titleBlock;
-    if (!vntl::openProject(*schematic, text, montage, titleBlock, message)) return fail(utf8(message));
+    if (!vntl::openProject(*schematic, text, montage, titleBlock, message)) return fail(fromUtf8(message));
 
     if (processor.currentSchematic()->id != id) processor.selectSchematic(id);
     {

@@ -1,10 +1,9 @@
 #include "ui/Overlay.h"
 
 #include "text/TextCatalog.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -39,8 +38,6 @@ void drawOverlayCloseButton(juce::Graphics& g, juce::Rectangle<float> button, bo
     const auto& p = currentPalette();
     g.setColour(hovered ? p.accent : p.accentDim);
     g.fillRoundedRectangle(button, 5.0f);
-    const juce::Rectangle<float> textBox{button.getX() + 6.0f, button.getY(), std::max(button.getWidth() - 12.0f, 0.0f),
-                                         button.getHeight()};
-    drawTextInBox(g, TextCatalog::instance().text("prefs.close"), closeFont(), textBox, juce::Justification::centred,
-                  p.onAccent, 0);
+    drawTextInBox(g, TextCatalog::instance().text("prefs.close"), closeFont(), insetSides(button, 6.0f),
+                  juce::Justification::centred, p.onAccent, 0);
 }

@@ -1,6 +1,7 @@
 #include "ui/PreferencesView.h"
 
 #include "text/TextCatalog.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
 #include "ui/Overlay.h"
 #include "ui/Palette.h"
@@ -247,11 +248,9 @@ void PreferencesView::paint(juce::Graphics& g) {
         }
         const bool hovered = chip.row == hoveredRow && chip.index == hoveredChip;
         g.setColour(chip.selected ? p.accentDim : (hovered ? p.accent : p.border));
-        g.drawRoundedRectangle(r.getX() + 0.5f, r.getY() + 0.5f, std::max(r.getWidth() - 1.0f, 0.0f),
-                               std::max(r.getHeight() - 1.0f, 0.0f), 5.0f, 1.0f);
-        drawTextInBox(g, chip.text, font,
-                      {r.getX() + 4.0f, r.getY(), std::max(r.getWidth() - 8.0f, 0.0f), r.getHeight()},
-                      juce::Justification::centred, chip.selected ? p.onAccent : p.text, 1);
+        g.drawRoundedRectangle(pixelOutline(r), 5.0f, 1.0f);
+        drawTextInBox(g, chip.text, font, insetSides(r, 4.0f), juce::Justification::centred,
+                      chip.selected ? p.onAccent : p.text, 1);
     }
 
     drawTextInBox(g, catalog.text("prefs.userTitle"), makeUiFont(11.0f, true, 2.0f),

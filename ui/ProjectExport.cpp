@@ -10,15 +10,12 @@
 #include "dossier/replace_file.h"
 #include "text/DossierTexts.h"
 #include "text/TextCatalog.h"
+#include "ui/Fonts.h"
 #include "ui/ValueTexts.h"
 
 namespace {
 
 constexpr int createdField = 6;
-
-juce::String utf8(const std::string& text) {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
 
 std::string bytesOf(const char* data, int size) {
     return {data, static_cast<size_t>(size)};
@@ -44,7 +41,7 @@ void VantrelEditor::prefillTitleBlock() {
 juce::String VantrelEditor::proposedFileName(const char* extension) const {
     const auto title = processor.currentTitleBlock().title;
     const auto name = title.empty() ? processor.currentSchematic()->name : title;
-    return juce::File::createLegalFileName(utf8(name)) + extension;
+    return juce::File::createLegalFileName(fromUtf8(name)) + extension;
 }
 
 juce::File VantrelEditor::proposedProjectFile() const {
@@ -105,7 +102,7 @@ bool VantrelEditor::writeDossier(const juce::File& target, juce::String& error) 
     std::string pdf;
     const auto result = vntl::buildDossierPdf(request, {}, &pdf);
     if (!result.ok) {
-        error = utf8(result.error);
+        error = fromUtf8(result.error);
         return false;
     }
     // Written beside the target and renamed over it once whole and on disk:

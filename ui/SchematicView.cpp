@@ -4,6 +4,7 @@
 #include "engine/simulation/network_compiler.h"
 #include "text/TextCatalog.h"
 #include "ui/Fonts.h"
+#include "ui/ValueTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,6 @@ juce::String uiText(const char* key) {
 
 std::string utf8(const juce::String& text) {
     return text.toStdString();
-}
-
-juce::String fromUtf8(const std::string& text) {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
 }
 
 float buttonWidth(const char* key, float padding) {
@@ -59,8 +56,7 @@ void SchematicView::rebuildDrawing() {
     vntl::DrawingOptions options;
     options.inputLabel = utf8(uiText("schematic.input"));
     options.outputLabel = utf8(uiText("schematic.output"));
-    const auto separator = uiText("number.decimal");
-    options.decimalSeparator = separator.isEmpty() ? ',' : static_cast<char>(separator[0] & 0xFF);
+    options.decimalSeparator = decimalSeparatorChar();
     options.series.resistors = resistorSeries;
     options.series.capacitors = capacitorSeries;
     options.series.inductors = inductorSeries;

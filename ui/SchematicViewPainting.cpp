@@ -26,19 +26,9 @@ juce::Colour withAlpha(juce::Colour colour, int alpha) {
     return colour.withAlpha(static_cast<juce::uint8>(alpha));
 }
 
-// A 1-pixel outline drawn on pixel centres.
-juce::Rectangle<float> insetHalf(juce::Rectangle<float> r) {
-    return {r.getX() + 0.5f, r.getY() + 0.5f, std::max(r.getWidth() - 1.0f, 0.0f),
-            std::max(r.getHeight() - 1.0f, 0.0f)};
-}
-
 void outlineButton(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour) {
     g.setColour(colour);
-    g.drawRoundedRectangle(insetHalf(r), buttonCorner, 1.0f);
-}
-
-juce::Rectangle<float> textBoxOf(juce::Rectangle<float> r, float margin) {
-    return {r.getX() + margin, r.getY(), std::max(r.getWidth() - 2.0f * margin, 0.0f), r.getHeight()};
+    g.drawRoundedRectangle(pixelOutline(r), buttonCorner, 1.0f);
 }
 
 }  // namespace
@@ -122,7 +112,8 @@ void SchematicView::paintHeader(juce::Graphics& g, const Palette& p) {
             textColour = hoveredButton == (isSeries ? SeriesButton : ExactButton) ? p.text : p.textMuted;
         }
         drawTextInBox(g, catalog.text(isSeries ? "schematic.mode.series" : "schematic.mode.exact"),
-                      makeUiFont(11.0f, active, 0.0f), textBoxOf(r, 4.0f), juce::Justification::centred, textColour, 0);
+                      makeUiFont(11.0f, active, 0.0f), insetSides(r, 4.0f), juce::Justification::centred, textColour,
+                      0);
     }
 
     // Undo and redo stay in place when no step is possible, greyed.
@@ -135,14 +126,14 @@ void SchematicView::paintHeader(juce::Graphics& g, const Palette& p) {
     for (const auto& b : {StepButton{undoButtonBounds(), canUndo, UndoButton, "schematic.undo"},
                           StepButton{redoButtonBounds(), canRedo, RedoButton, "schematic.redo"}}) {
         outlineButton(g, b.bounds, !b.possible ? p.border : hoveredButton == b.id ? p.accent : p.accentDim);
-        drawTextInBox(g, catalog.text(b.key), buttonFont, textBoxOf(b.bounds, 6.0f), juce::Justification::centred,
+        drawTextInBox(g, catalog.text(b.key), buttonFont, insetSides(b.bounds, 6.0f), juce::Justification::centred,
                       b.possible ? p.accent : p.textFaint, 0);
     }
 
     if (view.zoom > 0.0) {
         const auto fit = fitButtonBounds();
         outlineButton(g, fit, fitHovered ? p.accent : p.accentDim);
-        drawTextInBox(g, catalog.text("schematic.fit"), buttonFont, textBoxOf(fit, 6.0f), juce::Justification::centred,
+        drawTextInBox(g, catalog.text("schematic.fit"), buttonFont, insetSides(fit, 6.0f), juce::Justification::centred,
                       p.accent, 0);
     }
 }
@@ -251,7 +242,7 @@ void SchematicView::paintDrawing(juce::Graphics& g, const Palette& p) {
                 const auto r = rectOf(item.box);
                 const bool medium = item.style == Style::RefText || item.emphasis;
                 const auto font = makeMonoFont(static_cast<float>(item.textSize) * s, medium);
-                drawTextInBox(g, juce::String::fromUTF8(item.text.c_str(), static_cast<int>(item.text.size())), font,
+                drawTextInBox(g, fromUtf8(item.text), font,
                               {r.getX() - 0.5f, r.getY() - 0.2f * r.getHeight(), std::max(r.getWidth() + 1.0f, 0.0f),
                                std::max(1.4f * r.getHeight(), 0.0f)},
                               juce::Justification::centredLeft, colour, 0);
@@ -266,7 +257,7 @@ void SchematicView::paintDrawing(juce::Graphics& g, const Palette& p) {
         g.setColour(p.surface);
         g.fillRoundedRectangle(hoverBox, bubbleCorner);
         g.setColour(p.border);
-        g.drawRoundedRectangle(insetHalf(hoverBox), bubbleCorner, 1.0f);
+        g.drawRoundedRectangle(pixelOutline(hoverBox), bubbleCorner, 1.0f);
         layoutHoverText(p.text).draw(
             g, {hoverBox.getX() + 10.0f, hoverBox.getY() + 6.0f, std::max(hoverBox.getWidth() - 20.0f, 0.0f),
                 std::max(hoverBox.getHeight() - 12.0f, 0.0f)});

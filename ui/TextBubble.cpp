@@ -1,5 +1,6 @@
 #include "ui/TextBubble.h"
 
+#include "text/TextCatalog.h"
 #include "ui/BubbleParts.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Fonts.h"
@@ -176,7 +177,7 @@ void TextBubble::paint(juce::Graphics& g) {
     const auto left = juce::Justification::centredLeft;
     const float width = static_cast<float>(getWidth());
     drawBubbleBackground(g, {0.5f, 0.5f, width - 1.0f, static_cast<float>(getHeight()) - 1.0f});
-    drawTextInBox(g, textWithArg("titleblock.bubble", fieldName), makeUiFont(12.5f, true, 0.0f),
+    drawTextInBox(g, catalog.textWith("titleblock.bubble", fieldName), makeUiFont(12.5f, true, 0.0f),
                   {12.0f, 12.0f, width - 24.0f, 18.0f}, left, p.text, 1);
 
     juce::String hint;
@@ -187,7 +188,7 @@ void TextBubble::paint(juce::Graphics& g) {
         hint = catalog.text("titleblock.dateError");
         hintColour = p.error;
     } else if (textField.getText().trim().isNotEmpty())
-        hint = textWithArg("titleblock.dateHint", catalog.text("date.format"));
+        hint = catalog.textWith("titleblock.dateHint", catalog.text("date.format"));
     else
         hint = catalog.text("titleblock.dateAuto");
     drawTextInBox(g, hint, makeUiFont(11.0f, false, 0.0f), hintBounds(), left, hintColour, 1);

@@ -31,22 +31,13 @@ constexpr float meterFloorDb = -60.0f;   // an empty meter; 0 dB fills it
 constexpr float meterTolerance = 0.05f;  // dB: smaller moves are not repainted
 constexpr int customSourceLoadId = 100;
 
-juce::Rectangle<float> insetOutline(juce::Rectangle<float> r) {
-    return {r.getX() + 0.5f, r.getY() + 0.5f, std::max(r.getWidth() - 1.0f, 0.0f),
-            std::max(r.getHeight() - 1.0f, 0.0f)};
-}
-
 // A boxed field of the bar: the source/load box, the compact gain value, the memories.
 void drawBox(juce::Graphics& g, juce::Rectangle<float> r) {
     const auto& p = currentPalette();
     g.setColour(p.surface);
     g.fillRoundedRectangle(r, boxCorner);
     g.setColour(p.border);
-    g.drawRoundedRectangle(insetOutline(r), boxCorner, 1.0f);
-}
-
-juce::Rectangle<float> withoutSides(juce::Rectangle<float> r, float side) {
-    return {r.getX() + side, r.getY(), std::max(r.getWidth() - 2.0f * side, 0.0f), r.getHeight()};
+    g.drawRoundedRectangle(pixelOutline(r), boxCorner, 1.0f);
 }
 
 juce::String text(const char* key) {
@@ -203,17 +194,17 @@ void TopBar::paintButtons(juce::Graphics& g) {
     if (!l.storedToggle.isEmpty()) {
         if (storedShown) {
             g.setColour(p.accentDim);
-            g.fillRoundedRectangle(insetOutline(l.storedToggle), boxCorner);
+            g.fillRoundedRectangle(pixelOutline(l.storedToggle), boxCorner);
         }
         g.setColour(p.accentDim);
-        g.drawRoundedRectangle(insetOutline(l.storedToggle), boxCorner, 1.0f);
-        drawTextInBox(g, text("top.stored"), font, withoutSides(l.storedToggle, 6.0f), juce::Justification::centred,
+        g.drawRoundedRectangle(pixelOutline(l.storedToggle), boxCorner, 1.0f);
+        drawTextInBox(g, text("top.stored"), font, insetSides(l.storedToggle, 6.0f), juce::Justification::centred,
                       storedShown ? p.onAccent : p.accent, 0);
     }
 
     g.setColour(p.accentDim);
-    g.drawRoundedRectangle(insetOutline(l.compensate), boxCorner, 1.0f);
-    drawTextInBox(g, text("top.compensate"), font, withoutSides(l.compensate, 6.0f), juce::Justification::centred,
+    g.drawRoundedRectangle(pixelOutline(l.compensate), boxCorner, 1.0f);
+    drawTextInBox(g, text("top.compensate"), font, insetSides(l.compensate, 6.0f), juce::Justification::centred,
                   p.accent, 0);
 
     drawBox(g, l.memories);
@@ -278,7 +269,7 @@ void TopBar::paintGain(juce::Graphics& g) {
     } else {
         drawBox(g, layout.gainValue);
         drawTextInBox(g, catalog.formatSigned(gainDb, 1) + " " + catalog.text("unit.db"), mono,
-                      withoutSides(layout.gainValue, 6.0f), juce::Justification::centred, p.text, 0);
+                      insetSides(layout.gainValue, 6.0f), juce::Justification::centred, p.text, 0);
     }
 }
 

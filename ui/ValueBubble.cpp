@@ -44,10 +44,6 @@ const char* kindKey(vntl::ComponentKind kind) {
     }
 }
 
-juce::String fromUtf8(const std::string& text) {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
-
 // "±0 %" for a value within half a tenth of a percent, else "+4,3 %".
 juce::String deviationText(double percent) {
     if (std::abs(percent) < 0.05)
@@ -277,7 +273,7 @@ void ValueBubble::paint(juce::Graphics& g) {
     const auto captionFont = makeUiFont(11.0f, false, 0.0f);
     const juce::String caption = series == vntl::PreferredSeries::Usual
                                      ? seriesDisplayName(series)
-                                     : textWithArg("value.series", seriesDisplayName(series));
+                                     : catalog.textWith("value.series", seriesDisplayName(series));
     const float captionWidth = textWidth(caption, captionFont) + 2.0f;
     juce::String title = fromUtf8(vntl::displayedReference(*schematic, setup, component));
     if (const char* key = kindKey(kind)) title += juce::String::fromUTF8(" \xc2\xb7 ") + catalog.text(key);
@@ -335,7 +331,7 @@ void ValueBubble::paint(juce::Graphics& g) {
     }
 
     const auto origin = fromUtf8(vntl::valueText(part, part.value, part.taper, separator));
-    drawPillButton(g, revertBounds(), textWithArg("value.origin", origin), false, hoveredZone == revertZone, true);
+    drawPillButton(g, revertBounds(), catalog.textWith("value.origin", origin), false, hoveredZone == revertZone, true);
     drawPillButton(g, applyBounds(), catalog.text("value.apply"), true, hoveredZone == applyZone, valid);
 }
 
