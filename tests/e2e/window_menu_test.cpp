@@ -289,8 +289,12 @@ TEST_F(WindowMenu, EnglishChosenInThePreferencesIsFollowedEverywhere) {
     EXPECT_TRUE(std::any_of(cartouche.begin(), cartouche.end(), [](const auto& item) { return item.text == "Title"; }));
     for (auto* parameter : processor().getParameters()) {
         const auto* named = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter);
-        if (named != nullptr && named->paramID == "gain") EXPECT_EQ(parameter->getName(64), "Output gain");
-        if (named != nullptr && named->paramID == "knob1") EXPECT_EQ(parameter->getName(64), "BOOST Low");
+        if (named == nullptr) continue;
+        if (named->paramID == "gain") {
+            EXPECT_EQ(parameter->getName(64), "Output gain");
+        } else if (named->paramID == "knob1") {
+            EXPECT_EQ(parameter->getName(64), "BOOST Low");
+        }
     }
     // Still in front, and still taking the clicks.
     EXPECT_EQ(editor().content.getIndexOfChildComponent(&panel), editor().content.getNumChildComponents() - 1);

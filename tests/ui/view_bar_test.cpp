@@ -34,7 +34,9 @@ TEST_F(ViewBarTest, TabsAreCentredWith36Between) {
                     << language << " tab " << i << " in " << barWidth;
                 x += widths[size_t(i)] + 36.0f;
             }
-            if (barWidth == 100) EXPECT_LT(bar.tabBounds(0).getX(), 0.0f);
+            if (barWidth == 100) {
+                EXPECT_LT(bar.tabBounds(0).getX(), 0.0f);
+            }
         }
     }
 }
