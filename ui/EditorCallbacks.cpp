@@ -146,6 +146,11 @@ std::vector<vntl::StoredSetting> VantrelEditor::copyStoredSettings() const {
     return processor.storedSettings;
 }
 
+vntl::SeriesChoice VantrelEditor::copySeriesChoice() const {
+    const juce::ScopedLock held(processor.lock);
+    return processor.seriesChoice;
+}
+
 void VantrelEditor::snapshotAdded() {
     auto list = copyStoredSettings();
     // The first free number: a number freed by a deletion is used again. A

@@ -107,12 +107,8 @@ void VantrelEditor::refreshFromProcessor() {
         ++requestCounter;
         vntl::Setup simulated = live;
         if (previewSetup) vntl::copyCircuitEdits(*previewSetup, simulated);
-        vntl::SeriesChoice series;
-        {
-            const juce::ScopedLock held(processor.lock);
-            series = processor.seriesChoice;
-        }
-        frequencyWorker.post(schematic, vntl::effectiveSetup(*schematic, simulated, series), requestCounter);
+        frequencyWorker.post(schematic, vntl::effectiveSetup(*schematic, simulated, copySeriesChoice()),
+                             requestCounter);
     }
     if (const auto result = frequencyWorker.takeResult(); result && result->id == requestCounter)
         for (auto* section : sections) section->showFrequencies(*schematic, result->frequencies);
@@ -146,12 +142,7 @@ void VantrelEditor::refreshFromProcessor() {
         schematicView.repaint();
     }
 
-    std::vector<vntl::StoredSetting> stored;
-    {
-        const juce::ScopedLock held(processor.lock);
-        stored = processor.storedSettings;
-    }
-    storedView.setRows(stored);
+    storedView.setRows(copyStoredSettings());
 
     const auto series = prefs.seriesChoice();
     if (series.resistors != schematicView.resistorSeries || series.capacitors != schematicView.capacitorSeries ||
@@ -300,11 +291,7 @@ void VantrelEditor::updateCurve(const vntl::Setup& live) {
 
     vntl::Setup shown = live;
     if (previewSetup) vntl::copyCircuitEdits(*previewSetup, shown);
-    vntl::SeriesChoice series;
-    {
-        const juce::ScopedLock held(processor.lock);
-        series = processor.seriesChoice;
-    }
+    const auto series = copySeriesChoice();
     const auto& grid = vntl::responseGrid();
     // The magnitudes of a Setup with the gain added; empty when refused.
     const auto levels = [&](const vntl::Setup& setup) {

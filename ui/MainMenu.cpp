@@ -94,16 +94,10 @@ void VantrelEditor::mainMenuChosen(int id) {
         case ui::menuDossier:
             chooseDossierFile();
             break;
-        case ui::menuAdoptSeries: {
-            vntl::SeriesChoice series;
-            {
-                const juce::ScopedLock held(processor.lock);
-                series = processor.seriesChoice;
-            }
-            processor.applySetupEdit(edits::adoptSeriesEdit(series));
+        case ui::menuAdoptSeries:
+            processor.applySetupEdit(edits::adoptSeriesEdit(copySeriesChoice()));
             refreshFromProcessor();
             break;
-        }
         case ui::menuResetCircuit:
             processor.applySetupEdit(edits::revertAllEdit());
             refreshFromProcessor();

@@ -79,10 +79,7 @@ vntl::DossierRequest VantrelEditor::dossierRequestFor(const vntl::Schematic& sch
     request.titleBlockTexts = ui::titleBlockTextsFor(titleBlock);
     request.titleBlockTexts.schematicName.clear();  // the dossier names them
     request.titleBlockTexts.producer.clear();
-    {
-        const juce::ScopedLock held(processor.lock);
-        request.storedSettings = processor.storedSettings;
-    }
+    request.storedSettings = copyStoredSettings();
     if (const auto* gain = processor.parameters.getRawParameterValue("gain")) request.gainDb = gain->load();
     request.chartScaleDb = prefs.scaleDb;
     request.series = prefs.seriesChoice();

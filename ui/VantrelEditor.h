@@ -102,7 +102,11 @@ public:
     void mainMenuChosen(int id);
     void showPreferencesPanel();
     void showAboutPanel();
+
+    // Copies of the processor's snapshots and series choice, each taken in
+    // one short hold of its lock.
     std::vector<vntl::StoredSetting> copyStoredSettings() const;
+    vntl::SeriesChoice copySeriesChoice() const;
 
     // --- Main menu and file actions (MainMenu.cpp) --------------------------
     // Hides the open bubbles, ending their previews.
