@@ -165,8 +165,7 @@ void ValueBubble::updateFromText() {
 void ValueBubble::apply() {
     updateFromText();
     if (!valid || !isVisible()) return;
-    setVisible(false);
-    if (onPreview) onPreview(nullptr);
+    dismiss();
     if (onApply) onApply(component, value, taper, dcr);
 }
 
@@ -361,18 +360,19 @@ void ValueBubble::mouseExit(const juce::MouseEvent&) {
 }
 
 void ValueBubble::mouseUp(const juce::MouseEvent& e) {
+    // Closed under the press (the state it was opened on changed): the
+    // release applies nothing, as Return would not.
+    if (!isVisible()) return;
     const int zone = zoneAt(e.position);
     const int neighbour = zone - neighbourZone;
     if (neighbour >= 0 && neighbour < 3) {
         if (!offered(neighbour)) return;
-        setVisible(false);
-        if (onPreview) onPreview(nullptr);
+        dismiss();
         if (onApply) onApply(component, neighbourValue(neighbour), taper, dcr);
     } else if (zone >= taperZone && zone < taperZone + 3) {
         setValueText(valid ? value : setupValue(), static_cast<vntl::Taper>(zone - taperZone));
     } else if (zone == revertZone) {
-        setVisible(false);
-        if (onPreview) onPreview(nullptr);
+        dismiss();
         if (onRevert) onRevert(component);
     } else if (zone == applyZone) {
         apply();

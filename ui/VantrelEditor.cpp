@@ -206,10 +206,8 @@ void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     const auto outside = [pressed](const juce::Component& bubble) {
         return bubble.isVisible() && &bubble != pressed && !bubble.isParentOf(pressed);
     };
-    if (outside(editor.valueBubble)) {
-        editor.valueBubble.setVisible(false);
-        if (editor.valueBubble.onPreview) editor.valueBubble.onPreview(nullptr);
-    }
+    // Each dismissal hides its bubble and ends its preview.
+    if (outside(editor.valueBubble)) editor.valueBubble.dismiss();
     if (outside(editor.sourceLoadBubble)) editor.sourceLoadBubble.dismiss();
-    if (outside(editor.textBubble)) editor.textBubble.setVisible(false);
+    if (outside(editor.textBubble)) editor.textBubble.dismiss();
 }

@@ -269,6 +269,17 @@ TEST_F(ValueBubbleTest, MouseHoverPreviewsAndButtonsCloseInOrder) {
         }
         EXPECT_EQ(bubble.isVisible(), c.stillOpen) << c.typed;
     }
+
+    // Closed under the press (the editor found its state outdated): the
+    // release applies nothing.
+    for (const auto button : {ui::ValueBubble::neighbourBounds(0), bubble.revertBounds(), bubble.applyBounds()}) {
+        open("R1");
+        enter("4k8");
+        bubble.dismiss();
+        events.clear();
+        bubble.mouseUp(mouseAt(bubble, centre(button)));
+        EXPECT_TRUE(events.empty());
+    }
 }
 
 // A taper button rewrites the field with the same value and the new taper;
