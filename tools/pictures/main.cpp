@@ -10,6 +10,7 @@
 #include "ui/Palette.h"
 #include "ui/VantrelLookAndFeel.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -33,6 +34,30 @@ public:
 private:
     std::unique_ptr<juce::Component> view;
     pictures::Backdrop backdrop;
+};
+
+// The pictures must neither depend on the user's settings (a window reads
+// its zoom, series and panels there) nor change them: the tool runs in a
+// home folder of its own. The catalogue is made first, so that the user's
+// language files stay within reach of --language.
+class PrivateHome {
+public:
+    PrivateHome() {
+        TextCatalog::instance();
+        if (const char* previous = std::getenv("HOME")) userHome = previous;
+        home.createDirectory();
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~PrivateHome() {
+        setenv("HOME", userHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+private:
+    juce::File home = juce::File::createTempFile("vantrel-pictures-home");
+    juce::String userHome;
 };
 
 bool writePng(const juce::Image& image, const juce::File& file) {
@@ -62,6 +87,7 @@ int run(const juce::StringArray& args) {
         else
             wanted.add(args[i]);
     }
+    const PrivateHome privateHome;
     VantrelProcessor processor;  // selects the settings' language: choose ours after it
     TextCatalog::instance().setLanguage(language);
     ui::VantrelLookAndFeel lookAndFeel;
