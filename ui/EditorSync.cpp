@@ -77,9 +77,8 @@ void VantrelEditor::refreshFromProcessor() {
     closeBubblesOnOutdatedState();  // before a preview of an outdated Setup is shown
     const int memory = juce::jlimit(0, 1, processor.currentMemory);
     if (memory != seenMemory) {
-        seenMemory = memory;
         currentMemorySlot = memory;
-        applyLanguageAndPalette();  // memory B has its own accent colours
+        applyLanguageAndPalette();  // memory B has its own accent colours; notes the memory seen
     }
     if (TextCatalog::instance().revision != seenRevision || currentPaletteIndex.load() != seenPalette)
         applyLanguageAndPalette();
@@ -199,6 +198,7 @@ void VantrelEditor::applyLanguageAndPalette() {
     auto& catalog = TextCatalog::instance();
     seenRevision = catalog.revision;
     seenPalette = currentPaletteIndex.load();
+    seenMemory = currentMemorySlot.load();
     lookAndFeel.applyPalette();
 
     // The processor's schematics follow the language: each language is

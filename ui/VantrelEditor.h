@@ -194,10 +194,11 @@ public:
     ui::FrequencyWorker frequencyWorker;
     int seenRevision = -1;
     int seenPalette = -1;
-    // The processor memory whose palette variant this editor last applied.
-    // Compared instead of the process-wide slot, which another window may
-    // hold on its own memory: comparing with the slot made two windows
-    // re-apply each other's memory on every tick.
+    // The memory whose palette variant this editor last applied (the
+    // process-wide slot at that time). Compared with the processor's memory
+    // instead of the slot, which another window may hold on its own memory:
+    // comparing with the slot made two windows re-apply each other's memory
+    // on every tick.
     int seenMemory = -1;
     std::array<float, 2> meterDb{-100.0f, -100.0f};
     bool settingsDirty = false;

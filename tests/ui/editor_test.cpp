@@ -298,6 +298,33 @@ TEST_F(EditorTest, TwoWindowsOnDifferentMemoriesLeaveEachOtherAlone) {
     EXPECT_EQ(other.seenMemory, 0);
 }
 
+// Opening a window applies the language and palette (and with them the
+// host's parameter names) once; a second time only when the processor is on
+// the other memory than the one the palette was applied for.
+TEST_F(EditorTest, OpeningAWindowAppliesTheLanguageAndPaletteOnce) {
+    struct NameChanges : juce::AudioProcessorListener {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
+            if (details.parameterInfoChanged) ++count;
+        }
+        int count = 0;
+    };
+    for (const int memory : {0, 1}) {
+        VantrelProcessor shown;
+        shown.selectMemory(memory);
+        currentMemorySlot = 0;
+        NameChanges changes;
+        shown.addListener(&changes);
+        {
+            VantrelEditor editor(shown);
+            editor.refreshFromProcessor();
+            EXPECT_EQ(changes.count, memory == 0 ? 1 : 2) << "memory " << memory;
+            EXPECT_EQ(currentMemorySlot.load(), memory);
+        }
+        shown.removeListener(&changes);
+    }
+}
+
 TEST_F(EditorTest, TheFirstWindowIsAlreadyInTheSettingsLanguage) {
     ui::Prefs english;
     english.language = "en";
