@@ -2,7 +2,9 @@
 
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_fonts.h"
+#include "engine/model/drawing_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -187,19 +189,31 @@ std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::s
     return lines;
 }
 
-std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth) {
-    if (textWidth(slot, size, text, 0.0) <= maxWidth) return text;
-    const std::string ellipsis = "\xE2\x80\xA6";
-    std::string rest = text;
-    while (!rest.empty()) {
-        // Drop the last character with its continuation bytes.
-        std::size_t end = rest.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) --end;
-        rest.erase(end);
-        while (!rest.empty() && rest.back() == ' ') rest.pop_back();  // "mot…", not "mot …"
-        if (textWidth(slot, size, rest + ellipsis, 0.0) <= maxWidth) return rest + ellipsis;
+std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth, std::size_t keep) {
+    if (text.size() <= keep || textWidth(slot, size, text, 0.0) <= maxWidth) return text;
+    // The places the text may be cut: after each whole character short of the
+    // end, from the longest start within `keep` bytes on.
+    std::vector<std::size_t> ends{0};
+    for (const auto& character : splitUtf8(text)) ends.push_back(ends.back() + character.size());
+    ends.pop_back();
+    const std::size_t shortest =
+        static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), keep) - ends.begin()) - 1;
+    auto shortened = [&](std::size_t end) {
+        std::string rest = text.substr(0, end);
+        rest.erase(rest.find_last_not_of(' ') + 1);  // "mot…", not "mot …"
+        return rest + "\xE2\x80\xA6";
+    };
+    // A longer start is never narrower, so the longest that fits is found by bisection.
+    std::size_t low = shortest;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (textWidth(slot, size, shortened(ends[middle]), 0.0) <= maxWidth)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return {};
+    return low > shortest ? shortened(ends[low - 1]) : text.substr(0, ends[shortest]);
 }
 
 double PdfPageWriter::heading(const std::string& title, double y) {
