@@ -26,11 +26,6 @@ void HPDF_STDCALL recordFirstError(HPDF_STATUS code, HPDF_STATUS detail, void* u
     writer.errorDetail = detail;
 }
 
-// A grey or colour fraction held to 0..1 (NaN gives 0).
-HPDF_REAL fraction(double value) {
-    return static_cast<HPDF_REAL>(!(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value);
-}
-
 bool usableSlot(const PdfPageWriter& writer, int slot) {
     return slot >= 0 && slot < dossierFontCount && writer.fonts[static_cast<std::size_t>(slot)] != nullptr;
 }
@@ -92,6 +87,10 @@ bool loadFontData(PdfPageWriter& writer, const std::string& bytes, const char*& 
 
 }  // namespace
 
+HPDF_REAL colourFraction(double value) {
+    return static_cast<HPDF_REAL>(!(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value);
+}
+
 PdfPageWriter::~PdfPageWriter() {
     if (document != nullptr) HPDF_Free(document);
     for (const auto& file : temporaryFiles) std::remove(file.c_str());
@@ -143,14 +142,14 @@ void PdfPageWriter::setFont(int slot, double size, double spacing) {
 void PdfPageWriter::text(int slot, double size, double x, double y, const std::string& text, int align, double grey,
                          double spacing) {
     if (!canDrawText(*this, slot, size, x, y, text)) return;
-    HPDF_Page_SetGrayFill(page, fraction(grey));
+    HPDF_Page_SetGrayFill(page, colourFraction(grey));
     placeText(*this, slot, size, x, y, text, align, spacing);
 }
 
 void PdfPageWriter::colouredText(int slot, double size, double x, double y, const std::string& text, int align,
                                  const double rgb[3], double spacing) {
     if (!canDrawText(*this, slot, size, x, y, text)) return;
-    HPDF_Page_SetRGBFill(page, fraction(rgb[0]), fraction(rgb[1]), fraction(rgb[2]));
+    HPDF_Page_SetRGBFill(page, colourFraction(rgb[0]), colourFraction(rgb[1]), colourFraction(rgb[2]));
     placeText(*this, slot, size, x, y, text, align, spacing);
 }
 
@@ -227,7 +226,7 @@ void PdfPageWriter::rule(double x1, double y1, double x2, double y2, double line
         !std::isfinite(lineWidth))
         return;
     HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(std::fmin(std::fmax(lineWidth, 0.0), largestLineWidth)));
-    HPDF_Page_SetGrayStroke(page, fraction(grey));
+    HPDF_Page_SetGrayStroke(page, colourFraction(grey));
     HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x1), static_cast<HPDF_REAL>(height - y1));
     HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x2), static_cast<HPDF_REAL>(height - y2));
     HPDF_Page_Stroke(page);

@@ -99,6 +99,10 @@ struct PdfPageWriter {
     void curve(const ChartArea& area, const ResponseCurve& curve, const double rgb[3], double lineWidth);
 };
 
+// A grey or colour component held to 0..1, the only range the library
+// accepts (NaN gives 0).
+HPDF_REAL colourFraction(double value);
+
 // Creates the document with full compression, UTF-8 text, the six fonts
 // embedded and the creator and producer attributes. False with a French
 // message in `error`, or with `error` untouched when only the library's
