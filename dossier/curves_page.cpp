@@ -41,11 +41,6 @@ const SwitchTableRow* rowOfSlot(const std::vector<SwitchTableRow>& rows, int slo
     return found != rows.end() ? &*found : nullptr;
 }
 
-std::string centreText(double centreDb, char separator) {
-    const bool integral = std::fabs(centreDb - std::round(centreDb)) <= 1e-6;
-    return numberText(centreDb, integral ? 0 : 1, separator);
-}
-
 // The knob sections' charts, in the order the sections first appear among the knobs.
 void addKnobSectionGroups(const DossierRequest& request, const std::vector<SwitchTableRow>& rows, const Setup& neutral,
                           std::vector<CurveGroup>& groups) {
@@ -298,8 +293,9 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
             startPage(context, false, g == 0 ? "courbes" : "courbes (suite)");
             if (g == 0) {
                 y = writer.heading(context.text("dossier.curves"), 56.0);
-                const std::string general =
-                    context.text("dossier.curves.caption", centreText(-request.gainDb, request.decimalSeparator));
+                const double centre = -request.gainDb;
+                const std::string general = context.text(
+                    "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
                 for (const auto& line : writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin)) {
                     writer.text(fontCourier, legendSize, margin, y, line, alignLeft, 0.3, 0.0);
                     y += generalCaptionLineHeight;

@@ -20,7 +20,7 @@ struct DossierContext {
     const Schematic& schematic;  // the request's; not null
     PdfPageWriter& writer;
     DossierResult& result;
-    Setup setup;                 // the request's, used as it stands (no series snapping)
+    const Setup& setup;          // the request's, used as it stands (no series snapping)
     std::string titleText;       // the title block's title, else the schematic's name
     std::string revisionText;    // the title block's revision, else "—"
     std::string sourceLoadLine;  // "source 600 Ω, charge 10 kΩ" in the request's language

@@ -15,7 +15,7 @@ void addFooters(DossierContext& context);
 
 // The text as drawn within `room` points in the footer's font: whole when it
 // fits or is 3 bytes or fewer, otherwise cut at a character boundary and
-// ended with "…" (a rest of 3 bytes or fewer goes without it).
+// ended with "…", its first 3 bytes kept (without the "…") even when nothing fits.
 std::string fitFooterText(PdfPageWriter& writer, const std::string& text, double room);
 
 }  // namespace vntl

@@ -2,7 +2,9 @@
 
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_fonts.h"
+#include "engine/model/drawing_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -22,11 +24,6 @@ void HPDF_STDCALL recordFirstError(HPDF_STATUS code, HPDF_STATUS detail, void* u
     if (writer.errorCode != 0) return;
     writer.errorCode = code;
     writer.errorDetail = detail;
-}
-
-// A grey or colour fraction held to 0..1 (NaN gives 0).
-HPDF_REAL fraction(double value) {
-    return static_cast<HPDF_REAL>(!(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value);
 }
 
 bool usableSlot(const PdfPageWriter& writer, int slot) {
@@ -90,6 +87,10 @@ bool loadFontData(PdfPageWriter& writer, const std::string& bytes, const char*& 
 
 }  // namespace
 
+HPDF_REAL colourFraction(double value) {
+    return static_cast<HPDF_REAL>(!(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value);
+}
+
 PdfPageWriter::~PdfPageWriter() {
     if (document != nullptr) HPDF_Free(document);
     for (const auto& file : temporaryFiles) std::remove(file.c_str());
@@ -141,14 +142,14 @@ void PdfPageWriter::setFont(int slot, double size, double spacing) {
 void PdfPageWriter::text(int slot, double size, double x, double y, const std::string& text, int align, double grey,
                          double spacing) {
     if (!canDrawText(*this, slot, size, x, y, text)) return;
-    HPDF_Page_SetGrayFill(page, fraction(grey));
+    HPDF_Page_SetGrayFill(page, colourFraction(grey));
     placeText(*this, slot, size, x, y, text, align, spacing);
 }
 
 void PdfPageWriter::colouredText(int slot, double size, double x, double y, const std::string& text, int align,
                                  const double rgb[3], double spacing) {
     if (!canDrawText(*this, slot, size, x, y, text)) return;
-    HPDF_Page_SetRGBFill(page, fraction(rgb[0]), fraction(rgb[1]), fraction(rgb[2]));
+    HPDF_Page_SetRGBFill(page, colourFraction(rgb[0]), colourFraction(rgb[1]), colourFraction(rgb[2]));
     placeText(*this, slot, size, x, y, text, align, spacing);
 }
 
@@ -187,19 +188,31 @@ std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::s
     return lines;
 }
 
-std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth) {
-    if (textWidth(slot, size, text, 0.0) <= maxWidth) return text;
-    const std::string ellipsis = "\xE2\x80\xA6";
-    std::string rest = text;
-    while (!rest.empty()) {
-        // Drop the last character with its continuation bytes.
-        std::size_t end = rest.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) --end;
-        rest.erase(end);
-        while (!rest.empty() && rest.back() == ' ') rest.pop_back();  // "mot…", not "mot …"
-        if (textWidth(slot, size, rest + ellipsis, 0.0) <= maxWidth) return rest + ellipsis;
+std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth, std::size_t keep) {
+    if (text.size() <= keep || textWidth(slot, size, text, 0.0) <= maxWidth) return text;
+    // The places the text may be cut: after each whole character short of the
+    // end, from the longest start within `keep` bytes on.
+    std::vector<std::size_t> ends{0};
+    for (const auto& character : splitUtf8(text)) ends.push_back(ends.back() + character.size());
+    ends.pop_back();
+    const std::size_t shortest =
+        static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), keep) - ends.begin()) - 1;
+    auto shortened = [&](std::size_t end) {
+        std::string rest = text.substr(0, end);
+        rest.erase(rest.find_last_not_of(' ') + 1);  // "mot…", not "mot …"
+        return rest + "\xE2\x80\xA6";
+    };
+    // A longer start is never narrower, so the longest that fits is found by bisection.
+    std::size_t low = shortest;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (textWidth(slot, size, shortened(ends[middle]), 0.0) <= maxWidth)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return {};
+    return low > shortest ? shortened(ends[low - 1]) : text.substr(0, ends[shortest]);
 }
 
 double PdfPageWriter::heading(const std::string& title, double y) {
@@ -213,7 +226,7 @@ void PdfPageWriter::rule(double x1, double y1, double x2, double y2, double line
         !std::isfinite(lineWidth))
         return;
     HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(std::fmin(std::fmax(lineWidth, 0.0), largestLineWidth)));
-    HPDF_Page_SetGrayStroke(page, fraction(grey));
+    HPDF_Page_SetGrayStroke(page, colourFraction(grey));
     HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x1), static_cast<HPDF_REAL>(height - y1));
     HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x2), static_cast<HPDF_REAL>(height - y2));
     HPDF_Page_Stroke(page);

@@ -79,9 +79,12 @@ struct PdfPageWriter {
     // alone on its line, never split.
     std::vector<std::string> wrap(int slot, double size, const std::string& text, double maxWidth);
 
-    // The text, or as much of it as fits the width followed by "…" (U+2026);
-    // empty when not even the ellipsis fits. Whole UTF-8 characters are removed.
-    std::string fitText(int slot, double size, const std::string& text, double maxWidth);
+    // The text, or its longest start that fits the width followed by "…"
+    // (U+2026), cut between whole UTF-8 characters and with no blank before
+    // the "…". The first `keep` bytes (as whole characters) always stay, alone
+    // when nothing longer fits; with nothing kept the result is empty when not
+    // even the "…" fits.
+    std::string fitText(int slot, double size, const std::string& text, double maxWidth, std::size_t keep = 0);
 
     // A page heading with its rule below; returns the y where the content starts (y + 40).
     double heading(const std::string& text, double y);
@@ -95,6 +98,10 @@ struct PdfPageWriter {
     // One response curve clipped to the chart; nothing for a failed computation.
     void curve(const ChartArea& area, const ResponseCurve& curve, const double rgb[3], double lineWidth);
 };
+
+// A grey or colour component held to 0..1, the only range the library
+// accepts (NaN gives 0).
+HPDF_REAL colourFraction(double value);
 
 // Creates the document with full compression, UTF-8 text, the six fonts
 // embedded and the creator and producer attributes. False with a French

@@ -43,11 +43,6 @@ HPDF_REAL real(double value) {
     return static_cast<HPDF_REAL>(value);
 }
 
-// A colour fraction held to 0..1 (NaN gives 0).
-HPDF_REAL channel(double value) {
-    return static_cast<HPDF_REAL>(!(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value);
-}
-
 }  // namespace
 
 ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height) {
@@ -61,6 +56,10 @@ double chartX(const ChartArea& area, double hz) {
 
 double chartY(const ChartArea& area, double db) {
     return area.top + (area.halfSpanDb + area.centreDb - db) * area.height / (2.0 * area.halfSpanDb);
+}
+
+int levelDecimals(double centreDb) {
+    return std::fabs(centreDb - std::round(centreDb)) <= 1e-6 ? 0 : 1;
 }
 
 ChartColour chartColour(int index) {
@@ -79,8 +78,10 @@ ChartColour tint(const ChartColour& colour, double strength) {
 }
 
 void fillSwatch(PdfPageWriter& writer, double x, double top, double width, double height, const ChartColour& colour) {
-    if (writer.page == nullptr || !std::isfinite(x) || !std::isfinite(top) || !(width > 0.0) || !(height > 0.0)) return;
-    HPDF_Page_SetRGBFill(writer.page, channel(colour[0]), channel(colour[1]), channel(colour[2]));
+    if (writer.page == nullptr || !std::isfinite(x) || !std::isfinite(top) || !(width > 0.0) || !(height > 0.0) ||
+        !std::isfinite(width) || !std::isfinite(height))
+        return;
+    HPDF_Page_SetRGBFill(writer.page, colourFraction(colour[0]), colourFraction(colour[1]), colourFraction(colour[2]));
     HPDF_Page_Rectangle(writer.page, real(x), real(writer.height - top - height), real(width), real(height));
     HPDF_Page_Fill(writer.page);
 }
@@ -99,8 +100,7 @@ void PdfPageWriter::chartFrame(const ChartArea& area, char decimalSeparator,
 
     // The lines start at the bottom edge, so the edges are always labelled.
     const double step = area.halfSpanDb <= 6.0 ? 3.0 : 6.0;
-    const bool integralCentre = std::fabs(area.centreDb - std::round(area.centreDb)) <= 1e-6;
-    const int decimals = integralCentre ? 0 : 1;
+    const int decimals = levelDecimals(area.centreDb);
     for (int i = 0;; ++i) {
         const double offset = -area.halfSpanDb + i * step;
         if (offset > area.halfSpanDb + 1e-9) break;
@@ -133,7 +133,7 @@ void PdfPageWriter::curve(const ChartArea& area, const ResponseCurve& response, 
     HPDF_Page_Clip(page);
     HPDF_Page_EndPath(page);
     HPDF_Page_SetLineWidth(page, real(std::min(lineWidth, static_cast<double>(HPDF_MAX_LINEWIDTH))));
-    HPDF_Page_SetRGBStroke(page, channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+    HPDF_Page_SetRGBStroke(page, colourFraction(rgb[0]), colourFraction(rgb[1]), colourFraction(rgb[2]));
 
     bool started = false;
     for (std::size_t i = 0; i < count; ++i) {

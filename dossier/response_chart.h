@@ -40,6 +40,10 @@ double chartX(const ChartArea& area, double hz);
 // Vertical position, from the top of the page, of a level in dB.
 double chartY(const ChartArea& area, double db);
 
+// Decimals of the level labels of a chart centred there: one when the centre
+// is not a whole number of dB, none otherwise.
+int levelDecimals(double centreDb);
+
 // Palette colour of a curve family; the index is taken modulo 8.
 ChartColour chartColour(int index);
 // The colour faded towards white: strength 1 is the colour, 0 is white.

@@ -14,10 +14,12 @@
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vntl::pdfcheck {
@@ -53,10 +55,34 @@ inline DossierRequest requestFor(const Schematic& schematic) {
     return request;
 }
 
-// A path for a test's own file, inside the test framework's temporary folder.
+// A folder of this test process's own in the test framework's temporary
+// folder, so that test runs side by side never write the same file. Removed
+// at exit unless a test failed, so that its documents can be looked at.
+class ScratchFolder {
+public:
+    ScratchFolder() : path(::testing::TempDir() + "vantrel_dossier_XXXXXX") {
+        owned = mkdtemp(path.data()) != nullptr;
+        if (!owned) path = ::testing::TempDir();
+        if (path.back() != '/') path += '/';
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (owned && !::testing::UnitTest::GetInstance()->Failed()) std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string path;
+
+private:
+    bool owned = false;
+};
+
+// A path for a test's own file, in the scratch folder.
 inline std::string scratchPath(const std::string& name) {
+    static const ScratchFolder folder;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "vantrel_" + test->test_suite_name() + "_" + test->name() + "_" + name;
+    return folder.path + test->test_suite_name() + "_" + test->name() + "_" + name;
 }
 
 struct ToolRun {

@@ -70,6 +70,28 @@ TEST_F(PdfWriterPage, WrappedParagraphKeepsEveryWordWithinTheWidth) {
     EXPECT_EQ(joined, rewrapped);
 }
 
+// Narrow columns shorten their texts: the longest start that fits with "…",
+// never cut inside a character, with no blank left before the "…".
+TEST_F(PdfWriterPage, FitTextKeepsTheLongestStartThatFits) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    auto width = [&](const std::string& text) { return writer.textWidth(fontCourier, 8, text, 0); };
+    struct Case {
+        std::string text;
+        double maxWidth;
+        std::string fitted;
+    };
+    const Case cases[] = {
+        {"Réglage numéro 10", width("Réglage numéro 10"), "Réglage numéro 10"},
+        {"Réglage numéro 10", width("Réglage numéro 1"), "Réglage numéro" + ellipsis},
+        {"Réglage numéro 10", width("Régl" + ellipsis) + 1, "Régl" + ellipsis},
+        {"éééé", width("é" + ellipsis), "é" + ellipsis},
+        {"abc", width(ellipsis), ellipsis},
+        {"abc", width(ellipsis) / 2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(writer.fitText(fontCourier, 8, c.text, c.maxWidth), c.fitted) << c.text << " in " << c.maxWidth;
+}
+
 TEST_F(PdfWriterPage, WidthsCountCharactersNotBytes) {
     // Courier Prime is monospaced: an accented word is as wide as any other of its length.
     const double plain = writer.textWidth(fontCourier, 10, "Regle", 0);
