@@ -8,13 +8,13 @@
 
 // Notation. The nodal system M X = R of stateSpaceMatrices, with W the rows
 // that read the state derivatives and the output off X. Branch b adds
-// g_b e_b e_b' to M, e_b being +1 at its first port and -1 at its second.
-// Solved once at the base conductances g0 for R and for E = [e_b] of the
+// g_b u_b u_b' to M, u_b being +1 at its first port and -1 at its second.
+// Solved once at the base conductances g0 for R and for U = [u_b] of the
 // moving branches:
-//   Y0 = W X_R (the continuous base model), P = W X_E (what a unit current
-//   in each branch does to the derivatives and the output), Q = E' X_R (each
-//   branch's voltage per excitation), T = E' X_E.
-// At g = g0 + d, by the Woodbury identity on M + E diag(d) E':
+//   Y0 = W X_R (the continuous base model), P = W X_U (what a unit current
+//   in each branch does to the derivatives and the output), Q = U' X_R (each
+//   branch's voltage per excitation), T = U' X_U.
+// At g = g0 + d, by the Woodbury identity on M + U diag(d) U':
 //   Y = Y0 - P Z,   (I + diag(d) T) Z = diag(d) Q,
 // so A = A0 - Ps Za, B = B0 - Ps Zb, C = C0 - p Za, D = D0 - p Zb (Ps the
 // state rows of P, p its output row, Zb the source column of Z, Za the rest).
@@ -211,8 +211,9 @@ bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const
     }
     if (!solveSmall(square.data(), e.data(), r, m)) return false;
 
-    // The corrections of this model against the base: Ad = Ad0 - Qd a,
-    // Bd = Bd0 - Qd b, C = C0 - c, D = D0 - d.
+    // The corrections of this model against the base, a = 2k E, bd = k Zb +
+    // k^2 E B, c = p Za and d = p Zb: Ad = Ad0 - Qd a, Bd = Bd0 - Qd bd,
+    // C = C0 - c, D = D0 - d.
     std::array<std::array<double, maxStates>, maxUpdateRank> a;
     std::array<double, maxUpdateRank> bd;
     std::array<double, maxStates> c{};
