@@ -63,12 +63,8 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
     }
     if (!gaussSolve(system.data(), solution.data(), static_cast<int>(n), rhsColumns)) return false;
 
+    readModel(network, shape, solution.data(), stride, continuousBase);
     std::array<double, maxStates + 1> values;
-    for (std::size_t k = 0; k <= m; ++k) {
-        readColumn(network, shape, solution.data(), stride, k, values.data());
-        for (std::size_t j = 0; j < m; ++j) (k == 0 ? continuousBase.B[j] : continuousBase.A[j][k - 1]) = values[j];
-        (k == 0 ? continuousBase.D : continuousBase.C[k - 1]) = values[m];
-    }
     for (std::size_t i = 0; i < r; ++i) {
         readColumn(network, shape, solution.data(), stride, m + 1 + i, values.data());
         for (std::size_t j = 0; j < m; ++j) stateGain[j][i] = values[j];
@@ -80,9 +76,7 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
         for (std::size_t k = 0; k <= m; ++k) branchVoltage[i][k] = voltage(b.portA, k) - voltage(b.portB, k);
         for (std::size_t l = 0; l < r; ++l) transfer[i][l] = voltage(b.portA, m + 1 + l) - voltage(b.portB, m + 1 + l);
     }
-    order = static_cast<int>(m);
-    continuousBase.order = order;
-    for (std::size_t j = 0; j < m; ++j) continuousBase.stateKey[j] = network.reactive[j].stateKey;
+    order = continuousBase.order;
     if (!isFinite(continuousBase)) return false;
 
     // (I - kA0) [Lambda | Qd | Bd0] = [I | Ps | k B0]
