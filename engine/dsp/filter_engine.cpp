@@ -192,6 +192,9 @@ void FilterEngine::startGroup() noexcept {
     glideByChange = false;
     if (current != nullptr && largest > rebuildThreshold) {
         previousModel = model;
+        // The low-rank update where it serves; otherwise the full rebuild,
+        // which overwrites whatever a failed update left in `model` and drops
+        // the update's base, so the next update starts from the model in use.
         if (knobUpdates &&
             knobUpdate->follow(*current, knobBuilt, knobSmoothed, factor * sampleRate, model, modelChange)) {
             knobBuilt = knobSmoothed;

@@ -3,7 +3,8 @@
 // The filter engine's oversampler: per channel, half-band stages from the host
 // rate to twice it and on to four times, and back, both channels at once
 // through the stereo kernels. Four times up to 50 kHz, twice up to 100 kHz,
-// once above: the model always runs at 176.4 kHz or more.
+// once above: at the usual host rates (44.1 to 192 kHz) the model runs at
+// 176.4 kHz or more.
 
 #include "engine/dsp/filter_kernel.h"
 #include "engine/dsp/halfband.h"

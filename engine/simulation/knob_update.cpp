@@ -8,13 +8,13 @@
 
 // Notation. The nodal system M X = R of stateSpaceMatrices, with W the rows
 // that read the state derivatives and the output off X. Branch b adds
-// g_b e_b e_b' to M, e_b being +1 at its first port and -1 at its second.
-// Solved once at the base conductances g0 for R and for E = [e_b] of the
+// g_b u_b u_b' to M, u_b being +1 at its first port and -1 at its second.
+// Solved once at the base conductances g0 for R and for U = [u_b] of the
 // moving branches:
-//   Y0 = W X_R (the continuous base model), P = W X_E (what a unit current
-//   in each branch does to the derivatives and the output), Q = E' X_R (each
-//   branch's voltage per excitation), T = E' X_E.
-// At g = g0 + d, by the Woodbury identity on M + E diag(d) E':
+//   Y0 = W X_R (the continuous base model), P = W X_U (what a unit current
+//   in each branch does to the derivatives and the output), Q = U' X_R (each
+//   branch's voltage per excitation), T = U' X_U.
+// At g = g0 + d, by the Woodbury identity on M + U diag(d) U':
 //   Y = Y0 - P Z,   (I + diag(d) T) Z = diag(d) Q,
 // so A = A0 - Ps Za, B = B0 - Ps Zb, C = C0 - p Za, D = D0 - p Zb (Ps the
 // state rows of P, p its output row, Zb the source column of Z, Za the rest).
@@ -63,12 +63,8 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
     }
     if (!gaussSolve(system.data(), solution.data(), static_cast<int>(n), rhsColumns)) return false;
 
+    readModel(network, shape, solution.data(), stride, continuousBase);
     std::array<double, maxStates + 1> values;
-    for (std::size_t k = 0; k <= m; ++k) {
-        readColumn(network, shape, solution.data(), stride, k, values.data());
-        for (std::size_t j = 0; j < m; ++j) (k == 0 ? continuousBase.B[j] : continuousBase.A[j][k - 1]) = values[j];
-        (k == 0 ? continuousBase.D : continuousBase.C[k - 1]) = values[m];
-    }
     for (std::size_t i = 0; i < r; ++i) {
         readColumn(network, shape, solution.data(), stride, m + 1 + i, values.data());
         for (std::size_t j = 0; j < m; ++j) stateGain[j][i] = values[j];
@@ -80,9 +76,7 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
         for (std::size_t k = 0; k <= m; ++k) branchVoltage[i][k] = voltage(b.portA, k) - voltage(b.portB, k);
         for (std::size_t l = 0; l < r; ++l) transfer[i][l] = voltage(b.portA, m + 1 + l) - voltage(b.portB, m + 1 + l);
     }
-    order = static_cast<int>(m);
-    continuousBase.order = order;
-    for (std::size_t j = 0; j < m; ++j) continuousBase.stateKey[j] = network.reactive[j].stateKey;
+    order = continuousBase.order;
     if (!isFinite(continuousBase)) return false;
 
     // (I - kA0) [Lambda | Qd | Bd0] = [I | Ps | k B0]
@@ -211,8 +205,9 @@ bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const
     }
     if (!solveSmall(square.data(), e.data(), r, m)) return false;
 
-    // The corrections of this model against the base: Ad = Ad0 - Qd a,
-    // Bd = Bd0 - Qd b, C = C0 - c, D = D0 - d.
+    // The corrections of this model against the base, a = 2k E, bd = k Zb +
+    // k^2 E B, c = p Za and d = p Zb: Ad = Ad0 - Qd a, Bd = Bd0 - Qd bd,
+    // C = C0 - c, D = D0 - d.
     std::array<std::array<double, maxStates>, maxUpdateRank> a;
     std::array<double, maxUpdateRank> bd;
     std::array<double, maxStates> c{};

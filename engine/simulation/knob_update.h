@@ -68,29 +68,30 @@ private:
     using Rows = std::array<std::array<double, Columns>, maxUpdateRank>;
 
     // The base: the network solved at `baseKnobs` for the excitations and the
-    // moving branches.
+    // moving branches. The symbols are those of the notation in knob_update.cpp.
     const CompiledNetwork* baseNetwork = nullptr;
     double baseRate = 0.0;
     Knobs baseKnobs{};
     unsigned othersSlots = 0;  // bit per knob slot that turns a branch other than the moving ones
-    std::array<double, maxUpdateBranches> baseConductance{};
+    std::array<double, maxUpdateBranches> baseConductance{};  // g0, by branch
     int rank = 0;
     std::array<int, maxUpdateRank> moving{};  // branch indices
     int order = 0;
-    FixedStateSpace continuousBase;
-    Rows<maxStates + 1> branchVoltage{};  // per moving branch: its voltage for each excitation
-    std::array<std::array<double, maxUpdateRank>, maxUpdateRank> transfer{};  // branch voltage per branch current
-    std::array<std::array<double, maxUpdateRank>, maxStates> stateGain{};     // derivatives per branch current
-    std::array<double, maxUpdateRank> outputGain{};                           // output per branch current
+    FixedStateSpace continuousBase;       // A0, B0, C0, D0
+    Rows<maxStates + 1> branchVoltage{};  // Q: per moving branch, its voltage for each excitation
+    std::array<std::array<double, maxUpdateRank>, maxUpdateRank> transfer{};  // T: branch voltage per branch current
+    std::array<std::array<double, maxUpdateRank>, maxStates> stateGain{};     // Ps: derivatives per branch current
+    std::array<double, maxUpdateRank> outputGain{};                           // p: output per branch current
 
-    // The discrete base: inverse of (I - kA), what it makes of the branch
+    // The discrete base: inverse of (I - kA0), what it makes of the branch
     // currents, and the model itself.
     double halfStep = 0.0;  // k = 0.5 / modelRate
-    Square inverse{};
-    std::array<std::array<double, maxUpdateRank>, maxStates> discreteGain{};
-    FixedStateSpace discreteBase;
+    Square inverse{};       // Lambda
+    std::array<std::array<double, maxUpdateRank>, maxStates> discreteGain{};  // Qd = Lambda Ps
+    FixedStateSpace discreteBase;                                             // Ad0, Bd0, C0, D0
 
-    // The correction of the model made last, at `lastKnobs`.
+    // The corrections of the model made last, at `lastKnobs`: 2k E, k Zb +
+    // k^2 E B, p Za and p Zb, which the base's terms are multiplied by.
     Knobs lastKnobs{};
     Rows<maxStates> lastA{};
     std::array<double, maxUpdateRank> lastB{};

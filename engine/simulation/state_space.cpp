@@ -132,6 +132,19 @@ void readColumn(const CompiledNetwork& network, const NetworkSystem& system, con
     values[system.states] = network.outputPort >= 0 ? voltage(network.outputPort) * network.outputGain : 0.0;
 }
 
+void readModel(const CompiledNetwork& network, const NetworkSystem& system, const double* X, size_t stride,
+               FixedStateSpace& out) noexcept {
+    const size_t m = system.states;
+    out.order = static_cast<int>(m);
+    std::array<double, maxStates + 1> values;
+    for (size_t k = 0; k <= m; ++k) {
+        readColumn(network, system, X, stride, k, values.data());
+        for (size_t j = 0; j < m; ++j) (k == 0 ? out.B[j] : out.A[j][k - 1]) = values[j];
+        (k == 0 ? out.D : out.C[k - 1]) = values[m];
+    }
+    for (size_t j = 0; j < m; ++j) out.stateKey[j] = network.reactive[j].stateKey;
+}
+
 bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double, knobSlotCount>& knobs,
                         StateSpaceWork& work, FixedStateSpace& out) noexcept {
     NetworkSystem system;
@@ -144,23 +157,7 @@ bool stateSpaceMatrices(const CompiledNetwork& network, const std::array<double,
     if (!solveFixedLinear(M, R, static_cast<int>(system.size), static_cast<int>(cols))) return false;
 
     // 7-9. Derivatives of the states and the output, per excitation.
-    const size_t m = system.states;
-    out.order = static_cast<int>(m);
-    std::array<double, maxStates + 1> values;
-    for (size_t k = 0; k < cols; ++k) {
-        readColumn(network, system, R, cols, k, values.data());
-        for (size_t j = 0; j < m; ++j) {
-            if (k == 0)
-                out.B[j] = values[j];
-            else
-                out.A[j][k - 1] = values[j];
-        }
-        if (k == 0)
-            out.D = values[m];
-        else
-            out.C[k - 1] = values[m];
-    }
-    for (size_t j = 0; j < m; ++j) out.stateKey[j] = network.reactive[j].stateKey;
+    readModel(network, system, R, cols, out);
     return isFinite(out);
 }
 

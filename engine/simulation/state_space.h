@@ -82,6 +82,11 @@ bool assembleSystem(const CompiledNetwork& network, const std::array<double, kno
 void readColumn(const CompiledNetwork& network, const NetworkSystem& system, const double* X, std::size_t stride,
                 std::size_t column, double* values) noexcept;
 
+// The continuous model from columns 0 to states of the solved X: order, A,
+// B, C, D and the state keys; finiteness is left to the caller. Audio thread.
+void readModel(const CompiledNetwork& network, const NetworkSystem& system, const double* X, std::size_t stride,
+               FixedStateSpace& out) noexcept;
+
 // Every coefficient within the order is finite. Audio thread.
 bool isFinite(const FixedStateSpace& model) noexcept;
 

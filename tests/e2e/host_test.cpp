@@ -227,6 +227,7 @@ TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
 TEST(HostUsage, BadArgumentsAreRefused) {
     EXPECT_EQ(runHost("info", {"--channels", "3"}).exitCode, 2);
     EXPECT_EQ(runHost("dance").exitCode, 2);
+    EXPECT_EQ(runHost("editor", {"--opens", "0"}).exitCode, 2);
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ Options parse(int argc, char** argv) {
     if (o.signal.startsWith("wav:")) o.signal = "wav:" + absolute(o.signal.substring(4)).getFullPathName();
     if (o.sampleRate <= 0 || o.blockSize <= 0 || (o.channels != 1 && o.channels != 2) || o.seconds <= 0)
         throw std::invalid_argument("invalid rate, block, channels or seconds");
+    // No opening would report no window, and write no picture, as a success.
+    if (o.opens < 1) throw std::invalid_argument("--opens needs at least 1");
     return o;
 }
 
