@@ -3,8 +3,8 @@
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/schematic_reader.h"
 #include "text/TextCatalog.h"
-#include "ui/Prefs.h"
-#include "ui/VantrelEditor.h"
+#include "ui/editor/Prefs.h"
+#include "ui/editor/VantrelEditor.h"
 
 #include <cmath>
 

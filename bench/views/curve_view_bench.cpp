@@ -1,6 +1,6 @@
 #include "engine/simulation/frequency_response.h"
 #include "plugin/VantrelProcessor.h"
-#include "ui/CurveView.h"
+#include "ui/views/CurveView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "engine/model/edit_operations.h"
 #include "plugin/VantrelProcessor.h"
-#include "ui/VantrelEditor.h"
+#include "ui/editor/VantrelEditor.h"
 
 #include <benchmark/benchmark.h>
 

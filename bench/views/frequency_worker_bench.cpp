@@ -1,5 +1,5 @@
 #include "plugin/VantrelProcessor.h"
-#include "ui/FrequencyWorker.h"
+#include "ui/views/FrequencyWorker.h"
 
 #include <benchmark/benchmark.h>
 

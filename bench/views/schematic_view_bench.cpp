@@ -1,4 +1,4 @@
-#include "ui/SchematicView.h"
+#include "ui/views/SchematicView.h"
 
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/edit_operations.h"

@@ -1,7 +1,7 @@
 #include "engine/model/setup.h"
 #include "engine/simulation/frequency_response.h"
 #include "plugin/VantrelProcessor.h"
-#include "ui/SectionView.h"
+#include "ui/views/SectionView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "plugin/VantrelProcessor.h"
-#include "ui/TopBar.h"
+#include "ui/views/TopBar.h"
 
 #include <benchmark/benchmark.h>
 

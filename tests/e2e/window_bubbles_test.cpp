@@ -4,7 +4,7 @@
 // checked for what the user hears and what is recorded.
 
 #include "tests/support/processor_probes.h"
-#include "ui/VantrelEditor.h"
+#include "ui/editor/VantrelEditor.h"
 
 #include <memory>
 

@@ -6,9 +6,9 @@
 #include "engine/model/edit_operations.h"
 #include "engine/model/series.h"
 #include "tests/support/file_size_limit.h"
-#include "ui/MainMenu.h"
-#include "ui/Palette.h"
-#include "ui/VantrelEditor.h"
+#include "ui/editor/MainMenu.h"
+#include "ui/look/Palette.h"
+#include "ui/editor/VantrelEditor.h"
 
 #include <cstdlib>
 #include <map>

@@ -6,7 +6,7 @@
 
 #include "tests/text/text_test_support.h"
 #include "text/TextCatalog.h"
-#include "ui/Palette.h"
+#include "ui/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

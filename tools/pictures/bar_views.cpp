@@ -6,9 +6,9 @@
 #include "engine/simulation/frequency_response.h"
 #include "text/TextCatalog.h"
 #include "tools/pictures/pictures.h"
-#include "ui/Fonts.h"
-#include "ui/SectionView.h"
-#include "ui/TopBar.h"
+#include "ui/look/Fonts.h"
+#include "ui/views/SectionView.h"
+#include "ui/views/TopBar.h"
 
 namespace pictures {
 

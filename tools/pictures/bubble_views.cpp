@@ -4,9 +4,9 @@
 // they float over the kit.
 
 #include "tools/pictures/pictures.h"
-#include "ui/SourceLoadBubble.h"
-#include "ui/TextBubble.h"
-#include "ui/ValueBubble.h"
+#include "ui/bubbles/SourceLoadBubble.h"
+#include "ui/bubbles/TextBubble.h"
+#include "ui/bubbles/ValueBubble.h"
 
 #include <limits>
 

@@ -5,8 +5,8 @@
 
 #include "text/TextCatalog.h"
 #include "tools/pictures/pictures.h"
-#include "ui/Palette.h"
-#include "ui/VantrelEditor.h"
+#include "ui/look/Palette.h"
+#include "ui/editor/VantrelEditor.h"
 
 namespace pictures {
 

@@ -6,9 +6,9 @@
 
 #include "text/TextCatalog.h"
 #include "tools/pictures/pictures.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/Palette.h"
-#include "ui/VantrelLookAndFeel.h"
+#include "ui/look/DrawingHelpers.h"
+#include "ui/look/Palette.h"
+#include "ui/look/VantrelLookAndFeel.h"
 
 #include <cstdlib>
 #include <iostream>

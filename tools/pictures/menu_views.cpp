@@ -3,7 +3,7 @@
 
 #include "tools/pictures/pictures.h"
 
-#include "ui/MainMenu.h"
+#include "ui/editor/MainMenu.h"
 
 namespace pictures {
 

@@ -1,0 +1,53 @@
+#include "ui/bubbles/BubbleParts.h"
+
+#include "tests/ui/bubbles/bubble_test_support.h"
+
+namespace {
+
+class BubblePlacement : public UiTest {};
+
+// The frame keeps 8 pixels from the parent's edges; without a parent there
+// is nothing to keep inside.
+TEST_F(BubblePlacement, PlacementFrame) {
+    juce::Component bubble;
+    EXPECT_EQ(ui::placementFrame(bubble), juce::Rectangle<float>(0, 0, 2000, 2000));
+    juce::Component parent;
+    parent.addChildComponent(bubble);
+    parent.setSize(900, 600);
+    EXPECT_EQ(ui::placementFrame(bubble), juce::Rectangle<float>(8, 8, 884, 584));
+    parent.setSize(10, 12);
+    EXPECT_EQ(ui::placementFrame(bubble), juce::Rectangle<float>(8, 8, 0, 0));
+}
+
+// Where each rule puts a 330 x 196 bubble in a 900 x 600 content area
+// (frame 8, 8, 884, 584), for parts and cells near each edge.
+TEST_F(BubblePlacement, PlacementStaysInsideTheFrame) {
+    const juce::Rectangle<float> frame{8, 8, 884, 584};
+    const juce::Point<float> size{330, 196};
+    enum Rule { beside, belowOrAbove, below };
+    struct Case {
+        Rule rule;
+        juce::Rectangle<float> area;
+        juce::Point<int> at;
+    };
+    const Case cases[] = {
+        {beside, {100, 100, 40, 16}, {150, 92}},   // to the right, title level with the value
+        {beside, {600, 100, 40, 16}, {260, 92}},   // near the right edge: to the left
+        {beside, {200, 500, 40, 16}, {250, 396}},  // near the bottom: pushed up
+        {beside, {2, 2, 40, 16}, {52, 8}},         // near the top: pushed down
+        {beside, {100, 100, 880, 16}, {8, 92}},    // fits on neither side: at the left margin
+        {belowOrAbove, {100, 100, 80, 14}, {100, 120}},
+        {belowOrAbove, {100, 420, 80, 14}, {100, 218}},  // low in the drawing: above the cell
+        {belowOrAbove, {700, 100, 80, 14}, {562, 120}},  // kept off the right edge
+        {below, {700, 10, 120, 22}, {562, 38}},
+        {below, {100, 500, 120, 22}, {100, 528}},  // never moved up: the entry is in the top bar
+    };
+    for (const auto& c : cases) {
+        const auto at = c.rule == beside         ? ui::placeBeside(c.area, size, frame)
+                        : c.rule == belowOrAbove ? ui::placeBelowOrAbove(c.area, size, frame)
+                                                 : ui::placeBelow(c.area, size, frame);
+        EXPECT_EQ(at, c.at) << c.rule << " at " << c.area.toString();
+    }
+}
+
+}  // namespace

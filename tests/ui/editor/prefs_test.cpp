@@ -1,0 +1,154 @@
+#include "ui/editor/Prefs.h"
+
+#include "tests/support/file_size_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace ui {
+namespace {
+
+// Points HOME at a fresh temporary folder for one test, so that the real
+// user's settings are never read or written.
+class ScopedHome {
+public:
+    ScopedHome() : folder(juce::File::createTempFile("home")) {
+        folder.createDirectory();
+        if (const char* old = std::getenv("HOME")) previous = old;
+        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome() {
+        setenv("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::File folder;
+
+private:
+    juce::String previous;
+};
+
+TEST(Prefs, BadTextGivesTheDefaults) {
+    for (const char* text : {"", "[]", "not json", "{\"zoom\": ", "42"})
+        EXPECT_EQ(Prefs::fromJson(text), Prefs{}) << text;
+}
+
+TEST(Prefs, EachKeyIsValidatedOnItsOwn) {
+    struct Case {
+        const char* json;
+        std::function<bool(const Prefs&)> holds;
+    };
+    const Case cases[] = {
+        {R"({"zoom": 110})", [](const Prefs& p) { return p.zoom == 100; }},
+        {R"({"zoom": "125"})", [](const Prefs& p) { return p.zoom == 125; }},
+        {R"({"zoom": 1e300})", [](const Prefs& p) { return p.zoom == 100; }},
+        {R"({"palette": "Ambre"})", [](const Prefs& p) { return p.palette == 0; }},
+        {R"({"palette": "ambre"})", [](const Prefs& p) { return p.palette == 1; }},
+        {R"({"series": {"resistors": "E24x"}})", [](const Prefs& p) { return p.resistors == 24; }},
+        {R"({"series": {"resistors": "E96"}})", [](const Prefs& p) { return p.resistors == 96; }},
+        {R"({"series": {"resistors": "e12"}})", [](const Prefs& p) { return p.resistors == 24; }},
+        {R"({"series": {"resistors": "E192"}})", [](const Prefs& p) { return p.resistors == 24; }},
+        {R"({"series": {"capacitors": "E 6"}})", [](const Prefs& p) { return p.capacitors == 6; }},
+        {R"({"series": {"inductors": "libre"}})", [](const Prefs& p) { return p.inductors == 0; }},
+        {R"({"series": {"inductors": "E12"}})", [](const Prefs& p) { return p.inductors == 12; }},
+        {R"({"views": {"controls": false, "response": false, "schematic": false}})",
+         [](const Prefs& p) { return p.showResponse && !p.showControls && !p.showSchematic; }},
+        {R"({"schematicShare": 0.05})", [](const Prefs& p) { return p.schematicShare == 0.45f; }},
+        {R"({"schematicShare": 0.95})", [](const Prefs& p) { return p.schematicShare == 0.45f; }},
+        {R"({"schematicShare": 0.5})", [](const Prefs& p) { return p.schematicShare == 0.5f; }},
+        {R"({"width": 399, "height": 300})", [](const Prefs& p) { return p.width == 1280 && p.height == 300; }},
+        {R"({"user": "text"})", [](const Prefs& p) { return p.author.isEmpty() && p.contact.isEmpty(); }},
+        {R"({"language": ""})", [](const Prefs& p) { return p.language == "fr"; }},
+        {R"({"language": 12})", [](const Prefs& p) { return p.language == "fr"; }},
+        {R"({"layers": {"phase": true}, "showStored": true})",
+         [](const Prefs& p) { return p.phase && p.curve && p.showStored; }},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(c.holds(Prefs::fromJson(c.json))) << c.json;
+
+    const auto longAuthor = juce::String::repeatedString("a", 250);
+    const auto p = Prefs::fromJson(R"({"user": {"author": ")" + longAuthor + R"("}})");
+    EXPECT_EQ(p.author, longAuthor.substring(0, 200));
+}
+
+TEST(Prefs, WrittenTextReadsBackEqual) {
+    Prefs p;
+    p.palette = 1;
+    p.language = "en";
+    p.phase = true;
+    p.author = juce::String::fromUTF8("Éloïse Marchand");
+    p.zoom = 150;
+    p.scaleDb = 24;
+    p.width = 1600;
+    p.showSchematic = true;
+    p.schematicShare = 0.6f;
+    p.resistors = 96;
+    p.capacitors = 6;
+    p.inductors = 12;
+    const auto text = p.toJson();
+    EXPECT_EQ(Prefs::fromJson(text), p);
+    EXPECT_TRUE(text.contains("\"inductors\": \"E12\""));
+    EXPECT_TRUE(text.indexOf("\"format\"") < text.indexOf("\"palette\"")) << "keys keep their insertion order";
+}
+
+TEST(Prefs, SeriesNumbersBecomeAChoice) {
+    using vntl::PreferredSeries;
+    struct Case {
+        int resistors, capacitors, inductors;
+        PreferredSeries r, c, l;
+    };
+    const Case cases[] = {
+        {24, 12, 0, PreferredSeries::E24, PreferredSeries::E12, PreferredSeries::Free},
+        {48, 6, 12, PreferredSeries::E48, PreferredSeries::E6, PreferredSeries::E12},
+        {96, 24, 0, PreferredSeries::E96, PreferredSeries::E24, PreferredSeries::Free},
+        {10, 7, 11, PreferredSeries::E24, PreferredSeries::E12, PreferredSeries::Free},
+    };
+    for (const auto& c : cases) {
+        Prefs p;
+        p.resistors = c.resistors;
+        p.capacitors = c.capacitors;
+        p.inductors = c.inductors;
+        const auto choice = p.seriesChoice();
+        EXPECT_EQ(choice.resistors, c.r);
+        EXPECT_EQ(choice.capacitors, c.c);
+        EXPECT_EQ(choice.inductors, c.l);
+        EXPECT_EQ(choice.potentiometers, PreferredSeries::Usual);
+    }
+}
+
+TEST(Prefs, FileLivesUnderTheUserConfigurationFolder) {
+    ScopedHome home;
+    EXPECT_EQ(Prefs::filePath(), home.folder.getChildFile(".config/Studio Corvath/VNTL.settings"));
+    EXPECT_EQ(Prefs::load(), Prefs{});
+
+    Prefs p;
+    p.zoom = 125;
+    p.company = "Corvath";
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(Prefs::load(), p);
+    EXPECT_FALSE(Prefs::filePath().loadFileAsString().containsChar('\r'));
+}
+
+TEST(Prefs, AShortWriteNeverReplacesTheSettings) {
+    ScopedHome home;
+    Prefs kept;
+    kept.zoom = 150;
+    ASSERT_TRUE(kept.save());
+    {
+        const test::FileSizeLimit full(100);  // the settings text is longer
+        Prefs other;
+        other.zoom = 125;
+        EXPECT_FALSE(other.save());
+    }
+    EXPECT_EQ(Prefs::load(), kept);
+}
+
+TEST(Prefs, UnwritableFolderFailsAndKeepsNothingHalfDone) {
+    ScopedHome home;
+    // A file where the folder should be: the folder cannot be created.
+    home.folder.getChildFile(".config").replaceWithText("in the way");
+    EXPECT_FALSE(Prefs{}.save());
+    EXPECT_EQ(Prefs::load(), Prefs{});
+}
+
+}  // namespace
+}  // namespace ui

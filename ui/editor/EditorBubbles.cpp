@@ -1,0 +1,131 @@
+// The three editing bubbles seen from the editor: opening them on what was
+// clicked, turning what is typed into a preview that is both seen (the
+// curve) and heard (the processor's audition), and applying the result.
+// Message thread only.
+
+#include "ui/editor/VantrelEditor.h"
+
+#include "engine/model/edit_operations.h"
+
+namespace {
+
+// A view's area moved into the content, where the bubbles live.
+juce::Rectangle<float> inContent(const juce::Component& view, juce::Rectangle<float> area) {
+    return area + view.getPosition().toFloat();
+}
+
+// A click on a drawing that a host restore has just made out of date (until
+// the next pass) names a part or cell of the schematic it shows, not of the
+// current one.
+bool drawingShows(const ui::SchematicView& view, const vntl::Schematic& current) {
+    return view.schematic != nullptr && view.schematic->id == current.id;
+}
+
+}  // namespace
+
+void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) {
+    const auto schematic = processor.currentSchematic();
+    if (!drawingShows(schematicView, *schematic)) return;
+    if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
+    // Reopened on another part: its preview ends, and the next one starts
+    // with the user's first change there, as on a first opening.
+    if (valueBubble.isVisible()) valueBubble.dismiss();
+    noteBubbleOpening(*schematic);
+    valueBubble.open(schematic, processor.copySetup(), component, prefs.seriesChoice(), inContent(schematicView, area));
+}
+
+void VantrelEditor::openTextBubble(int field, juce::Rectangle<float> area) {
+    const auto schematic = processor.currentSchematic();
+    if (!drawingShows(schematicView, *schematic)) return;
+    if (valueBubble.isVisible()) valueBubble.dismiss();
+    if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
+    noteBubbleOpening(*schematic);
+    textBubble.open(field, processor.currentTitleBlock(), inContent(schematicView, area));
+}
+
+void VantrelEditor::openSourceLoadBubble(juce::Rectangle<float> area) {
+    const auto setup = processor.copySetup();
+    if (valueBubble.isVisible()) valueBubble.dismiss();
+    noteBubbleOpening(*processor.currentSchematic());
+    sourceLoadBubble.open(setup.source, setup.load, inContent(topBar, area));
+}
+
+void VantrelEditor::valuePreviewed(const vntl::Setup* setup) {
+    // A late change notification from a closed bubble must not revive its preview.
+    if (setup != nullptr && !valueBubble.isVisible()) return;
+    if (setup != nullptr)
+        previewSetup = *setup;
+    else
+        previewSetup.reset();
+    previewChanged();
+}
+
+void VantrelEditor::sourceLoadPreviewed(const double* sourceOhms, const double* loadOhms) {
+    const bool both = sourceOhms != nullptr && loadOhms != nullptr;
+    if (both && !sourceLoadBubble.isVisible()) return;
+    if (both) {
+        auto setup = processor.copySetup();
+        setup.source = *sourceOhms;
+        setup.load = *loadOhms;
+        previewSetup = std::move(setup);
+    } else {
+        previewSetup.reset();
+    }
+    previewChanged();
+}
+
+void VantrelEditor::previewChanged() {
+    ++previewCounter;  // part of the curve and frequency signatures
+    updateCurve(processor.currentSetup());
+    if (previewSetup)
+        processor.setAuditionSetup(*previewSetup);
+    else
+        processor.clearAuditionSetup();
+}
+
+void VantrelEditor::valueApplied(int component, double value, vntl::Taper taper, double dcr) {
+    const auto opened = valueBubble.schematic;
+    processor.applySetupEdit([&](const vntl::Schematic& s, vntl::Setup& setup) {
+        // The index names a part of the schematic the bubble was opened on.
+        return opened != nullptr && s.id == opened->id &&
+               vntl::setComponentValue(s, setup, component, value, taper, dcr);
+    });
+    refreshFromProcessor();
+}
+
+void VantrelEditor::valueReverted(int component) {
+    const auto opened = valueBubble.schematic;
+    processor.applySetupEdit([&](const vntl::Schematic& s, vntl::Setup& setup) {
+        if (opened == nullptr || s.id != opened->id) return false;
+        vntl::resetComponent(s, setup, component);
+        return true;
+    });
+    refreshFromProcessor();
+}
+
+void VantrelEditor::sourceLoadApplied(double sourceOhms, double loadOhms) {
+    processor.setSourceLoad(sourceOhms, loadOhms);
+    refreshFromProcessor();
+}
+
+void VantrelEditor::titleBlockTextApplied(int field, const juce::String& text) {
+    processor.setTitleBlockField(field, text.toStdString());
+    refreshFromProcessor();
+}
+
+void VantrelEditor::noteBubbleOpening(const vntl::Schematic& schematic) {
+    bubbleSchematicId = schematic.id;
+    bubbleGeneration = processor.editGeneration.load();
+}
+
+void VantrelEditor::closeBubblesOnOutdatedState() {
+    if (!valueBubble.isVisible() && !sourceLoadBubble.isVisible() && !textBubble.isVisible()) return;
+    // Only the host changes the circuit or the schematic while a bubble is
+    // open (any click of the user's closes it first): a restored state makes
+    // what the bubble was opened on, and a preview built from it, outdated.
+    if (processor.currentSchematic()->id == bubbleSchematicId && processor.editGeneration.load() == bubbleGeneration)
+        return;
+    valueBubble.dismiss();
+    sourceLoadBubble.dismiss();
+    textBubble.dismiss();
+}

@@ -1,0 +1,167 @@
+// Placing the views from the pure layout, and showing or hiding a panel with
+// the window growing or shrinking by its height. Lengths in the layout are
+// logical pixels; the window is that times the zoom factor. Message thread.
+
+#include "ui/editor/VantrelEditor.h"
+
+#include "text/TextCatalog.h"
+#include "ui/look/Fonts.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float defaultWidth = 1280.0f;  // before the editor has a size
+constexpr float defaultHeight = 800.0f;
+constexpr float panelGap = 12.0f;           // between two panels
+constexpr float firstPanelHeight = 300.0f;  // a response or schematic panel never opened before
+constexpr int screenMargin = 8;             // kept free above the bottom of the screen's work area
+
+int ceilToInt(float v) {
+    return static_cast<int>(std::ceil(v));
+}
+
+juce::Rectangle<int> pixels(const LayoutRect& r) {
+    return r.toNearestInt();
+}
+
+}  // namespace
+
+void VantrelEditor::layoutChildren() {
+    const float z = zoomFactor();
+    auto& catalog = TextCatalog::instance();
+    LayoutInput input;
+    input.sections = sectionList;
+    input.width = static_cast<float>(getWidth()) / z;
+    input.height = static_cast<float>(getHeight()) / z;
+    if (input.width <= 0.0f || input.height <= 0.0f) {
+        input.width = defaultWidth;
+        input.height = defaultHeight;
+    }
+    input.showControls = prefs.showControls;
+    input.showResponse = prefs.showResponse;
+    input.showSchematic = prefs.showSchematic;
+    input.schematicShare = prefs.schematicShare;
+    input.showStored = prefs.showStored && prefs.showControls;
+    input.titleWidth = textWidth(catalog.text("app.title"), makeUiFont(15.0f, true, 3.0f));
+    input.compensateWidth = textWidth(catalog.text("top.compensate"), makeUiFont(12.0f, false, 0.0f));
+    input.gainLabelWidth = textWidth(catalog.text("top.gain"), makeUiFont(10.0f, false, 1.5f));
+    input.storedToggleWidth = textWidth(catalog.text("top.stored"), makeUiFont(12.0f, false, 0.0f));
+    layout = computeEditorLayout(input);
+
+    // The host window may not shrink below the minimum; a window already
+    // smaller grows at once (its resize lays it out again).
+    const int minWidth = ceilToInt(z * layout.minWidth);
+    const int minHeight = ceilToInt(z * layout.minHeight);
+    const auto applyLimits = [&] {
+        if (appliedMinimumSize == std::array<int, 2>{minWidth, minHeight}) return false;
+        appliedMinimumSize = {minWidth, minHeight};
+        const auto before = getBounds();
+        setResizeLimits(minWidth, minHeight, 10000, 10000);
+        // The framework fits the editor into its new limits at once; that
+        // resize has laid everything out already.
+        return getBounds() != before;
+    };
+    const bool tooSmall = getWidth() < minWidth || getHeight() < minHeight;
+    if (getWidth() > 0 && tooSmall && !resizing) {
+        {
+            const juce::ScopedValueSetter<bool> guard(resizing, true);
+            setSize(std::max(getWidth(), minWidth), std::max(getHeight(), minHeight));
+        }
+        applyLimits();
+        return;
+    }
+    if ((!tooSmall || getWidth() <= 0) && applyLimits()) return;
+
+    const auto logicalWidth = ceilToInt(input.width);
+    const auto logicalHeight = ceilToInt(input.height);
+    content.setTransform(juce::AffineTransform::scale(z));
+    content.setBounds(0, 0, logicalWidth, logicalHeight);
+
+    topBar.setBounds(pixels(layout.bar));
+    topBar.layout = layout;
+    topBar.repaint();
+
+    for (int i = 0; i < sections.size(); ++i) {
+        auto* section = sections[i];
+        const bool visible = prefs.showControls && static_cast<size_t>(i) < layout.sections.size();
+        section->setVisible(visible);
+        if (!visible) continue;
+        section->applyLayout(layout.sections[static_cast<size_t>(i)]);
+    }
+
+    curveView.setVisible(prefs.showResponse);
+    curveView.setBounds(pixels(layout.response));
+    schematicView.setVisible(prefs.showSchematic);
+    schematicView.setBounds(pixels(layout.schematic));
+    const std::initializer_list<juce::Component*> overlays{&preferencesView, &aboutView};
+    for (auto* overlay : overlays)
+        if (overlay->isVisible()) overlay->setBounds(0, 0, content.getWidth(), content.getHeight());
+
+    const bool storedShown = layout.storedPanel.getWidth() > 0.0f && layout.storedPanel.getHeight() > 0.0f;
+    storedView.setVisible(storedShown);
+    storedView.setBounds(pixels(layout.storedPanel));
+    if (storedShown != topBar.storedShown) {
+        topBar.storedShown = storedShown;
+        topBar.repaint();
+    }
+
+    splitter.setVisible(prefs.showResponse && prefs.showSchematic);
+    splitter.setBounds(pixels(layout.splitter));
+    viewBar.setBounds(pixels(layout.viewBar));
+    const std::array<bool, 3> shown{prefs.showControls, prefs.showResponse, prefs.showSchematic};
+    if (viewBar.shown != shown) {
+        viewBar.shown = shown;
+        viewBar.repaint();
+    }
+
+    repaint();
+}
+
+void VantrelEditor::toggleView(int view) {
+    if (view < 0 || view > 2) return;
+    std::array<bool, 3> flags{prefs.showControls, prefs.showResponse, prefs.showSchematic};
+    flags[static_cast<size_t>(view)] = !flags[static_cast<size_t>(view)];
+    if (!flags[0] && !flags[1] && !flags[2]) return;  // one panel always stays
+
+    const std::array<float, 3> heights{layout.sectionHeight, layout.response.getHeight(), layout.schematic.getHeight()};
+    auto& remembered = rememberedHeights[static_cast<size_t>(view)];
+    const bool opening = flags[static_cast<size_t>(view)];
+    float opened = 0.0f, change = 0.0f;
+    if (opening) {
+        opened = remembered > 0.0f ? remembered : (view == 0 ? layout.sectionHeight : firstPanelHeight);
+        change = opened + panelGap;
+    } else {
+        remembered = heights[static_cast<size_t>(view)];
+        change = -(remembered + panelGap);
+    }
+
+    prefs.showControls = flags[0];
+    prefs.showResponse = flags[1];
+    prefs.showSchematic = flags[2];
+    if (opening && view > 0 && prefs.showResponse && prefs.showSchematic) {
+        const float response = view == 1 ? opened : heights[1];
+        const float schematic = view == 2 ? opened : heights[2];
+        if (response + schematic > 0.0f)
+            prefs.schematicShare = juce::jlimit(0.05f, 0.95f, schematic / (response + schematic));
+    }
+    markSettingsDirty();
+    curveSignature.clear();  // an opened response panel gets a fresh curve
+
+    const int presentHeight = getHeight();
+    {
+        const juce::ScopedValueSetter<bool> guard(resizing, true);
+        layoutChildren();
+    }
+
+    const float z = zoomFactor();
+    const int minHeight = ceilToInt(z * layout.minHeight);
+    int newHeight = std::max(minHeight, juce::roundToInt(z * change + static_cast<float>(presentHeight)));
+    if (change > 0.0f && isShowing()) {
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds())) {
+            const int limit = display->userArea.getBottom() - getScreenY() - screenMargin;
+            if (limit > 0 && limit < newHeight) newHeight = std::max(minHeight, limit);
+        }
+    }
+    if (newHeight != getHeight()) setSize(getWidth(), newHeight);
+}

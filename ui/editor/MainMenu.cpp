@@ -1,0 +1,258 @@
+// The main menu, the two panels it opens, and the file actions that go
+// through a chooser: opening a project, saving one under a new name,
+// exporting the dossier. Each chooser hands its file to a function that
+// takes the file itself, so the actions also run without a dialog.
+// Message thread only.
+
+#include "ui/editor/MainMenu.h"
+
+#include "engine/documents/project_file.h"
+#include "engine/drawing/renumbering.h"
+#include "engine/model/edit_operations.h"
+#include "plugin/Edits.h"
+#include "text/TextCatalog.h"
+#include "ui/look/Fonts.h"
+#include "ui/editor/VantrelEditor.h"
+
+#include <algorithm>
+
+namespace ui {
+
+MainMenuState mainMenuState(const VantrelProcessor& processor, const Prefs& prefs) {
+    vntl::SeriesChoice series;
+    {
+        const juce::ScopedLock held(processor.lock);
+        series = processor.seriesChoice;
+    }
+    const auto setup = processor.copySetup();
+    const auto schematic = processor.currentSchematic();
+
+    MainMenuState state;
+    state.offSeries = vntl::hasOffSeriesValues(*schematic, setup, series);
+    auto reset = setup;
+    vntl::resetCircuit(*schematic, reset);
+    state.circuitEdited = !vntl::sameEdits(reset, setup);
+    const auto references = vntl::assignReferences(*schematic, setup);
+    for (size_t c = 0; c < references.size() && !state.renumberable; ++c)
+        state.renumberable = references[c] != vntl::displayedReference(*schematic, setup, static_cast<int>(c));
+    state.shown = {prefs.showControls, prefs.showResponse, prefs.showSchematic};
+    return state;
+}
+
+void fillMainMenu(juce::PopupMenu& menu, const MainMenuState& state) {
+    const auto& catalog = TextCatalog::instance();
+    menu.addItem(menuOpenProject, catalog.text("menu.open"), true, false);
+    menu.addItem(menuSaveProject, catalog.text("menu.save"), true, false);
+    menu.addItem(menuSaveProjectAs, catalog.text("menu.saveAs"), true, false);
+    menu.addItem(menuDossier, catalog.text("menu.dossier"), true, false);
+    menu.addSeparator();
+    menu.addItem(menuAdoptSeries, catalog.text("menu.adoptSeries"), state.offSeries, false);
+    menu.addItem(menuResetCircuit, catalog.text("menu.resetCircuit"), state.circuitEdited, false);
+    menu.addItem(menuRenumber, catalog.text("menu.renumber"), state.renumberable, false);
+    menu.addSeparator();
+    menu.addItem(menuCopyAToB, catalog.text("menu.copyAToB"), true, false);
+    menu.addItem(menuCopyBToA, catalog.text("menu.copyBToA"), true, false);
+    menu.addSeparator();
+    // The one panel left shown cannot be closed.
+    const char* viewKeys[] = {"menu.view.controls", "menu.view.response", "menu.view.schematic"};
+    const auto shownCount = std::count(state.shown.begin(), state.shown.end(), true);
+    for (size_t i = 0; i < state.shown.size(); ++i)
+        menu.addItem(menuViewControls + static_cast<int>(i), catalog.text(viewKeys[i]),
+                     !(state.shown[i] && shownCount == 1), state.shown[i]);
+    menu.addSeparator();
+    menu.addItem(menuPreferences, catalog.text("menu.preferences"), true, false);
+    menu.addItem(menuAbout, catalog.text("menu.about"), true, false);
+}
+
+}  // namespace ui
+
+namespace {
+
+// A folder the user is offered: created when missing, so the dialog opens in it.
+juce::File preparedFolder(const juce::File& folder) {
+    folder.createDirectory();
+    return folder;
+}
+
+}  // namespace
+
+void VantrelEditor::buildMainMenu(juce::PopupMenu& menu) {
+    ui::fillMainMenu(menu, ui::mainMenuState(processor, prefs));
+}
+
+void VantrelEditor::mainMenuChosen(int id) {
+    switch (id) {
+        case ui::menuOpenProject:
+            chooseProjectToOpen();
+            break;
+        case ui::menuSaveProject:
+            saveProject(false);
+            break;
+        case ui::menuSaveProjectAs:
+            saveProject(true);
+            break;
+        case ui::menuDossier:
+            chooseDossierFile();
+            break;
+        case ui::menuAdoptSeries:
+            processor.applySetupEdit(edits::adoptSeriesEdit(copySeriesChoice()));
+            refreshFromProcessor();
+            break;
+        case ui::menuResetCircuit:
+            processor.applySetupEdit(edits::revertAllEdit());
+            refreshFromProcessor();
+            break;
+        case ui::menuRenumber:
+            processor.applySetupEdit(edits::renumberEdit());
+            refreshFromProcessor();
+            break;
+        case ui::menuCopyAToB:
+        case ui::menuCopyBToA:
+            // No undo entry: the target memory's history is cleared instead.
+            processor.copyMemory(id == ui::menuCopyAToB ? 0 : 1, id == ui::menuCopyAToB ? 1 : 0);
+            repaint();
+            break;
+        case ui::menuViewControls:
+        case ui::menuViewControls + 1:
+        case ui::menuViewControls + 2:
+            toggleView(id - ui::menuViewControls);
+            break;
+        case ui::menuPreferences:
+            showPreferencesPanel();
+            break;
+        case ui::menuAbout:
+            showAboutPanel();
+            break;
+        default:
+            break;
+    }
+}
+
+void VantrelEditor::closeBubbles() {
+    // Each ends its preview, and with it the audition of a value not applied.
+    valueBubble.dismiss();
+    sourceLoadBubble.dismiss();
+    textBubble.dismiss();
+}
+
+void VantrelEditor::showPreferencesPanel() {
+    closeBubbles();
+    preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    preferencesView.prefs = prefs;
+    preferencesView.dressUserFields();
+    preferencesView.setVisible(true);
+    preferencesView.toFront(true);
+    preferencesView.resized();
+    preferencesView.repaint();
+}
+
+void VantrelEditor::showAboutPanel() {
+    closeBubbles();
+    aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    aboutView.setVisible(true);
+    aboutView.toFront(false);
+    aboutView.resized();
+    aboutView.repaint();
+    aboutView.grabKeyboardFocus();
+}
+
+void VantrelEditor::showFileError(const char* titleKey, const juce::String& message) {
+    // The editor as associated component: the alert takes its look and
+    // feel and is centred on it.
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                           TextCatalog::instance().text(titleKey), message, {}, this);
+}
+
+void VantrelEditor::launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                  bool saving, void (VantrelEditor::*chosen)(const juce::File&)) {
+    using Browser = juce::FileBrowserComponent;
+    // Files selectable in save mode too: the framework's own dialog, used
+    // where the desktop offers none, picks no file without it.
+    const int flags = saving ? Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting
+                             : Browser::openMode | Browser::canSelectFiles;
+    fileChooser = std::make_unique<juce::FileChooser>(title, start, pattern);  // closes any chooser still open
+    fileChooser->launchAsync(
+        flags, [editor = juce::Component::SafePointer<VantrelEditor>(this), chosen](const juce::FileChooser& result) {
+            const auto file = result.getResult();
+            if (editor != nullptr && file.getFullPathName().isNotEmpty()) (editor.getComponent()->*chosen)(file);
+        });
+}
+
+void VantrelEditor::chooseProjectToOpen() {
+    launchChooser(TextCatalog::instance().text("project.openTitle"), preparedFolder(VantrelProcessor::projectsFolder()),
+                  "*.vtproj", false, &VantrelEditor::projectFileChosen);
+}
+
+void VantrelEditor::projectFileChosen(const juce::File& file) {
+    const auto fail = [this](const juce::String& message) {
+        showFileError("project.errorTitle", message);
+        refreshFromProcessor();
+    };
+    const std::string text = file.loadFileAsString().toStdString();
+    std::string id, message;
+    if (!vntl::projectSchematicId(text, id, message)) return fail(fromUtf8(message));
+
+    SchematicPtr schematic;
+    {
+        const juce::ScopedLock held(processor.lock);
+        for (const auto& s : processor.library)
+            if (s->id == id) schematic = s;
+    }
+    if (schematic == nullptr)
+        return fail(juce::String::fromUTF8("Ce projet est fait sur le schéma « ") + fromUtf8(id) +
+                    juce::String::fromUTF8(" », que ce plug-in ne connaît pas."));
+
+    vntl::Montage montage;
+    vntl::TitleBlock titleBlock;
+    if (!vntl::openProject(*schematic, text, montage, titleBlock, message)) return fail(fromUtf8(message));
+
+    if (processor.currentSchematic()->id != id) processor.selectSchematic(id);
+    {
+        // One undo entry for the whole opening, in the memory it lands in.
+        const juce::ScopedLock held(processor.lock);
+        const auto memory = static_cast<size_t>(processor.currentMemory);
+        processor.histories[id][memory].record(processor.setup, processor.storedSettings);
+        // A title block the user has started is kept.
+        const auto session = processor.sessions.sessions.find(id);
+        if (session != processor.sessions.sessions.end()) {
+            auto& kept = session->second.titleBlock;
+            if (kept.title.empty() && kept.description.empty() && kept.created.empty()) kept = titleBlock;
+        }
+        processor.projectPaths[id][memory] = file.getFullPathName();
+    }
+    processor.applyMontage(montage);
+    refreshFromProcessor();
+}
+
+void VantrelEditor::saveAsFileChosen(const juce::File& file) {
+    const auto target = file.hasFileExtension("vtproj") ? file : file.withFileExtension("vtproj");
+    juce::String error;
+    if (!processor.saveProjectFile(target, error)) showFileError("project.errorTitle", error);
+}
+
+juce::File VantrelEditor::proposedDossierFile() const {
+    // Beside the project when there is one.
+    const auto projectPath = processor.currentProjectPath();
+    const auto folder = juce::File::isAbsolutePath(projectPath) ? juce::File(projectPath).getParentDirectory()
+                                                                : VantrelProcessor::projectsFolder();
+    return folder.getChildFile(proposedFileName(".pdf"));
+}
+
+void VantrelEditor::chooseDossierFile() {
+    const auto proposed = proposedDossierFile();
+    preparedFolder(proposed.getParentDirectory());
+    launchChooser(TextCatalog::instance().text("dossier.saveTitle"), proposed, "*.pdf", true,
+                  &VantrelEditor::dossierFileChosen);
+}
+
+void VantrelEditor::dossierFileChosen(const juce::File& file) {
+    const auto target = file.hasFileExtension("pdf") ? file : file.withFileExtension("pdf");
+    juce::String error;
+    if (writeDossier(target, error)) {
+        // Without an application for PDF files nothing opens, and nothing fails.
+        if (target.existsAsFile()) target.startAsProcess();
+    } else {
+        showFileError("dossier.errorTitle", error);
+    }
+    refreshFromProcessor();
+}

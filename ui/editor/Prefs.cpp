@@ -1,0 +1,190 @@
+#include "ui/editor/Prefs.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+constexpr int authorLimit = 200;
+constexpr int companyLimit = 200;
+constexpr int contactLimit = 300;
+constexpr int fileBufferBytes = 16384;
+
+// The E-number of a series text such as "E24": -1 unless it starts with a
+// capital E; then the leading integer of the rest (no digits give 0).
+int seriesNumber(const juce::String& text) {
+    if (!text.startsWithChar('E')) return -1;
+    auto rest = text.substring(1).trimStart();
+    bool negative = false;
+    if (rest.startsWithChar('-') || rest.startsWithChar('+')) {
+        negative = rest.startsWithChar('-');
+        rest = rest.substring(1);
+    }
+    int value = 0;
+    for (auto p = rest.getCharPointer(); p.isDigit(); ++p) {
+        value = value * 10 + static_cast<int>(*p - '0');
+        if (value > 100000) break;  // far beyond any series; stops overflow
+    }
+    return negative ? -value : value;
+}
+
+bool isOneOf(int value, std::initializer_list<int> allowed) {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+// A value as an integer, the way the framework converts it (text is parsed,
+// fractions truncated), but with out-of-range and non-finite numbers refused
+// instead of reaching an undefined conversion: a hostile file must not.
+int integerOf(const juce::var& v) {
+    const double d = v;
+    if (!std::isfinite(d) || std::abs(d) > 1e9) return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
+}
+
+void readFlag(const juce::var& object, const char* key, bool& field) {
+    if (auto* o = object.getDynamicObject(); o != nullptr && o->hasProperty(key)) field = o->getProperty(key);
+}
+
+}  // namespace
+
+juce::File Prefs::filePath() {
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Studio Corvath")
+        .getChildFile("VNTL.settings");
+}
+
+juce::String Prefs::toJson() const {
+    auto object = [](std::initializer_list<std::pair<const char*, juce::var>> members) {
+        auto* o = new juce::DynamicObject();
+        for (const auto& [key, value] : members) o->setProperty(key, value);
+        return juce::var(o);
+    };
+    const juce::var root = object({
+        {"format", 1},
+        {"palette", palette == 1 ? "ambre" : "graphite"},
+        {"language", language},
+        {"showStored", showStored},
+        {"user", object({{"author", author}, {"company", company}, {"contact", contact}})},
+        {"zoom", zoom},
+        {"layers", object({{"curve", curve}, {"reference", reference}, {"phase", phase}, {"other", other}})},
+        {"scaleDb", scaleDb},
+        {"series", object({{"resistors", "E" + juce::String(resistors)},
+                           {"capacitors", "E" + juce::String(capacitors)},
+                           {"inductors", inductors == 12 ? "E12" : "libre"}})},
+        {"width", width},
+        {"height", height},
+        {"views", object({{"controls", showControls}, {"response", showResponse}, {"schematic", showSchematic}})},
+        {"schematicShare", static_cast<double>(schematicShare)},
+    });
+    return juce::JSON::toString(root);
+}
+
+Prefs Prefs::fromJson(const juce::String& text) {
+    Prefs p;
+    const auto root = juce::JSON::parse(text);
+    auto* o = root.getDynamicObject();
+    if (o == nullptr) return p;
+
+    p.palette = o->getProperty("palette").toString() == "ambre" ? 1 : 0;
+    if (const auto& v = o->getProperty("language"); v.isString() && v.toString().isNotEmpty())
+        p.language = v.toString();
+    const auto layers = o->getProperty("layers");
+    readFlag(layers, "curve", p.curve);
+    readFlag(layers, "reference", p.reference);
+    readFlag(layers, "phase", p.phase);
+    readFlag(layers, "other", p.other);
+    if (o->hasProperty("showStored")) p.showStored = o->getProperty("showStored");
+    if (const int zoom = integerOf(o->getProperty("zoom")); isOneOf(zoom, {100, 125, 150})) p.zoom = zoom;
+    if (auto* user = o->getProperty("user").getDynamicObject()) {
+        p.author = user->getProperty("author").toString().substring(0, authorLimit);
+        p.company = user->getProperty("company").toString().substring(0, companyLimit);
+        p.contact = user->getProperty("contact").toString().substring(0, contactLimit);
+    }
+    if (const int scale = integerOf(o->getProperty("scaleDb")); isOneOf(scale, {6, 12, 18, 24})) p.scaleDb = scale;
+    if (const int width = integerOf(o->getProperty("width")); width >= 400 && width <= 8000) p.width = width;
+    if (const int height = integerOf(o->getProperty("height")); height >= 300 && height <= 8000) p.height = height;
+    const auto views = o->getProperty("views");
+    readFlag(views, "controls", p.showControls);
+    readFlag(views, "response", p.showResponse);
+    readFlag(views, "schematic", p.showSchematic);
+    if (!p.showControls && !p.showResponse && !p.showSchematic) p.showResponse = true;
+    if (auto* series = o->getProperty("series").getDynamicObject()) {
+        if (const int r = seriesNumber(series->getProperty("resistors").toString()); isOneOf(r, {12, 24, 48, 96}))
+            p.resistors = r;
+        if (const int c = seriesNumber(series->getProperty("capacitors").toString()); isOneOf(c, {6, 12, 24}))
+            p.capacitors = c;
+        if (series->getProperty("inductors").toString() == "E12") p.inductors = 12;
+    }
+    if (o->hasProperty("schematicShare")) {
+        const double share = o->getProperty("schematicShare");
+        if (share > 0.05 && share < 0.95) p.schematicShare = static_cast<float>(share);
+    }
+    return p;
+}
+
+Prefs Prefs::load() {
+    const auto file = filePath();
+    if (!file.existsAsFile()) return {};
+    return fromJson(file.loadFileAsString());
+}
+
+bool Prefs::save() const {
+    const auto file = filePath();
+    if (!file.getParentDirectory().createDirectory()) return false;
+
+    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    juce::int64 written = 0;
+    {
+        juce::FileOutputStream stream(temporary.getFile(), fileBufferBytes);
+        if (!stream.openedOk()) return false;
+        const auto text = toJson().toStdString();
+        for (char c : text) {
+            if (c == '\r') continue;  // the file has bare line feeds
+            if (!stream.writeByte(c)) return false;
+            ++written;
+        }
+        stream.flush();
+        if (stream.getStatus().failed()) return false;
+    }
+    // A failed or partial write must never replace good settings; the
+    // framework's buffered flush does not report a short write, the size does.
+    if (temporary.getFile().getSize() != written) return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+vntl::PreferredSeries Prefs::resistorSeries() const {
+    switch (resistors) {
+        case 12:
+            return vntl::PreferredSeries::E12;
+        case 48:
+            return vntl::PreferredSeries::E48;
+        case 96:
+            return vntl::PreferredSeries::E96;
+        default:
+            return vntl::PreferredSeries::E24;
+    }
+}
+
+vntl::SeriesChoice Prefs::seriesChoice() const {
+    vntl::SeriesChoice choice;
+    choice.resistors = resistorSeries();
+    choice.capacitors = capacitors == 6    ? vntl::PreferredSeries::E6
+                        : capacitors == 24 ? vntl::PreferredSeries::E24
+                                           : vntl::PreferredSeries::E12;
+    choice.inductors = inductors == 12 ? vntl::PreferredSeries::E12 : vntl::PreferredSeries::Free;
+    choice.potentiometers = vntl::PreferredSeries::Usual;
+    return choice;
+}
+
+bool Prefs::operator==(const Prefs& o) const {
+    return palette == o.palette && language == o.language && curve == o.curve && reference == o.reference &&
+           phase == o.phase && other == o.other && showStored == o.showStored && author == o.author &&
+           company == o.company && contact == o.contact && zoom == o.zoom && scaleDb == o.scaleDb && width == o.width &&
+           height == o.height && showControls == o.showControls && showResponse == o.showResponse &&
+           showSchematic == o.showSchematic && std::abs(schematicShare - o.schematicShare) < 1e-4f &&
+           resistors == o.resistors && capacitors == o.capacitors && inductors == o.inductors;
+}
+
+}  // namespace ui

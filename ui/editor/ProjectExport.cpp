@@ -1,0 +1,112 @@
+// Saving the project from the main menu, and the technical dossier: the
+// request gathered from copies of the processor's state and the settings,
+// the PDF made in memory, then written over the chosen file only once whole.
+// Message thread only; the PDF is built synchronously.
+
+#include "ui/editor/VantrelEditor.h"
+
+#include "VantrelBinaryData.h"
+#include "dossier/dossier_pdf.h"
+#include "dossier/replace_file.h"
+#include "text/DossierTexts.h"
+#include "text/TextCatalog.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/ValueTexts.h"
+
+namespace {
+
+constexpr int createdField = 6;
+
+std::string bytesOf(const char* data, int size) {
+    return {data, static_cast<size_t>(size)};
+}
+
+// The embedded fonts, in the dossier's slot order.
+std::vector<std::string> dossierFonts() {
+    using namespace VantrelBinaryData;
+    return {bytesOf(JostRegular_ttf, JostRegular_ttfSize),
+            bytesOf(JostMedium_ttf, JostMedium_ttfSize),
+            bytesOf(IBMPlexMonoRegular_ttf, IBMPlexMonoRegular_ttfSize),
+            bytesOf(IBMPlexMonoMedium_ttf, IBMPlexMonoMedium_ttfSize),
+            bytesOf(CourierPrimeRegular_ttf, CourierPrimeRegular_ttfSize),
+            bytesOf(CourierPrimeBold_ttf, CourierPrimeBold_ttfSize)};
+}
+
+}  // namespace
+
+void VantrelEditor::prefillTitleBlock() {
+    processor.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+}
+
+juce::String VantrelEditor::proposedFileName(const char* extension) const {
+    const auto title = processor.currentTitleBlock().title;
+    const auto name = title.empty() ? processor.currentSchematic()->name : title;
+    return juce::File::createLegalFileName(fromUtf8(name)) + extension;
+}
+
+juce::File VantrelEditor::proposedProjectFile() const {
+    if (const auto path = processor.currentProjectPath(); juce::File::isAbsolutePath(path)) return juce::File(path);
+    return VantrelProcessor::projectsFolder().getChildFile(proposedFileName(".vtproj"));
+}
+
+void VantrelEditor::saveProject(bool saveAs) {
+    prefillTitleBlock();
+    const auto path = processor.currentProjectPath();
+    if (!saveAs && path.isNotEmpty()) {
+        // Success is silent; a failure keeps the remembered path.
+        juce::String error;
+        if (!processor.saveProjectFile(juce::File(path), error)) showFileError("project.errorTitle", error);
+        return;
+    }
+    VantrelProcessor::projectsFolder().createDirectory();
+    launchChooser(TextCatalog::instance().text("project.saveTitle"), proposedProjectFile(), "*.vtproj", true,
+                  &VantrelEditor::saveAsFileChosen);
+}
+
+vntl::DossierRequest VantrelEditor::dossierRequestFor(const vntl::Schematic& schematic) {
+    prefillTitleBlock();
+    // The creation date is kept in the session, so a later dossier shows the
+    // same; an empty revision date is today in this dossier only.
+    const auto today = juce::Time::getCurrentTime().formatted("%Y-%m-%d").toStdString();
+    if (processor.currentTitleBlock().created.empty()) processor.setTitleBlockField(createdField, today);
+    auto titleBlock = processor.currentTitleBlock();
+    if (titleBlock.revised.empty()) titleBlock.revised = today;
+
+    vntl::DossierRequest request;
+    request.schematic = &schematic;
+    request.setup = processor.currentSetup();
+    request.titleBlock = titleBlock;
+    request.titleBlockTexts = ui::titleBlockTextsFor(titleBlock);
+    request.titleBlockTexts.schematicName.clear();  // the dossier names them
+    request.titleBlockTexts.producer.clear();
+    request.storedSettings = copyStoredSettings();
+    if (const auto* gain = processor.parameters.getRawParameterValue("gain")) request.gainDb = gain->load();
+    request.chartScaleDb = prefs.scaleDb;
+    request.series = prefs.seriesChoice();
+    const auto& catalog = TextCatalog::instance();
+    for (const auto& entry : dossierTexts())
+        request.texts[entry.first] = catalog.text(entry.first.c_str()).toStdString();
+    request.decimalSeparator = decimalSeparatorChar();
+    request.producer = VantrelProcessor::producerText;
+    request.logoSvg = bytesOf(VantrelBinaryData::logo_svg, VantrelBinaryData::logo_svgSize);
+    request.fonts.data = dossierFonts();
+    return request;
+}
+
+bool VantrelEditor::writeDossier(const juce::File& target, juce::String& error) {
+    const auto schematic = processor.currentSchematic();  // alive for the whole dossier
+    const auto request = dossierRequestFor(*schematic);
+    std::string pdf;
+    const auto result = vntl::buildDossierPdf(request, {}, &pdf);
+    if (!result.ok) {
+        error = fromUtf8(result.error);
+        return false;
+    }
+    // Written beside the target and renamed over it once whole and on disk:
+    // a failed write leaves the file that was there.
+    if (!vntl::replaceFileWith(target.getFullPathName().toStdString(), pdf)) {
+        error = formatText(TextCatalog::instance().text("dossier.writeError"), target.getFullPathName(), {});
+        return false;
+    }
+    return true;
+}

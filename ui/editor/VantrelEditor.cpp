@@ -1,0 +1,213 @@
+// The editor's life cycle, painting, keys, resizing, the timer and the
+// outside-click listener. Message thread only.
+
+#include "ui/editor/VantrelEditor.h"
+
+#include "text/TextCatalog.h"
+#include "ui/look/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+float zoomFactorFor(int zoomPercent) {
+    if (zoomPercent < 100) return 1.0f;
+    return static_cast<float>(std::min(zoomPercent, 150)) / 100.0f;
+}
+
+namespace {
+
+constexpr float meterFallPerTickDb = 1.5f;  // about 45 dB a second
+constexpr float silenceDb = -120.0f;
+constexpr float silencePeak = 1.0e-6f;
+constexpr int gripSize = 22;
+// Full repaints about 100, 300 and 600 ms after a resize: some hosts leave
+// parts of a resized window unpainted.
+constexpr std::array<int, 3> repaintDelaysTicks{3, 9, 18};
+
+}  // namespace
+
+VantrelEditor::VantrelEditor(VantrelProcessor& owner)
+    : juce::AudioProcessorEditor(owner), processor(owner), prefs(ui::Prefs::load()), topBar(owner) {
+    lookAndFeel.applyPalette();
+    frequencyWorker.startThread(juce::Thread::Priority::low);
+
+    // The settings' palette and language apply before anything is drawn.
+    currentPaletteIndex = juce::jlimit(0, 1, prefs.palette);
+    TextCatalog::instance().setLanguage(prefs.language);
+    lookAndFeel.applyPalette();
+    setLookAndFeel(&lookAndFeel);
+
+    addAndMakeVisible(content);
+    content.setInterceptsMouseClicks(false, true);
+    content.addAndMakeVisible(topBar);
+    content.addAndMakeVisible(curveView);
+    content.addChildComponent(splitter);
+    content.addChildComponent(schematicView);
+
+    schematicView.onViewChanged = [this](const vntl::SchematicView& view) { drawingViewChanged(view); };
+    schematicView.onWireClicked = [this](int wire) { wireClicked(wire); };
+    schematicView.onSwitchPositionClicked = [this](int slot, int position) { switchPositionClicked(slot, position); };
+    schematicView.onUndo = [this] { undoClicked(); };
+    schematicView.onRedo = [this] { redoClicked(); };
+    schematicView.onComponentClicked = [this](int component, juce::Rectangle<float> area) {
+        openValueBubble(component, area);
+    };
+    setWantsKeyboardFocus(true);
+
+    content.addChildComponent(valueBubble);
+    content.addChildComponent(sourceLoadBubble);
+    valueBubble.onApply = [this](int component, double value, vntl::Taper taper, double dcr) {
+        valueApplied(component, value, taper, dcr);
+    };
+    valueBubble.onRevert = [this](int component) { valueReverted(component); };
+    valueBubble.onPreview = [this](const vntl::Setup* setup) { valuePreviewed(setup); };
+    sourceLoadBubble.onApply = [this](double source, double load) { sourceLoadApplied(source, load); };
+    sourceLoadBubble.onPreview = [this](const double* source, const double* load) {
+        sourceLoadPreviewed(source, load);
+    };
+    topBar.onCustomSourceLoad = [this](juce::Rectangle<float> area) { openSourceLoadBubble(area); };
+    topBar.onShowAbout = [this] { showAboutPanel(); };
+
+    content.addChildComponent(textBubble);
+    schematicView.onTitleBlockFieldClicked = [this](int field, juce::Rectangle<float> area) {
+        openTextBubble(field, area);
+    };
+    textBubble.onApply = [this](int field, const juce::String& text) { titleBlockTextApplied(field, text); };
+    schematicView.onModeChanged = [this](bool seriesMode) { seriesModeChanged(seriesMode); };
+
+    processor.setSeriesChoice(prefs.seriesChoice());
+
+    content.addChildComponent(aboutView);
+    aboutView.onClose = [this] { closeAboutPanel(); };
+    content.addChildComponent(preferencesView);
+    preferencesView.onApply = [this](const ui::Prefs& changed) { preferencesApplied(changed); };
+    preferencesView.onClose = [this] { closePreferencesPanel(); };
+    content.addChildComponent(storedView);
+    topBar.onToggleStored = [this] { toggleStoredPanel(); };
+    storedView.onRecall = [this](int index) { snapshotRecalled(index); };
+    storedView.onRename = [this](int index, const juce::String& name) { snapshotRenamed(index, name); };
+    storedView.onUpdate = [this](int index) { snapshotUpdated(index); };
+    storedView.onMove = [this](int from, int to) { snapshotMoved(from, to); };
+    storedView.onDelete = [this](int index) { snapshotDeleted(index); };
+    storedView.onAdd = [this] { snapshotAdded(); };
+
+    addMouseListener(&outsideClicks, true);
+
+    content.addAndMakeVisible(viewBar);
+    topBar.onBuildMenu = [this](juce::PopupMenu& menu) { buildMainMenu(menu); };
+    topBar.onMenuResult = [this](int id) { mainMenuChosen(id); };
+
+    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
+    curveView.repaint();
+    curveView.onDisplayChanged = [this](const ui::CurveView::Layers& layers) { curveDisplayChanged(layers); };
+    viewBar.onTabClicked = [this](int panel) { toggleView(panel); };
+    splitter.onDrag = [this](float y) { splitterDragged(y); };
+    splitter.onDragEnd = [this] { splitterDragEnded(); };
+
+    applyLanguageAndPalette();
+    rebuildControls();
+    setResizable(true, false);  // the grip below replaces the framework's corner
+    layoutChildren();
+
+    resizeGrip = std::make_unique<ui::ResizeGrip>(this, getConstrainer());
+    resizeGrip->setName("ResizeGrip");
+    resizeGrip->setRepaintsOnMouseActivity(true);
+    addAndMakeVisible(*resizeGrip);
+    resizeGrip->setAlwaysOnTop(true);
+
+    constructing = false;
+
+    const float z = zoomFactor();
+    setSize(std::max(prefs.width, static_cast<int>(std::ceil(z * layout.minWidth))),
+            std::max(prefs.height, static_cast<int>(std::ceil(z * layout.minHeight))));
+
+    refreshFromProcessor();
+    startTimer(timerIntervalMs);
+}
+
+VantrelEditor::~VantrelEditor() {
+    stopTimer();
+    removeMouseListener(&outsideClicks);
+    // A preview never outlives its bubble: the sound returns to the applied state.
+    if (previewSetup) processor.clearAuditionSetup();
+    if (settingsDirty) prefs.save();
+    setLookAndFeel(nullptr);
+}
+
+void VantrelEditor::markSettingsDirty() {
+    settingsDirty = true;
+    dirtyTicks = 0;
+}
+
+void VantrelEditor::paint(juce::Graphics& g) {
+    g.fillAll(paletteFor(currentPaletteIndex.load(), currentMemorySlot.load()).background);
+}
+
+bool VantrelEditor::keyPressed(const juce::KeyPress& key) {
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    if (key == juce::KeyPress('z', command, 0)) {
+        processor.undo();
+    } else if (key == juce::KeyPress('y', command, 0) || key == juce::KeyPress('z', command | shift, 0)) {
+        processor.redo();
+    } else {
+        return false;  // the host's shortcuts keep working
+    }
+    refreshFromProcessor();
+    return true;
+}
+
+void VantrelEditor::resized() {
+    layoutChildren();
+    repaintCountdowns = repaintDelaysTicks;
+    if (resizeGrip != nullptr) resizeGrip->setBounds(getWidth() - gripSize, getHeight() - gripSize, gripSize, gripSize);
+    if (constructing) return;
+
+    // The window is in pixels, the layout's minimum in logical pixels: a
+    // zoomed window between the two is below its real minimum, and storing
+    // it would open the next window too small.
+    const float z = zoomFactor();
+    const int minWidth = static_cast<int>(std::ceil(z * layout.minWidth));
+    const int minHeight = static_cast<int>(std::ceil(z * layout.minHeight));
+    if (getWidth() >= minWidth && getHeight() >= minHeight &&
+        (getWidth() != prefs.width || getHeight() != prefs.height)) {
+        prefs.width = getWidth();
+        prefs.height = getHeight();
+        markSettingsDirty();
+    }
+}
+
+void VantrelEditor::timerCallback() {
+    for (auto& ticks : repaintCountdowns)
+        if (ticks > 0 && --ticks == 0) repaint();
+
+    refreshFromProcessor();
+
+    // Each peak is taken once: the audio thread raises it, this resets it.
+    for (size_t channel = 0; channel < 2; ++channel) {
+        const float peak = processor.peakLevels[channel].exchange(0.0f);
+        const float level = peak > silencePeak ? 20.0f * std::log10(peak) : silenceDb;
+        meterDb[channel] = std::max(meterDb[channel] - meterFallPerTickDb, level);
+    }
+    const auto* output = processor.getBus(false, 0);
+    const bool stereo = output != nullptr && output->getNumberOfChannels() > 1;
+    topBar.setMeters(meterDb[0], meterDb[1], stereo, processor.clipped.load());
+
+    // Written once the settings have been still for about a second, so that
+    // dragging the window's edge does not write the file at every step.
+    if (settingsDirty && ++dirtyTicks > saveAfterTicks) {
+        prefs.save();
+        settingsDirty = false;
+    }
+}
+
+void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
+    auto* pressed = e.originalComponent;
+    const auto outside = [pressed](const juce::Component& bubble) {
+        return bubble.isVisible() && &bubble != pressed && !bubble.isParentOf(pressed);
+    };
+    // Each dismissal hides its bubble and ends its preview.
+    if (outside(editor.valueBubble)) editor.valueBubble.dismiss();
+    if (outside(editor.sourceLoadBubble)) editor.sourceLoadBubble.dismiss();
+    if (outside(editor.textBubble)) editor.textBubble.dismiss();
+}

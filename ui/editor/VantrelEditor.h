@@ -1,0 +1,213 @@
+#pragma once
+
+// The plug-in window. It owns every view, the user's settings, the look and
+// feel, the switch-frequency worker and a 33 ms timer, but never the model:
+// on every tick and after every action it compares the processor's state
+// with what it last showed and updates only what changed.
+//
+// Message thread only, apart from the worker's own thread. The methods are
+// spread over files by concern: VantrelEditor.cpp (life cycle, painting,
+// keys, resizing, the timer), EditorSync.cpp (following the processor),
+// EditorLayoutChildren.cpp (placing the views, showing and hiding panels),
+// EditorCallbacks.cpp (what the views' callbacks do), EditorBubbles.cpp
+// (opening the bubbles, their previews and what they apply), MainMenu.cpp
+// (the main menu, its panels and file choosers) and ProjectExport.cpp
+// (saving the project, the dossier).
+
+#include "dossier/dossier_request.h"
+#include "plugin/VantrelProcessor.h"
+#include "ui/panels/AboutView.h"
+#include "ui/views/CurveView.h"
+#include "ui/views/EditorLayout.h"
+#include "ui/views/FrequencyWorker.h"
+#include "ui/panels/PreferencesView.h"
+#include "ui/editor/Prefs.h"
+#include "ui/widgets/ResizeGrip.h"
+#include "ui/views/SchematicView.h"
+#include "ui/views/SectionView.h"
+#include "ui/bubbles/SourceLoadBubble.h"
+#include "ui/widgets/Splitter.h"
+#include "ui/views/StoredView.h"
+#include "ui/bubbles/TextBubble.h"
+#include "ui/views/TopBar.h"
+#include "ui/bubbles/ValueBubble.h"
+#include "ui/look/VantrelLookAndFeel.h"
+#include "ui/widgets/ViewBar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// The interface scale for a zoom percentage: 1 below 100 %, at most 1.5.
+float zoomFactorFor(int zoomPercent);
+
+class VantrelEditor : public juce::AudioProcessorEditor, private juce::Timer {
+public:
+    explicit VantrelEditor(VantrelProcessor& owner);
+    ~VantrelEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void resized() override;
+    // Every 33 ms: delayed repaints, synchronisation, meters, delayed save.
+    void timerCallback() override;
+
+    // --- Following the processor (EditorSync.cpp) ---------------------------
+    void refreshFromProcessor();
+    void applyLanguageAndPalette();
+    void rebuildControls();
+    void updateCurve(const vntl::Setup& live);
+
+    // --- Layout (EditorLayoutChildren.cpp) ---------------------------------
+    void layoutChildren();
+    void toggleView(int view);  // 0 controls, 1 response, 2 schematic
+
+    // The scale of the window and of its content, from the settings' zoom.
+    float zoomFactor() const { return zoomFactorFor(prefs.zoom); }
+    // The settings are written 31 ticks after the last call, or at close.
+    void markSettingsDirty();
+
+    // --- What the views' callbacks do (EditorCallbacks.cpp) ----------------
+    void splitterDragged(float gripCentreY);
+    void splitterDragEnded();
+    void curveDisplayChanged(const ui::CurveView::Layers& layers);
+    void toggleStoredPanel();
+    void preferencesApplied(const ui::Prefs& changed);
+    void closePreferencesPanel();
+    void closeAboutPanel();
+    void seriesModeChanged(bool seriesMode);
+    void wireClicked(int wire);
+    void switchPositionClicked(int switchSlot, int position);
+    void undoClicked();
+    void redoClicked();
+    void drawingViewChanged(const vntl::SchematicView& view);
+    void valueApplied(int component, double value, vntl::Taper taper, double dcr);
+    void valueReverted(int component);
+    void sourceLoadApplied(double sourceOhms, double loadOhms);
+    void titleBlockTextApplied(int field, const juce::String& text);
+    void snapshotAdded();
+    void snapshotDeleted(int index);
+    void snapshotMoved(int from, int to);
+    void snapshotUpdated(int index);
+    void snapshotRenamed(int index, const juce::String& name);
+    void snapshotRecalled(int index);
+    void openValueBubble(int component, juce::Rectangle<float> area);
+    void openTextBubble(int field, juce::Rectangle<float> area);
+    void openSourceLoadBubble(juce::Rectangle<float> area);
+    void valuePreviewed(const vntl::Setup* setup);
+    void sourceLoadPreviewed(const double* sourceOhms, const double* loadOhms);
+    void buildMainMenu(juce::PopupMenu& menu);
+    void mainMenuChosen(int id);
+    void showPreferencesPanel();
+    void showAboutPanel();
+
+    // Copies of the processor's snapshots and series choice, each taken in
+    // one short hold of its lock.
+    std::vector<vntl::StoredSetting> copyStoredSettings() const;
+    vntl::SeriesChoice copySeriesChoice() const;
+
+    // --- Main menu and file actions (MainMenu.cpp) --------------------------
+    // Hides the open bubbles, ending their previews.
+    void closeBubbles();
+    // A warning box titled by the catalogue key, over this window.
+    void showFileError(const char* titleKey, const juce::String& message);
+    // A file chooser in place of the open one (which it closes), opening or
+    // saving files of the pattern; the file chosen goes to `chosen` while the
+    // editor lives, and nothing happens when none is.
+    void launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving,
+                       void (VantrelEditor::*chosen)(const juce::File&));
+    void chooseProjectToOpen();
+    void chooseDossierFile();
+    // The file actions, given the chosen file (tests give it without a dialog).
+    void projectFileChosen(const juce::File& file);
+    void saveAsFileChosen(const juce::File& file);
+    void dossierFileChosen(const juce::File& file);  // then opens it with the system's application
+    juce::File proposedDossierFile() const;
+
+    // --- Project saving and the dossier (ProjectExport.cpp) ----------------
+    void saveProject(bool saveAs);
+    // The PDF written to `target`; false with a message in `error`.
+    bool writeDossier(const juce::File& target, juce::String& error);
+    // Fills the request for the schematic, which the caller keeps alive;
+    // stores today as the creation date when the title block has none.
+    vntl::DossierRequest dossierRequestFor(const vntl::Schematic& schematic);
+    juce::File proposedProjectFile() const;
+    // The title, else the schematic's name, made legal as a file name.
+    juce::String proposedFileName(const char* extension) const;
+    void prefillTitleBlock();  // with the settings' author, company and contact
+
+    // --- Bubbles (EditorBubbles.cpp) ----------------------------------------
+    // After every change of `previewSetup`: the curve and the sound follow it.
+    void previewChanged();
+    // Remembers what a bubble is opened on, to close it once that is outdated.
+    void noteBubbleOpening(const vntl::Schematic& schematic);
+    void closeBubblesOnOutdatedState();
+
+    // Closes the bubbles on any press outside them; the press still reaches
+    // its component.
+    class OutsideClicks : public juce::MouseListener {
+    public:
+        explicit OutsideClicks(VantrelEditor& owner) : editor(owner) {}
+        void mouseDown(const juce::MouseEvent& e) override;
+
+    private:
+        VantrelEditor& editor;
+    };
+
+    // --- Members, in construction order ------------------------------------
+    VantrelProcessor& processor;
+    ui::Prefs prefs;
+    ui::VantrelLookAndFeel lookAndFeel;
+    ui::TopBar topBar;
+    juce::OwnedArray<ui::SectionView> sections;
+    std::array<int, 3> repaintCountdowns{};         // ticks before each delayed full repaint
+    std::array<int, 2> appliedMinimumSize{-1, -1};  // last given to the host window, pixels
+    ui::CurveView curveView;
+    ui::Splitter splitter;
+    ui::SchematicView schematicView;
+    ui::ViewBar viewBar;
+    EditorLayout layout;
+    std::vector<SectionInfo> sectionList;
+    std::shared_ptr<const vntl::Schematic> controlsSchematic;
+    juce::String controlsSignature, curveSignature, frequencySignature;
+    const vntl::Schematic* viewStateSchematic = nullptr;  // compared, never dereferenced
+    // Keeps alive the schematic that the schematic view draws from (it holds
+    // a plain pointer), whatever the processor switches to meanwhile.
+    std::shared_ptr<const vntl::Schematic> drawingSchematic;
+    ui::StoredView storedView;
+    ui::PreferencesView preferencesView;
+    ui::AboutView aboutView;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    ui::ValueBubble valueBubble;
+    ui::SourceLoadBubble sourceLoadBubble;
+    ui::TextBubble textBubble;
+    std::unique_ptr<ui::ResizeGrip> resizeGrip;
+    std::optional<vntl::Setup> previewSetup;
+    int previewCounter = 0;
+    // The schematic and edit generation the open bubble was opened on.
+    std::string bubbleSchematicId;
+    int bubbleGeneration = -1;
+    OutsideClicks outsideClicks{*this};
+    int requestCounter = 0;
+    ui::FrequencyWorker frequencyWorker;
+    int seenRevision = -1;
+    int seenPalette = -1;
+    // The memory whose palette variant this editor last applied (the
+    // process-wide slot at that time). Compared with the processor's memory
+    // instead of the slot, which another window may hold on its own memory:
+    // comparing with the slot made two windows re-apply each other's memory
+    // on every tick.
+    int seenMemory = -1;
+    std::array<float, 2> meterDb{-100.0f, -100.0f};
+    bool settingsDirty = false;
+    int dirtyTicks = 0;
+    bool resizing = false;
+    bool constructing = true;
+    std::array<float, 3> rememberedHeights{};  // of each panel when last closed
+    juce::Component content;                   // every view but the grip, scaled by the zoom
+
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int saveAfterTicks = 30;  // the save comes on the tick after these
+};
