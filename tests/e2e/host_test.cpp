@@ -211,6 +211,25 @@ TEST(HostState, TheOlderFormWithOneSetupDocumentRestores) {
     EXPECT_EQ(saved.find(" setup=\""), std::string::npos) << "the older attribute is never written back";
 }
 
+// A session field of the wrong type loses only itself: the schematic shown
+// and its title block come back, memory A in use.
+TEST(HostState, ADamagedSessionFieldLosesOnlyItself) {
+    const std::string session =
+        R"({"current":"brique-cloche","schematics":{"brique-cloche":{"active":0,"titleBlock":{"title":"Banc"}}}})";
+    std::string attribute;
+    for (char c : session) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    const auto dir = scratchFolder("damaged");
+    writeFile(dir / "damaged.state",
+              wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel session=\"" + attribute + "\"/>"));
+    const auto r = runHost(
+        "info", {"--state-in", (dir / "damaged.state").string(), "--state-out", (dir / "saved.state").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto saved = readFile(dir / "saved.state");
+    EXPECT_NE(saved.find("schematic=\"brique-cloche\""), std::string::npos);
+    EXPECT_NE(saved.find("&quot;title&quot;:&quot;Banc&quot;"), std::string::npos);
+    EXPECT_NE(saved.find("&quot;active&quot;:&quot;A&quot;"), std::string::npos);
+}
+
 TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
     const auto dir = scratchFolder("garbage");
     const auto fresh = runHost("info");
