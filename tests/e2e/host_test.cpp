@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 
@@ -228,6 +230,22 @@ TEST(HostState, ADamagedSessionFieldLosesOnlyItself) {
     EXPECT_NE(saved.find("schematic=\"brique-cloche\""), std::string::npos);
     EXPECT_NE(saved.find("&quot;title&quot;:&quot;Banc&quot;"), std::string::npos);
     EXPECT_NE(saved.find("&quot;active&quot;:&quot;A&quot;"), std::string::npos);
+}
+
+// A settings file of nothing but opening brackets, which JUCE's reader would
+// follow down until the stack ran out: the plug-in loads on its defaults.
+TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
+    const auto home = scratchFolder("bracket-home");
+    std::filesystem::create_directories(home / ".config" / "Studio Corvath");
+    const auto settings = home / ".config" / "Studio Corvath" / "VNTL.settings";
+    writeFile(settings, std::string(60000, '['));
+    const std::string previous = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    const auto r = runHost("info");
+    setenv("HOME", previous.c_str(), 1);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(field(r.output, "plugin"), "Vantrel");
+    EXPECT_EQ(readFile(settings), std::string(60000, '['));
 }
 
 TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
