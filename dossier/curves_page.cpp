@@ -46,7 +46,7 @@ void addKnobSectionGroups(const DossierRequest& request, const std::vector<Switc
                           std::vector<CurveGroup>& groups) {
     const Schematic& schematic = *request.schematic;
     const auto& texts = request.texts;
-    const char separator = request.decimalSeparator;
+    const std::string& separator = request.decimalSeparator;
     std::vector<std::string> sections;
     for (const auto& control : schematic.controls)
         if (!control.isSwitch && std::find(sections.begin(), sections.end(), control.section) == sections.end())
@@ -89,7 +89,7 @@ CurveSeries graphSeries(const DossierRequest& request, const std::vector<SwitchT
                         const DossierSeries& wanted) {
     const Schematic& schematic = *request.schematic;
     const auto& texts = request.texts;
-    const char separator = request.decimalSeparator;
+    const std::string& separator = request.decimalSeparator;
     CurveSeries series{wanted.label, {}, {}};
     const auto controlCount = static_cast<int>(schematic.controls.size());
     if (wanted.sweep < 0 || wanted.sweep >= controlCount) return series;
@@ -215,7 +215,7 @@ Setup neutralSetup(const Schematic& schematic, const Setup& setup) {
 }
 
 CurveSeries knobSweep(const Control& knob, const Setup& base, const std::vector<double>& rotations,
-                      const std::map<std::string, std::string>& texts, char separator) {
+                      const std::map<std::string, std::string>& texts, const std::string& separator) {
     CurveSeries series{knob.label, {}, {}};
     if (rotations.empty()) return series;
     for (const double rotation : rotations) {
@@ -242,7 +242,7 @@ void setSwitchWithLinks(const Schematic& schematic, Setup& setup, int slot, int 
 }
 
 std::string switchesCaption(const Schematic& schematic, const Setup& setup, const std::vector<SwitchTableRow>& rows,
-                            const std::map<std::string, std::string>& texts, char separator,
+                            const std::map<std::string, std::string>& texts, const std::string& separator,
                             const std::string& section) {
     std::string items;
     for (const auto& control : schematic.controls) {

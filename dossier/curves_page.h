@@ -49,7 +49,7 @@ Setup neutralSetup(const Schematic& schematic, const Setup& setup);
 // The knob swept over the rotations from `base`: titled with its label,
 // captioned with the range of rotations in the dossier's texts.
 CurveSeries knobSweep(const Control& knob, const Setup& base, const std::vector<double>& rotations,
-                      const std::map<std::string, std::string>& texts, char separator);
+                      const std::map<std::string, std::string>& texts, const std::string& separator);
 
 // Sets a switch slot's position and, through every switch link that is on,
 // its partner's.
@@ -58,7 +58,7 @@ void setSwitchWithLinks(const Schematic& schematic, Setup& setup, int slot, int 
 // "Sélecteurs : …" naming the position and frequency of every switch of a
 // section; empty when the section has none.
 std::string switchesCaption(const Schematic& schematic, const Setup& setup, const std::vector<SwitchTableRow>& rows,
-                            const std::map<std::string, std::string>& texts, char separator,
+                            const std::map<std::string, std::string>& texts, const std::string& separator,
                             const std::string& section);
 
 // Every chart of the curves pages, knob sections first, then the

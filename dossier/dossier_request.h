@@ -44,7 +44,7 @@ struct DossierRequest {
     int chartScaleDb = 12;                      // half-span of every chart; below 3 counts as 3
     SeriesChoice series;                        // named in the parts list
     std::map<std::string, std::string> texts;   // "dossier.*" texts in the current language
-    char decimalSeparator = ',';
+    std::string decimalSeparator = ",";         // one character, UTF-8: "," "." "·" "٫"
     std::string producer = "Vantrel";
     std::string logoSvg;  // the maker's logo, drawn on the cover
     DossierFontSources fonts;

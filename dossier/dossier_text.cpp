@@ -21,6 +21,13 @@ bool usesPlexMono(int slot) {
     return slot == fontPlexMono || slot == fontPlexMonoMedium;
 }
 
+// The separator numbers are written with: a caller's empty one keeps the point,
+// which dropping would turn 4.7 into 47.
+const std::string& writtenSeparator(const std::string& separator) {
+    static const std::string point = ".";
+    return separator.empty() ? point : separator;
+}
+
 }  // namespace
 
 std::string dossierText(const std::map<std::string, std::string>& texts, const char* key) {
@@ -48,21 +55,21 @@ std::string fontSafeText(const std::string& text, int slot) {
     return replaceAll(std::move(safe), narrowNoBreak, noBreakSpace);
 }
 
-std::string numberText(double value, int decimals, char separator) {
+std::string numberText(double value, int decimals, const std::string& separator) {
     decimals = std::max(decimals, 0);
     // Room for the fixed notation of the largest double (309 digits) and the decimals.
     std::string digits(static_cast<std::size_t>(decimals) + 330, '\0');
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(value),
                                        std::chars_format::fixed, decimals);
     digits.resize(written.ec == std::errc() ? static_cast<std::size_t>(written.ptr - digits.data()) : 0);
-    std::replace(digits.begin(), digits.end(), '.', separator);
     // The sign goes by what is written, so that a negative value rounding to
     // zero shows no sign even exactly on the rounding boundary.
-    const bool writtenAsZero = digits.find_first_not_of(std::string("0") + separator) == std::string::npos;
+    const bool writtenAsZero = digits.find_first_not_of("0.") == std::string::npos;
+    digits = replaceAll(std::move(digits), ".", writtenSeparator(separator));
     return value < 0.0 && !writtenAsZero ? minusSign + digits : digits;
 }
 
-std::string dossierValueText(ComponentKind kind, double value, char separator) {
+std::string dossierValueText(ComponentKind kind, double value, const std::string& separator) {
     if (!std::isfinite(value)) return "\xE2\x88\x9E";  // U+221E, without a unit
     const char* unit = kind == ComponentKind::Capacitor ? "F" : kind == ComponentKind::Inductor ? "H" : capitalOmega;
     struct Prefix {
@@ -88,12 +95,15 @@ std::string dossierValueText(ComponentKind kind, double value, char separator) {
     std::string number = numberText(scaled, decimals, separator);
     if (decimals != 0) {
         number.erase(number.find_last_not_of('0') + 1);
-        if (!number.empty() && number.back() == separator) number.pop_back();
+        const std::string& bare = writtenSeparator(separator);
+        if (number.size() >= bare.size() && number.compare(number.size() - bare.size(), bare.size(), bare) == 0)
+            number.resize(number.size() - bare.size());
     }
     return number + noBreakSpace + prefix.letter + unit;
 }
 
-std::string frequencyText(double hz, char separator, const std::string& hzUnit, const std::string& khzUnit) {
+std::string frequencyText(double hz, const std::string& separator, const std::string& hzUnit,
+                          const std::string& khzUnit) {
     if (!(hz > 0.0) || !std::isfinite(hz)) return "\xE2\x80\x94";  // U+2014
     const std::string kilo = noBreakSpace + khzUnit;
     if (hz >= 99950.0) return numberText(std::round(hz / 1000.0), 0, separator) + kilo;
@@ -112,11 +122,11 @@ std::string frequencyText(double hz, char separator, const std::string& hzUnit, 
     return numberText(rounded, decade <= 0 ? 1 - decade : 0, separator) + noBreakSpace + hzUnit;
 }
 
-std::string frequencyText(const std::map<std::string, std::string>& texts, double hz, char separator) {
+std::string frequencyText(const std::map<std::string, std::string>& texts, double hz, const std::string& separator) {
     return frequencyText(hz, separator, dossierText(texts, "dossier.unit.hz"), dossierText(texts, "dossier.unit.khz"));
 }
 
-std::string percentText(double rotation, char separator) {
+std::string percentText(double rotation, const std::string& separator) {
     return numberText(rotation * 100.0, 0, separator) + noBreakSpace + "%";
 }
 

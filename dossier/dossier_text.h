@@ -31,20 +31,23 @@ std::string fontSafeText(const std::string& text, int slot);
 
 // Exactly `decimals` digits after the separator, rounded to nearest, C
 // locale digits; U+2212 in front of a negative value unless it is written as zero.
-std::string numberText(double value, int decimals, char separator);
+// Separators here are one character of UTF-8 ("," or "·" or "٫"); an empty one
+// writes the point.
+std::string numberText(double value, int decimals, const std::string& separator);
 
 // A part value at three significant digits with its SI prefix and unit: F for
 // capacitors, H for inductors, Ω (U+03A9) otherwise; "∞" alone when not finite.
-std::string dossierValueText(ComponentKind kind, double value, char separator);
+std::string dossierValueText(ComponentKind kind, double value, const std::string& separator);
 
 // A frequency at two or three significant digits in hzUnit or khzUnit; "—"
 // (U+2014) for a frequency that is not positive and finite.
-std::string frequencyText(double hz, char separator, const std::string& hzUnit, const std::string& khzUnit);
+std::string frequencyText(double hz, const std::string& separator, const std::string& hzUnit,
+                          const std::string& khzUnit);
 
 // frequencyText in the units of the dossier texts ("dossier.unit.hz", "dossier.unit.khz").
-std::string frequencyText(const std::map<std::string, std::string>& texts, double hz, char separator);
+std::string frequencyText(const std::map<std::string, std::string>& texts, double hz, const std::string& separator);
 
 // A knob rotation 0..1 as a whole percentage with its unit: 0.25 gives "25 %".
-std::string percentText(double rotation, char separator);
+std::string percentText(double rotation, const std::string& separator);
 
 }  // namespace vntl

@@ -35,7 +35,7 @@ void drawNumberedParagraphs(PdfPageWriter& writer, const std::vector<std::string
 
 }  // namespace
 
-std::string insertionLossText(const Schematic& schematic, const Setup& neutral, char separator) {
+std::string insertionLossText(const Schematic& schematic, const Setup& neutral, const std::string& separator) {
     const ResponseCurve response = responseCurve(schematic, neutral, responseGrid());
     if (!response.ok) return "?";
     const auto& f = response.frequencies;

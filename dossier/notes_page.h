@@ -13,7 +13,7 @@ namespace vntl {
 // The loss at 1 kHz of the network with its knobs at neutral, in dB with one
 // decimal, interpolated on the response grid; "?" when the circuit cannot be
 // simulated.
-std::string insertionLossText(const Schematic& schematic, const Setup& neutral, char separator);
+std::string insertionLossText(const Schematic& schematic, const Setup& neutral, const std::string& separator);
 
 // The page, always made. It does not break: notes too long for it run past
 // its bottom margin.

@@ -54,7 +54,7 @@ std::string seriesText(PreferredSeries series, const std::map<std::string, std::
 }
 
 PartsEntry makeEntry(const Schematic& schematic, const Setup& setup, int index, const SeriesChoice& choice,
-                     const std::map<std::string, std::string>& texts, char separator) {
+                     const std::map<std::string, std::string>& texts, const std::string& separator) {
     const auto i = static_cast<std::size_t>(index);
     const Component& component = schematic.components[i];
     PartsEntry entry;
@@ -126,7 +126,7 @@ void sortPartsEntries(std::vector<PartsEntry>& entries) {
 }
 
 std::vector<PartsRow> buildPartsList(const Schematic& schematic, const Setup& setup, const SeriesChoice& series,
-                                     const std::map<std::string, std::string>& texts, char separator) {
+                                     const std::map<std::string, std::string>& texts, const std::string& separator) {
     const LiveElements live = liveElements(schematic, setup);
     std::vector<PartsEntry> entries;
     for (std::size_t i = 0; i < schematic.components.size(); ++i) {

@@ -38,7 +38,7 @@ struct PartsEntry {
 // service, grouped into rows: resistors, potentiometers, capacitors, then
 // inductors, each kind by increasing value. `texts` is the request's text map.
 std::vector<PartsRow> buildPartsList(const Schematic& schematic, const Setup& setup, const SeriesChoice& series,
-                                     const std::map<std::string, std::string>& texts, char separator);
+                                     const std::map<std::string, std::string>& texts, const std::string& separator);
 
 // Sorts entries by kind, then by value, keeping the given order among values
 // within a relative 1e-12 of the smallest of their run (values that differ

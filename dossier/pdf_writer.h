@@ -94,7 +94,8 @@ struct PdfPageWriter {
 
     // A response chart's grid, level and frequency labels, unit labels and
     // frame; drawn before its curves (response_chart.cpp).
-    void chartFrame(const ChartArea& area, char decimalSeparator, const std::map<std::string, std::string>& texts);
+    void chartFrame(const ChartArea& area, const std::string& decimalSeparator,
+                    const std::map<std::string, std::string>& texts);
     // One response curve clipped to the chart; nothing for a failed computation.
     void curve(const ChartArea& area, const ResponseCurve& curve, const double rgb[3], double lineWidth);
 };

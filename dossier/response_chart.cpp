@@ -86,7 +86,7 @@ void fillSwatch(PdfPageWriter& writer, double x, double top, double width, doubl
     HPDF_Page_Fill(writer.page);
 }
 
-void PdfPageWriter::chartFrame(const ChartArea& area, char decimalSeparator,
+void PdfPageWriter::chartFrame(const ChartArea& area, const std::string& decimalSeparator,
                                const std::map<std::string, std::string>& texts) {
     if (page == nullptr || !usableArea(area)) return;
     const double bottom = area.top + area.height;

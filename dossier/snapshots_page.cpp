@@ -51,7 +51,7 @@ void drawSnapshotsPage(DossierContext& context) {
     DossierResult& result = context.result;
     const Schematic& schematic = context.schematic;
     const auto& texts = request.texts;
-    const char separator = request.decimalSeparator;
+    const std::string& separator = request.decimalSeparator;
 
     const double W = writer.width;
     const double H = writer.height;

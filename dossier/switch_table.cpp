@@ -24,7 +24,7 @@ double valueOf(const Schematic& schematic, const Setup& setup, int component) {
 
 // "R3 10 kΩ, C2 47 nF": the part each listed switch's contact leads to at the position.
 std::string partsAtPosition(const Schematic& schematic, const Setup& setup, const LiveElements& live,
-                            const std::vector<int>& switches, int position, char separator) {
+                            const std::vector<int>& switches, int position, const std::string& separator) {
     std::string parts;
     for (const int s : switches) {
         const auto& contacts = schematic.components[static_cast<std::size_t>(s)].positions;
@@ -42,7 +42,8 @@ std::string partsAtPosition(const Schematic& schematic, const Setup& setup, cons
 
 }  // namespace
 
-std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup, char separator) {
+std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
+                                             const std::string& separator) {
     const LiveElements live = liveElements(schematic, setup);
     std::vector<SwitchTableRow> rows;
     for (const Control& control : schematic.controls) {

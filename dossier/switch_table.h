@@ -32,7 +32,8 @@ struct SwitchTableRow {
 // One row per switch control with a switch that can be in service or is
 // fixed, in control order. Computes every position's frequency: a
 // simulation per position.
-std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup, char separator);
+std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
+                                             const std::string& separator);
 
 // The part a switch contact at `point` is wired to over closed wires: the
 // first in schematic order that is not a switch, can be in service and has a

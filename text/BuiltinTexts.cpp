@@ -104,6 +104,10 @@ const TextTable& builtinFrenchTexts() {
             {"prefs.company", "Société"},
             {"prefs.contact", "Contact"},
             {"prefs.close", "Fermer"},
+            {"prefs.errorTitle", "Préférences"},
+            {"prefs.readError",
+             "Les préférences n'ont pas pu être lues dans %1.\nVantrel utilise les préférences par défaut et ne "
+             "modifie pas ce fichier."},
             {"project.openTitle", "Ouvrir un projet de Vantrel"},
             {"project.saveTitle", "Enregistrer le projet"},
             {"project.errorTitle", "Projet"},

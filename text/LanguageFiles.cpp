@@ -1,41 +1,12 @@
-#include "text/LanguageFiles.h"
-
 #include "text/TextCatalog.h"
-#include "text/TextDecoding.h"
+#include "text/UserJson.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 // The built-in language; no file replaces it.
 constexpr const char* french = "fr";
-
-// Counts the nesting of objects and arrays outside strings, as JUCE's reader
-// (which also takes single-quoted strings) would meet it.
-bool nestsWithin(const juce::String& text, int maxDepth) {
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty();) {
-        const juce::juce_wchar c = p.getAndAdvance();
-        if (quote != 0) {
-            if (c == '\\') {
-                if (p.isEmpty()) break;
-                ++p;
-            } else if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) return false;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
 
 // JUCE counts arrays as objects too; a JSON object is a DynamicObject.
 bool isJsonObject(const juce::var& value) {
@@ -66,34 +37,9 @@ juce::File languagesFolder() {
         .getChildFile("Langues");
 }
 
-juce::String readLanguageFileText(const juce::File& file) {
-    // Regular files only: a pipe or a device named *.json would block or
-    // never end.
-    std::error_code error;
-    const std::filesystem::path path(file.getFullPathName().toStdString());
-    if (!std::filesystem::is_regular_file(path, error) || error) return {};
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > static_cast<std::uintmax_t>(maxLanguageFileBytes)) return {};
-
-    juce::FileInputStream in(file);
-    if (!in.openedOk()) return {};
-    // Read one byte beyond the limit, so a file that grew since is still caught.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, maxLanguageFileBytes + 1);
-    if (static_cast<juce::int64>(bytes.getSize()) > maxLanguageFileBytes) return {};
-    return decodeFileText(static_cast<const char*>(bytes.getData()), bytes.getSize());
-}
-
-juce::var parseLanguageJson(const juce::String& text) {
-    if (!nestsWithin(text, maxLanguageJsonDepth)) return {};
-    juce::var result;
-    if (juce::JSON::parse(text, result).failed()) return {};
-    return result;
-}
-
 bool TextCatalog::loadLanguageFile(const juce::String& jsonText) {
     const juce::ScopedLock held(lock);
-    const juce::var document = parseLanguageJson(jsonText);
+    const juce::var document = parseUserJson(jsonText);
     const juce::String code = usableCode(document);
     const juce::var strings = document.getProperty("strings", {});
     if (code.isEmpty() || !isJsonObject(strings)) return false;
@@ -117,7 +63,7 @@ juce::Array<TextCatalog::LanguageInfo> TextCatalog::listLanguages() const {
     if (folder.isDirectory()) {
         // In the order the system lists the folder; subfolders are not files.
         for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.json")) {
-            const juce::var document = parseLanguageJson(readLanguageFileText(file));
+            const juce::var document = parseUserJson(readUserFileText(file));
             const juce::String code = usableCode(document);
             if (code.isNotEmpty()) list.add({code, displayName(document, code), file});
         }

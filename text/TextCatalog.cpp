@@ -1,6 +1,6 @@
 #include "text/TextCatalog.h"
 
-#include "text/LanguageFiles.h"
+#include "text/UserJson.h"
 
 #include "VantrelBinaryData.h"
 
@@ -64,7 +64,7 @@ void TextCatalog::setLanguage(const juce::String& code) {
         // language file leaves the table loaded before.
         for (const auto& info : listLanguages())
             if (info.code == wanted && info.file != juce::File() && info.file.existsAsFile())
-                loadLanguageFile(readLanguageFileText(info.file));
+                loadLanguageFile(readUserFileText(info.file));
         if (tables.find(wanted) == tables.end()) wanted = french;
     }
 

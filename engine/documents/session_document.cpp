@@ -17,11 +17,17 @@ constexpr double viewOffsetLimit = 100000.0;  // drawing units, exclusive
 
 const char* const memoryKeys[2] = {"A", "B"};
 
-// A number the view may hold; anything but a number fails the whole reading
-// with the JSON library's own type error.
+// A damaged field loses only itself: one of the wrong type reads as its
+// default, as an absent one does, and the rest of the session stays.
+std::string textOr(const json& object, const char* key, const std::string& fallback) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+// Booleans are not numbers here, though the JSON library would convert them.
 double viewNumber(const json& view, const char* key) {
     const auto found = view.find(key);
-    return found == view.end() ? 0.0 : found->get<double>();
+    return found != view.end() && found->is_number() ? found->get<double>() : 0.0;
 }
 
 SchematicView readView(const json& entry) {
@@ -42,8 +48,7 @@ SchematicSession readEntry(const Schematic& schematic, const json& entry) {
         if (memory == entry.end() || !readMontageJson(schematic, *memory, session.memories[m], ignored))
             session.memories[m] = initialMontage(schematic);
     }
-    const auto active = entry.find("active");
-    session.activeMemory = active != entry.end() && active->get<std::string>() == "B" ? 1 : 0;
+    session.activeMemory = textOr(entry, "active", "A") == "B" ? 1 : 0;
     if (const auto block = entry.find("titleBlock"); block != entry.end() && block->is_object())
         readTitleBlock(*block, session.titleBlock);
     session.view = readView(entry);
@@ -58,8 +63,7 @@ bool readDocument(const std::string& text, const SchematicResolver& resolver, Se
         return false;
     }
     SessionState state;
-    if (const auto current = document.find("current"); current != document.end())
-        state.current = current->get<std::string>();
+    state.current = textOr(document, "current", "");
     for (const auto& [id, entry] : schematics->items()) {
         const Schematic* schematic = resolver(id);
         if (schematic == nullptr || !entry.is_object()) continue;

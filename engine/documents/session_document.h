@@ -42,9 +42,11 @@ using SchematicResolver = std::function<const Schematic*(const std::string&)>;
 // Compact text. Entries whose id the resolver does not know are left out.
 std::string writeSession(const SessionState& state, const SchematicResolver& resolver);
 
-// On success `out` is replaced as a whole; on failure it is untouched and
-// `message` holds the reason. A memory that cannot be read falls back to the
-// schematic's initial montage without failing the whole reading. Never throws.
+// On success `out` is replaced as a whole; on failure (not a JSON object
+// with a "schematics" object) it is untouched and `message` holds the reason.
+// A damaged part loses only itself: a memory that cannot be read falls back
+// to the schematic's initial montage, a field of the wrong type to its
+// default, without failing the whole reading. Never throws.
 bool readSession(const std::string& text, const SchematicResolver& resolver, SessionState& out, std::string& message);
 
 }  // namespace vntl

@@ -20,8 +20,8 @@ namespace vntl {
 struct DrawingOptions {
     std::string inputLabel = "ENTRÉE";
     std::string outputLabel = "SORTIE";
-    char decimalSeparator = ',';
-    SeriesChoice series;  // for the off-series mark; the default choice
+    std::string decimalSeparator = ",";  // one character, UTF-8
+    SeriesChoice series;                 // for the off-series mark; the default choice
     TitleBlockTexts titleBlock;
     double symbolSize = defaultSymbolSize;
     double textScale = 1.0;  // of the symbols' labels, on top of the drawing's own

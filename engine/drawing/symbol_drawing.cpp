@@ -179,7 +179,7 @@ void drawPart(DisplayList& list, LayoutContext& ctx, const DrawingSymbol& symbol
     const double v = entryOr(setup.values, c, part.value);
     const Taper t = entryOr(setup.tapers, c, part.taper);
     const double r = entryOr(setup.dcr, c, part.dcr);
-    const char sep = options.decimalSeparator;
+    const std::string& sep = options.decimalSeparator;
     std::string valueLabel = valueText(part, v, t, sep);
     std::string alternate;
     const PreferredSeries series = options.series.forKind(part.kind);

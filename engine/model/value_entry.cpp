@@ -54,6 +54,18 @@ double prefixFactor(char letter, ComponentKind kind) {
     }
 }
 
+// Whether a language's separator may stand for the point: not one that has
+// a meaning of its own in a value.
+bool isReadableSeparator(const std::string& separator) {
+    if (separator.empty() || separator == "," || separator == ".") return false;
+    for (const char c : separator) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool letter = (byte | 0x20u) >= 'a' && (byte | 0x20u) <= 'z';
+        if (byte <= ' ' || byte == 0x7f || isDigit(c) || letter || c == '+' || c == '-') return false;
+    }
+    return true;
+}
+
 ParsedValue withStatus(ValueParseStatus status, double value) {
     ParsedValue result;
     result.status = status;
@@ -91,7 +103,7 @@ ParsedValue parsePlainResistance(std::string t, double min, double max) {
 
 }  // namespace
 
-std::string normaliseValueText(const std::string& text) {
+std::string normaliseValueText(const std::string& text, const std::string& decimalSeparator) {
     std::string t = text;
     replaceAll(t, "\xCE\xA9", "");         // U+03A9 Greek capital omega
     replaceAll(t, "\xE2\x84\xA6", "");     // U+2126 ohm sign
@@ -99,6 +111,7 @@ std::string normaliseValueText(const std::string& text) {
     replaceAll(t, "\xCE\xBC", "u");        // U+03BC Greek small mu
     replaceAll(t, "\xE2\x88\x9E", "inf");  // U+221E infinity
     replaceAll(t, "\xC2\xA0", " ");        // U+00A0 no-break space
+    if (isReadableSeparator(decimalSeparator)) replaceAll(t, decimalSeparator, ".");
     return t;
 }
 
@@ -153,8 +166,8 @@ bool parseNumber(const std::string& text, ComponentKind kind, double& value) {
     return true;
 }
 
-ParsedValue parseComponentValue(ComponentKind kind, const std::string& text) {
-    std::string t = normaliseValueText(text);
+ParsedValue parseComponentValue(ComponentKind kind, const std::string& text, const std::string& decimalSeparator) {
+    std::string t = normaliseValueText(text, decimalSeparator);
     if (removeBlanks(t).empty()) return withStatus(ValueParseStatus::Empty, 0.0);
 
     bool taperGiven = false;
@@ -203,8 +216,9 @@ ParsedValue parseComponentValue(ComponentKind kind, const std::string& text) {
     return result;
 }
 
-ParsedValue parseResistance(const std::string& text, double min, double max, bool allowInfinite) {
-    const std::string t = removeBlanks(normaliseValueText(text));
+ParsedValue parseResistance(const std::string& text, double min, double max, bool allowInfinite,
+                            const std::string& decimalSeparator) {
+    const std::string t = removeBlanks(normaliseValueText(text, decimalSeparator));
     if (t.empty()) return withStatus(ValueParseStatus::Empty, 0.0);
     const std::string lower = lowerAscii(t);
     if (lower == "inf" || lower == "infini" || lower == "infinite")
@@ -213,8 +227,8 @@ ParsedValue parseResistance(const std::string& text, double min, double max, boo
     return parsePlainResistance(t, min, max);
 }
 
-ParsedValue parseWindingResistance(const std::string& text) {
-    const std::string t = removeBlanks(normaliseValueText(text));
+ParsedValue parseWindingResistance(const std::string& text, const std::string& decimalSeparator) {
+    const std::string t = removeBlanks(normaliseValueText(text, decimalSeparator));
     if (t.empty()) return withStatus(ValueParseStatus::Empty, 0.0);
     const ValueRange range = windingResistanceRange();
     return parsePlainResistance(t, range.min, range.max);

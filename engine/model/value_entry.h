@@ -18,15 +18,21 @@ struct ParsedValue {
     Taper taper = Taper::Lin;
 };
 
+// Each parser also reads the language's decimal separator (one character,
+// UTF-8) as a point, so that a text written with it reads back: a comma and
+// a point always are, "·" or "٫" when given. A separator that could mean
+// something else in a value (a letter, a digit, a blank, a sign) is not.
+
 // A part value of the kind, tested against valueRange(kind).
-ParsedValue parseComponentValue(ComponentKind kind, const std::string& text);
+ParsedValue parseComponentValue(ComponentKind kind, const std::string& text, const std::string& decimalSeparator = {});
 
 // A plain resistance (source, load). "inf", "infini", "infinite" and "∞" give
 // +infinity when allowed, TooLarge otherwise.
-ParsedValue parseResistance(const std::string& text, double min, double max, bool allowInfinite);
+ParsedValue parseResistance(const std::string& text, double min, double max, bool allowInfinite,
+                            const std::string& decimalSeparator = {});
 
 // An inductor's winding resistance, 0..10000 ohm; no infinity.
-ParsedValue parseWindingResistance(const std::string& text);
+ParsedValue parseWindingResistance(const std::string& text, const std::string& decimalSeparator = {});
 
 // The number grammar: digits, an optional decimal comma or point, an optional
 // prefix letter that may stand in the decimal place (4k7). `kind` only decides
@@ -34,8 +40,9 @@ ParsedValue parseWindingResistance(const std::string& text);
 // is left as it was.
 bool parseNumber(const std::string& text, ComponentKind kind, double& value);
 
-// Drops ohm signs, turns micro signs into "u", "∞" into "inf" and no-break spaces into spaces.
-std::string normaliseValueText(const std::string& text);
+// Drops ohm signs, turns micro signs into "u", "∞" into "inf" and no-break
+// spaces into spaces; then the decimal separator, when it may be read, into a point.
+std::string normaliseValueText(const std::string& text, const std::string& decimalSeparator = {});
 
 // Without spaces and tabs.
 std::string removeBlanks(const std::string& text);

@@ -98,7 +98,7 @@ std::string ohmsText(double ohms) {
     return rNotation(ohms, "R") + "\xE2\x84\xA6";
 }  // U+2126 ohm sign
 
-std::string valueText(const Component& component, double value, Taper taper, char decimalSeparator) {
+std::string valueText(const Component& component, double value, Taper taper, const std::string& decimalSeparator) {
     switch (component.kind) {
         case ComponentKind::Resistor:
             return rNotation(value, "R");

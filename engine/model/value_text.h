@@ -29,9 +29,10 @@ std::string rNotation(double value, const char* unitLetter);
 std::string ohmsText(double ohms);
 
 // The compact label of a part value. Only the component's kind is read; the
-// taper matters for potentiometers, the separator for inductors and for
-// capacitors of 1 F and more.
-std::string valueText(const Component& component, double value, Taper taper, char decimalSeparator);
+// taper matters for potentiometers, the separator (one character, UTF-8, so
+// "·" or "٫" as well as "," or ".") for inductors and for capacitors of 1 F
+// and more.
+std::string valueText(const Component& component, double value, Taper taper, const std::string& decimalSeparator);
 
 // "lin", "log", and "revlog" for any other value.
 const char* taperWord(Taper taper);

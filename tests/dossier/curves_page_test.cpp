@@ -108,7 +108,7 @@ TEST(CurveGroups, KnobSweepCaptionUsesTheRequestsTexts) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
     const Control& level = kit.controls[static_cast<std::size_t>(kit.controlForKnobSlot(slotOf(kit, "knob4")))];
     const auto sweep =
-        knobSweep(level, defaultSetup(kit), {0.1, 0.5, 0.9}, {{"dossier.curves.range", "%1 to %2"}}, '.');
+        knobSweep(level, defaultSetup(kit), {0.1, 0.5, 0.9}, {{"dossier.curves.range", "%1 to %2"}}, ".");
     EXPECT_EQ(sweep.title, "LEVEL");
     EXPECT_EQ(sweep.caption, std::string("10") + nbsp + "% to 90" + nbsp + "%");
     ASSERT_EQ(sweep.setups.size(), 3u);
@@ -134,7 +134,7 @@ TEST(CurveGroups, SwitchSweepGoesUpInFrequency) {
     const double lowest = switchPositionFrequency(kit, series.setups.front(), mid, 6);
     const double highest = switchPositionFrequency(kit, series.setups.back(), mid, 1);
     EXPECT_LT(lowest, highest);
-    EXPECT_EQ(series.caption, frequencyText({}, lowest, ',') + " à " + frequencyText({}, highest, ','));
+    EXPECT_EQ(series.caption, frequencyText({}, lowest, ",") + " à " + frequencyText({}, highest, ","));
 
     // A switch without usable positions gives no series, and a graph without series no chart.
     auto rows = switchRows(request);
@@ -166,17 +166,17 @@ TEST(CurveGroups, SwitchesFollowTheirLinksOnlyWhileLinked) {
 TEST(CurveGroups, SwitchesCaptionNamesPositionsAsTheTableNumbersThem) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
     const vntl::Setup setup = defaultSetup(kit);  // every switch at position 3
-    auto F = [&](int slot) { return frequencyText({}, switchPositionFrequency(kit, setup, slot, 3), ','); };
-    auto rows = buildSwitchTable(kit, setup, ',');
-    EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ',', "Grave"),
+    auto F = [&](int slot) { return frequencyText({}, switchPositionFrequency(kit, setup, slot, 3), ","); };
+    auto rows = buildSwitchTable(kit, setup, ",");
+    EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ",", "Grave"),
               "Sélecteurs : FREQ en position 3 (" + F(0) + ") ; FREQ en position 3 (" + F(1) + ")");
 
     rows[0].positions.erase(rows[0].positions.begin() + 1);  // position 2 never in service
     for (std::size_t i = 0; i < rows[0].positions.size(); ++i) rows[0].positions[i].ordinal = static_cast<int>(i) + 1;
     rows[1].allFixed = true;
-    EXPECT_EQ(switchesCaption(kit, setup, rows, {{"dossier.curves.fixed", "%1 fixed at %2"}}, ',', "Grave"),
+    EXPECT_EQ(switchesCaption(kit, setup, rows, {{"dossier.curves.fixed", "%1 fixed at %2"}}, ",", "Grave"),
               "Sélecteurs : FREQ en position 2 (" + F(0) + ") ; FREQ fixed at " + F(1));
-    EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ',', "Nulle part"), "");
+    EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ",", "Nulle part"), "");
 }
 
 // The kit's charts over their pages: sections, counts, and every chart

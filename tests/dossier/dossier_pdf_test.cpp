@@ -135,7 +135,7 @@ TEST(DossierPdf, SnapshotsAndNotesCloseTheDossier) {
     DossierRequest request = requestFor(kit);
     const Montage montage = initialMontage(kit);
     request.gainDb = montage.gain;
-    const std::string loss = insertionLossText(kit, neutralSetup(kit, request.setup), ',');
+    const std::string loss = insertionLossText(kit, neutralSetup(kit, request.setup), ",");
 
     struct Case {
         std::vector<std::string> snapshots;

@@ -21,19 +21,22 @@ TEST(DossierText, Numbers) {
     struct Case {
         double value;
         int decimals;
-        char separator;
+        const char* separator;
         const char* text;
     };
     const Case cases[] = {
-        {3.14159, 2, ',', "3,14"},
-        {-0.004, 2, ',', "0,00"},  // rounds to zero: no sign
-        {-0.5, 0, ',', "0"},       // on the rounding boundary, written as zero: still no sign
-        {-0.006, 2, ',', "−0,01"},
-        {-24.5, 1, ',', "−24,5"},
-        {1234567.891, 1, '.', "1234567.9"},  // no grouping
-        {11.96, 1, '.', "12.0"},
-        {0.0, 0, ',', "0"},
-        {42.0, -3, ',', "42"},  // a negative count of decimals counts as none
+        {3.14159, 2, ",", "3,14"},
+        {-0.004, 2, ",", "0,00"},  // rounds to zero: no sign
+        {-0.5, 0, ",", "0"},       // on the rounding boundary, written as zero: still no sign
+        {-0.006, 2, ",", "−0,01"},
+        {-24.5, 1, ",", "−24,5"},
+        {1234567.891, 1, ".", "1234567.9"},  // no grouping
+        {11.96, 1, ".", "12.0"},
+        {0.0, 0, ",", "0"},
+        {42.0, -3, ",", "42"},     // a negative count of decimals counts as none
+        {-24.5, 1, "·", "−24·5"},  // a language's separator of two bytes (U+00B7)
+        {-0.004, 2, "٫", "0٫00"},  // and of three (U+066B)
+        {2.5, 1, "", "2.5"},       // none given: the point
     };
     for (const auto& c : cases) EXPECT_EQ(numberText(c.value, c.decimals, c.separator), c.text) << c.value;
 }
@@ -42,7 +45,7 @@ TEST(DossierText, PartValuesWithPrefixAndUnit) {
     struct Case {
         ComponentKind kind;
         double value;
-        char separator;
+        const char* separator;
         const char* text;
     };
     constexpr auto R = ComponentKind::Resistor;
@@ -51,34 +54,36 @@ TEST(DossierText, PartValuesWithPrefixAndUnit) {
     constexpr auto P = ComponentKind::Pot;
     const Case cases[] =
         {
-            {R, 4700, ',', "4,7 kΩ"},    {R, 999.6, ',', "1 kΩ"},  // would round to 1000 Ω: the next prefix
-            {R, 999.4, ',', "999 Ω"},    {R, 12.5, ',', "12,5 Ω"},   {R, 1e6, ',', "1 MΩ"},
-            {R, 0, ',', "0 Ω"},          {R, -4700, ',', "−4,7 kΩ"}, {R, 2.2e9, ',', "2,2 GΩ"},
-            {P, 250e3, ',', "250 kΩ"},   {C, 1e-7, ',', "100 nF"},   {C, 2.2e-9, ',', "2,2 nF"},
-            {C, 4.7e-6, ',', "4,7 µF"},  {C, 1e-15, ',', "0 pF"},  // below the smallest prefix, still in it
-            {C, 3.3e-12, '.', "3.3 pF"}, {L, 0.1, ',', "100 mH"},    {L, 0.0033, ',', "3,3 mH"},
-            {L, 1.5, '.', "1.5 H"},
+            {R, 4700, ",", "4,7 kΩ"},    {R, 999.6, ",", "1 kΩ"},  // would round to 1000 Ω: the next prefix
+            {R, 999.4, ",", "999 Ω"},    {R, 12.5, ",", "12,5 Ω"},   {R, 1e6, ",", "1 MΩ"},
+            {R, 0, ",", "0 Ω"},          {R, -4700, ",", "−4,7 kΩ"}, {R, 2.2e9, ",", "2,2 GΩ"},
+            {P, 250e3, ",", "250 kΩ"},   {C, 1e-7, ",", "100 nF"},   {C, 2.2e-9, ",", "2,2 nF"},
+            {C, 4.7e-6, ",", "4,7 µF"},  {C, 1e-15, ",", "0 pF"},  // below the smallest prefix, still in it
+            {C, 3.3e-12, ".", "3.3 pF"}, {L, 0.1, ",", "100 mH"},    {L, 0.0033, ",", "3,3 mH"},
+            {L, 1.5, ".", "1.5 H"},      {R, 2200, "·", "2·2 kΩ"},   {R, 2000, "٫", "2 kΩ"},
+            {C, 1.5e-9, "٫", "1٫5 nF"},
         };
     for (const auto& c : cases) EXPECT_EQ(dossierValueText(c.kind, c.value, c.separator), noBreak(c.text)) << c.value;
-    EXPECT_EQ(dossierValueText(R, infinity, ','), "∞");
-    EXPECT_EQ(dossierValueText(C, std::numeric_limits<double>::quiet_NaN(), ','), "∞");
+    EXPECT_EQ(dossierValueText(R, infinity, ","), "∞");
+    EXPECT_EQ(dossierValueText(C, std::numeric_limits<double>::quiet_NaN(), ","), "∞");
 }
 
 TEST(DossierText, Frequencies) {
     struct Case {
         double hz;
-        char separator;
+        const char* separator;
         const char* text;
     };
     const Case cases[] = {
-        {440, ',', "440 Hz"},     {45.6, ',', "46 Hz"},      {7.3, ',', "7,3 Hz"},     {0.5, ',', "0,50 Hz"},
-        {1000, ',', "1,0 kHz"},   {999.6, ',', "1,0 kHz"},   {1234, ',', "1,2 kHz"},   {9950, ',', "10 kHz"},
-        {12345, ',', "12,3 kHz"}, {20000, ',', "20 kHz"},    {123456, ',', "123 kHz"}, {99949, ',', "99,9 kHz"},
-        {1234, '.', "1.2 kHz"},   {0.001, '.', "0.0010 Hz"}, {100, '.', "100 Hz"},     {9949, ',', "9,9 kHz"},
+        {440, ",", "440 Hz"},     {45.6, ",", "46 Hz"},      {7.3, ",", "7,3 Hz"},     {0.5, ",", "0,50 Hz"},
+        {1000, ",", "1,0 kHz"},   {999.6, ",", "1,0 kHz"},   {1234, ",", "1,2 kHz"},   {9950, ",", "10 kHz"},
+        {12345, ",", "12,3 kHz"}, {20000, ",", "20 kHz"},    {123456, ",", "123 kHz"}, {99949, ",", "99,9 kHz"},
+        {1234, ".", "1.2 kHz"},   {0.001, ".", "0.0010 Hz"}, {100, ".", "100 Hz"},     {9949, ",", "9,9 kHz"},
+        {1100, "·", "1·1 kHz"},   {7.3, "٫", "7٫3 Hz"},
     };
     for (const auto& c : cases) EXPECT_EQ(frequencyText(c.hz, c.separator, "Hz", "kHz"), noBreak(c.text)) << c.hz;
     for (double none : {0.0, -5.0, infinity, std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(frequencyText(none, ',', "Hz", "kHz"), "—") << none;
+        EXPECT_EQ(frequencyText(none, ",", "Hz", "kHz"), "—") << none;
 }
 
 TEST(DossierText, LookupFallsBackToFrenchThenKey) {

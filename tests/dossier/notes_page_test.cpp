@@ -25,20 +25,20 @@ Schematic divider() {
 
 TEST(InsertionLoss, IsTheNeutralLevelAt1kHz) {
     const Schematic half = divider();
-    EXPECT_EQ(insertionLossText(half, test::setupWith(half, 0, INFINITY), ','), "6,0");
-    EXPECT_EQ(insertionLossText(half, test::setupWith(half, 0, 1000), '.'), "9.5");  // a 1 kΩ load: a third
+    EXPECT_EQ(insertionLossText(half, test::setupWith(half, 0, INFINITY), ","), "6,0");
+    EXPECT_EQ(insertionLossText(half, test::setupWith(half, 0, 1000), "."), "9.5");  // a 1 kΩ load: a third
 
     // The kit's knobs at neutral, read at 1 kHz between the grid's points
     // as the network gives it exactly there.
     const Schematic& kit = builtinSchematic("vantrel-kit");
     const vntl::Setup neutral = neutralSetup(kit, defaultSetup(kit));
     const double exact = responseCurve(kit, neutral, {1000.0}).magnitudeDb.at(0);
-    EXPECT_EQ(insertionLossText(kit, neutral, ','), numberText(-exact, 1, ','));
+    EXPECT_EQ(insertionLossText(kit, neutral, ","), numberText(-exact, 1, ","));
 
     // A network that cannot be simulated: the loss is unknown.
     vntl::Setup refused = defaultSetup(half);
     refused.values[0] = 0;
-    EXPECT_EQ(insertionLossText(half, refused, ','), "?");
+    EXPECT_EQ(insertionLossText(half, refused, ","), "?");
 }
 
 struct NotesPage {
@@ -104,7 +104,7 @@ TEST_F(NotesPageTest, GeneralNotesAreTheNonEmptyLinesOfTheirText) {
     DossierRequest request;
     request.schematic = &schematic;
     request.setup = defaultSetup(schematic);
-    request.decimalSeparator = '.';
+    request.decimalSeparator = ".";
     request.texts["dossier.notes.general"] = "loss %1 dB\nb\n\nc\nd\ne\n";
     request.texts["dossier.notes"] = "Build notes";
     const NotesPage page = draw(request, "", "lines.pdf");

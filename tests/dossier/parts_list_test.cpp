@@ -60,7 +60,7 @@ TEST(PartsList, RowsByKindAndValue) {
     setup.tapers.assign(schematic.components.size(), Taper::Lin);
     setup.tapers[4] = Taper::Log10A;  // the Setup's law wins over the schematic's
 
-    const auto rows = buildPartsList(schematic, setup, SeriesChoice{}, {{"dossier.dcr", "DC resistance %1"}}, ',');
+    const auto rows = buildPartsList(schematic, setup, SeriesChoice{}, {{"dossier.dcr", "DC resistance %1"}}, ",");
 
     struct Expected {
         ComponentKind kind;
@@ -90,7 +90,7 @@ TEST(PartsList, RowsByKindAndValue) {
     // Renumbered references are the ones listed, in their own natural order.
     setup.refs.assign(schematic.components.size(), "");
     setup.refs[1] = "R7";
-    EXPECT_EQ(buildPartsList(schematic, setup, SeriesChoice{}, {}, ',')[0].references, "R1, R2, R7");
+    EXPECT_EQ(buildPartsList(schematic, setup, SeriesChoice{}, {}, ",")[0].references, "R1, R2, R7");
 }
 
 // A comparison "a < b × (1 − 1e-12)" is no ordering (1 and 1 + 0.6e-12 tie,
@@ -123,7 +123,7 @@ TEST(PartsList, BuiltinSchematicsListEveryPartInService) {
         const Schematic& schematic = loaded.schematic;
         SCOPED_TRACE(schematic.id);
         const vntl::Setup setup = defaultSetup(schematic);
-        const auto rows = buildPartsList(schematic, setup, SeriesChoice{}, {}, ',');
+        const auto rows = buildPartsList(schematic, setup, SeriesChoice{}, {}, ",");
 
         const LiveElements live = liveElements(schematic, setup);
         std::multiset<int> expected, listed;
@@ -139,7 +139,7 @@ TEST(PartsList, BuiltinSchematicsListEveryPartInService) {
                 listed.insert(c);
                 const Component& part = schematic.components[static_cast<std::size_t>(c)];
                 EXPECT_EQ(part.kind, row.kind);
-                EXPECT_EQ(row.valueText.rfind(dossierValueText(part.kind, part.value, ','), 0), 0u) << row.valueText;
+                EXPECT_EQ(row.valueText.rfind(dossierValueText(part.kind, part.value, ","), 0), 0u) << row.valueText;
                 references += (references.empty() ? "" : ", ") + part.ref;
             }
             EXPECT_EQ(row.references, references);
@@ -161,7 +161,7 @@ TEST(PartsList, BuiltinSchematicsListEveryPartInService) {
 
 TEST(PartsList, KitRows) {
     const Schematic kit = test::equaliserKit();
-    const auto rows = buildPartsList(kit, defaultSetup(kit), SeriesChoice{}, {}, ',');
+    const auto rows = buildPartsList(kit, defaultSetup(kit), SeriesChoice{}, {}, ",");
     const std::pair<const char*, std::string> expected[] = {
         {"R1, R2", "1" + nbsp + "kΩ"},
         {"R4", "2,2" + nbsp + "kΩ"},

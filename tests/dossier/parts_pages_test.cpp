@@ -1,6 +1,9 @@
 #include "dossier/parts_pages.h"
 
 #include "dossier/dossier_pdf.h"
+#include "dossier/dossier_text.h"
+#include "dossier/parts_list.h"
+#include "dossier/switch_table.h"
 #include "pdf_test_support.h"
 #include "tests/engine/test_circuits.h"
 
@@ -69,6 +72,38 @@ TEST(PartsPages, LongTextsStayInTheirColumnsAcrossPages) {
     }
     EXPECT_GE(continued, 2);
     EXPECT_TRUE(fixedLine);
+}
+
+// A language's decimal separator of two bytes (U+00B7) or three (U+066B)
+// reaches the parts list and the switches table whole: each value and
+// frequency written with a decimal reads back with that separator.
+TEST(PartsPages, ALanguagesSeparatorIsWrittenWhole) {
+    const Schematic kit = test::equaliserKit();
+    for (const std::string separator : {"\xC2\xB7", "\xD9\xAB"}) {
+        DossierRequest request = requestFor(kit);
+        request.decimalSeparator = separator;
+        const std::string pdf = scratchPath("separator.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        const std::string text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
+        const auto shown = [&](const std::string& written) {
+            return text.find(replaceAll(written, "\xC2\xA0", " ")) != std::string::npos;
+        };
+
+        std::vector<std::string> written;
+        for (const auto& row : buildPartsList(kit, request.setup, request.series, {}, separator))
+            written.push_back(row.valueText);
+        for (const auto& row : buildSwitchTable(kit, request.setup, separator))
+            for (const auto& position : row.positions)
+                written.push_back(frequencyText({}, position.frequency, separator));
+        int decimals = 0;
+        for (const auto& value : written) {
+            if (value.find(separator) == std::string::npos) continue;
+            ++decimals;
+            EXPECT_TRUE(shown(value)) << value;
+        }
+        EXPECT_GE(decimals, 10) << separator;
+    }
 }
 
 }  // namespace

@@ -51,17 +51,17 @@ TEST(ResponseChart, PaletteRepeatsAndFadesTowardsWhite) {
 TEST_F(PageTest, FrameLabelsItsLevelAndFrequencyLines) {
     struct Case {
         double centre, halfSpan;
-        char separator;
+        const char* separator;
         std::vector<std::string> levels;  // from the bottom edge up
         bool strongLine;                  // a line at the centre level
     };
     const std::string m = minus;
     const Case cases[] = {
-        {-12.5, 12, ',', {m + "24,5", m + "18,5", m + "12,5", m + "6,5", m + "0,5"}, true},
-        {0, 6, ',', {m + "6", m + "3", "0", "3", "6"}, true},  // 3 dB steps up to 6 dB
-        {0, 7, ',', {m + "7", m + "1", "5"}, false},           // from the bottom edge, not from a multiple of 6
-        {3, 9, '.', {m + "6", "0", "6", "12"}, false},
-        {-0.04, 3, '.', {m + "3.0", "0.0", "3.0"}, true},  // a negative level written as zero has no sign
+        {-12.5, 12, ",", {m + "24,5", m + "18,5", m + "12,5", m + "6,5", m + "0,5"}, true},
+        {0, 6, ",", {m + "6", m + "3", "0", "3", "6"}, true},  // 3 dB steps up to 6 dB
+        {0, 7, ",", {m + "7", m + "1", "5"}, false},           // from the bottom edge, not from a multiple of 6
+        {3, 9, ".", {m + "6", "0", "6", "12"}, false},
+        {-0.04, 3, ".", {m + "3.0", "0.0", "3.0"}, true},  // a negative level written as zero has no sign
     };
     const ChartArea base{90, 120, 595.276 - 146, 150, 0, 0};
     for (const auto& c : cases) {

@@ -76,7 +76,7 @@ TEST_F(PageTest, SnapshotRowsStopAboveTheFooter) {
 TEST_F(PageTest, SnapshotRowsShowRotationsAndSwitchFrequencies) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
     DossierRequest request = requestFor(kit);
-    request.decimalSeparator = '.';
+    request.decimalSeparator = ".";
     request.setup.switches = {2, 2, 4, 5, 1};
     StoredSetting stored = named("ici", 0.25, 0);  // positions 0: the request's switch positions
     stored.knobs[3] = 1.0;
@@ -92,7 +92,7 @@ TEST_F(PageTest, SnapshotRowsShowRotationsAndSwitchFrequencies) {
             row += (row.empty() ? "" : " ") + word.text;
     const vntl::Setup setup = snapshotSetup(kit, request.setup, stored);
     auto F = [&](int slot, int position) {
-        return replaceAll(frequencyText({}, switchPositionFrequency(kit, setup, slot, position), '.'), "\xC2\xA0", " ");
+        return replaceAll(frequencyText({}, switchPositionFrequency(kit, setup, slot, position), "."), "\xC2\xA0", " ");
     };
     EXPECT_EQ(row, "ici 25 % 25 % 25 % 100 % 25 % " + F(0, 2) + " " + F(1, 2) + " " + F(2, 4) + " " + F(3, 5));
 }

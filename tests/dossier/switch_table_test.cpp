@@ -48,7 +48,7 @@ struct SwitchBench {
 TEST(SwitchTable, PositionsThePartsTheyReach) {
     const SwitchBench bench;
     vntl::Setup setup = defaultSetup(bench.schematic);
-    const auto rows = buildSwitchTable(bench.schematic, setup, ',');
+    const auto rows = buildSwitchTable(bench.schematic, setup, ",");
 
     ASSERT_EQ(rows.size(), 2u);  // the dead switch has no row
     EXPECT_EQ(rows[0].slot, 0);
@@ -80,7 +80,7 @@ TEST(SwitchTable, PositionsThePartsTheyReach) {
     for (std::size_t i = 0; i < bench.schematic.components.size(); ++i)
         setup.values[i] = bench.schematic.components[i].value;
     setup.values[4] = 12e3;
-    const auto closed = buildSwitchTable(bench.schematic, setup, ',');
+    const auto closed = buildSwitchTable(bench.schematic, setup, ",");
     ASSERT_EQ(closed.size(), 2u);
     EXPECT_EQ(closed[0].positions[0].parts, "R3 12" + nbsp + "kΩ, C2 47" + nbsp + "nF");
     EXPECT_EQ(closed[0].positions[1].parts, "R1 1" + nbsp + "kΩ, C3 100" + nbsp + "nF");
@@ -95,10 +95,10 @@ TEST(SwitchTable, BuiltinSchematics) {
         SCOPED_TRACE(schematic.id);
         const vntl::Setup setup = defaultSetup(schematic);
         std::set<std::string> listedParts;
-        for (const auto& row : buildPartsList(schematic, setup, SeriesChoice{}, {}, ','))
+        for (const auto& row : buildPartsList(schematic, setup, SeriesChoice{}, {}, ","))
             for (const int c : row.components) listedParts.insert(schematic.components[c].ref);
 
-        for (const auto& row : buildSwitchTable(schematic, setup, ',')) {
+        for (const auto& row : buildSwitchTable(schematic, setup, ",")) {
             const int control = schematic.controlForSwitchSlot(row.slot);
             ASSERT_GE(control, 0);
             const Control& c = schematic.controls[static_cast<std::size_t>(control)];
@@ -125,7 +125,7 @@ TEST(SwitchTable, BuiltinSchematics) {
 // largest first, so every position has a frequency and they rise.
 TEST(SwitchTable, KitFrequenciesRiseWithEveryPosition) {
     const Schematic kit = test::equaliserKit();
-    const auto rows = buildSwitchTable(kit, defaultSetup(kit), ',');
+    const auto rows = buildSwitchTable(kit, defaultSetup(kit), ",");
     const std::pair<const char*, const char*> expected[] = {
         {"J6",
          "C19 1"

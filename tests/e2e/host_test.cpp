@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 
@@ -209,6 +211,41 @@ TEST(HostState, TheOlderFormWithOneSetupDocumentRestores) {
     EXPECT_NE(saved.find("schematic=\"brique-cloche\""), std::string::npos);
     EXPECT_NE(saved.find("&quot;rs&quot;:330.0"), std::string::npos) << "the setup's source is in the session";
     EXPECT_EQ(saved.find(" setup=\""), std::string::npos) << "the older attribute is never written back";
+}
+
+// A session field of the wrong type loses only itself: the schematic shown
+// and its title block come back, memory A in use.
+TEST(HostState, ADamagedSessionFieldLosesOnlyItself) {
+    const std::string session =
+        R"({"current":"brique-cloche","schematics":{"brique-cloche":{"active":0,"titleBlock":{"title":"Banc"}}}})";
+    std::string attribute;
+    for (char c : session) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    const auto dir = scratchFolder("damaged");
+    writeFile(dir / "damaged.state",
+              wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel session=\"" + attribute + "\"/>"));
+    const auto r = runHost(
+        "info", {"--state-in", (dir / "damaged.state").string(), "--state-out", (dir / "saved.state").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto saved = readFile(dir / "saved.state");
+    EXPECT_NE(saved.find("schematic=\"brique-cloche\""), std::string::npos);
+    EXPECT_NE(saved.find("&quot;title&quot;:&quot;Banc&quot;"), std::string::npos);
+    EXPECT_NE(saved.find("&quot;active&quot;:&quot;A&quot;"), std::string::npos);
+}
+
+// A settings file of nothing but opening brackets, which JUCE's reader would
+// follow down until the stack ran out: the plug-in loads on its defaults.
+TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
+    const auto home = scratchFolder("bracket-home");
+    std::filesystem::create_directories(home / ".config" / "Studio Corvath");
+    const auto settings = home / ".config" / "Studio Corvath" / "VNTL.settings";
+    writeFile(settings, std::string(60000, '['));
+    const std::string previous = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    const auto r = runHost("info");
+    setenv("HOME", previous.c_str(), 1);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(field(r.output, "plugin"), "Vantrel");
+    EXPECT_EQ(readFile(settings), std::string(60000, '['));
 }
 
 TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {

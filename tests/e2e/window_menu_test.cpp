@@ -343,6 +343,31 @@ TEST_F(WindowMenu, ASavedProjectOpensAsTheSameSessionInASecondInstance) {
     picture("project-opened", &second);
 }
 
+// Settings that cannot be read are told once, over the first window that
+// shows; the next window keeps quiet, and the file stays as it was.
+TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {
+    const auto file = ui::Prefs::filePath();
+    const auto deep = juce::String::repeatedString("[", 60000);
+    ASSERT_TRUE(file.replaceWithText(deep));
+    auto second = std::make_unique<Instance>();
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = showingWindow<juce::AlertWindow>()) != nullptr; }));
+    EXPECT_EQ(alert->getName(), TextCatalog::instance().text("prefs.errorTitle"));
+    auto* text = findChild<juce::Label>(*alert);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->getText().contains(file.getFullPathName())) << text->getText();
+    EXPECT_NEAR(alert->getScreenBounds().getCentreX(), second->frame->getScreenBounds().getCentreX(), 2);
+    picture("settings-unreadable", second.get());
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
+    second.reset();
+
+    Instance third;
+    pump(300);
+    EXPECT_EQ(showingWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_EQ(file.loadFileAsString(), deep);
+}
+
 // The alert of a failed write names what failed, over the window and in its
 // look; the file that was there stays.
 TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {

@@ -1,6 +1,6 @@
 #include "text_test_support.h"
 
-#include "text/LanguageFiles.h"
+#include "text/UserJson.h"
 
 #include <sys/stat.h>
 
@@ -181,7 +181,7 @@ TEST_F(LanguageFilesTest, HostileFilesArePassedOverWithoutHarm) {
                   languageJson("d2", "[[[{{", "\"sl.title\": \"" + juce::String::repeatedString("[", 500) + "\""));
     // Larger than any language file.
     juce::String huge = languageJson("d3", "Gros", "\"sl.title\": \"x\"");
-    huge += juce::String::repeatedString(" ", static_cast<int>(maxLanguageFileBytes));
+    huge += juce::String::repeatedString(" ", static_cast<int>(maxUserFileBytes));
     writeLanguage("huge.json", huge);
     // A pipe never ends; a device neither.
     ASSERT_EQ(::mkfifo(languages.getChildFile("pipe.json").getFullPathName().toRawUTF8(), 0600), 0);
@@ -209,16 +209,25 @@ TEST_F(LanguageFilesTest, HostileFilesArePassedOverWithoutHarm) {
     EXPECT_EQ(catalog->text("sl.title"), juce::String::repeatedString("[", 500));
 }
 
+// A character beyond U+FFFF escaped as most tools write it reaches the
+// catalogue whole; an escaped half without its pair becomes U+FFFD.
+TEST_F(LanguageFilesTest, EscapedSurrogatePairsAreOneCharacter) {
+    writeLanguage("emoji.json", languageJson("em", "Emoji", R"("sl.title": "Kit \ud83c\udf9b EQ \udf9b")"));
+    const auto catalog = makeCatalog();
+    catalog->setLanguage("em");
+    EXPECT_EQ(catalog->text("sl.title"),
+              "Kit " + juce::String::charToString(0x1F39B) + " EQ " + juce::String::charToString(0xFFFD));
+}
+
 TEST_F(LanguageFilesTest, ReadingStopsAtTheSizeLimit) {
     const juce::File file = languages.getChildFile("limit.json");
     languages.createDirectory();
     const juce::String json = languageJson("d4", "Juste", "");
-    file.replaceWithText(json +
-                         juce::String::repeatedString(" ", static_cast<int>(maxLanguageFileBytes) - json.length()));
-    EXPECT_EQ(file.getSize(), maxLanguageFileBytes);
-    EXPECT_TRUE(readLanguageFileText(file).startsWith(json));
+    file.replaceWithText(json + juce::String::repeatedString(" ", static_cast<int>(maxUserFileBytes) - json.length()));
+    EXPECT_EQ(file.getSize(), maxUserFileBytes);
+    EXPECT_TRUE(readUserFileText(file).startsWith(json));
     file.appendText(" ");
-    EXPECT_TRUE(readLanguageFileText(file).isEmpty());
-    EXPECT_TRUE(readLanguageFileText(languages).isEmpty()) << "a folder reads as nothing";
-    EXPECT_TRUE(readLanguageFileText(languages.getChildFile("missing.json")).isEmpty());
+    EXPECT_TRUE(readUserFileText(file).isEmpty());
+    EXPECT_TRUE(readUserFileText(languages).isEmpty()) << "a folder reads as nothing";
+    EXPECT_TRUE(readUserFileText(languages.getChildFile("missing.json")).isEmpty());
 }

@@ -60,8 +60,10 @@ void SourceLoadBubble::open(double sourceOhms, double loadOhms, juce::Rectangle<
 }
 
 void SourceLoadBubble::updateFromText() {
-    const auto s = vntl::parseResistance(sourceField.getText().toStdString(), 0.0, sourceMax, false);
-    const auto l = vntl::parseResistance(loadField.getText().toStdString(), loadMin, loadMax, true);
+    // The fields open on texts in the language's separator.
+    const std::string separator = decimalSeparatorChar();
+    const auto s = vntl::parseResistance(sourceField.getText().toStdString(), 0.0, sourceMax, false, separator);
+    const auto l = vntl::parseResistance(loadField.getText().toStdString(), loadMin, loadMax, true, separator);
     valid = s.status == vntl::ValueParseStatus::Ok && l.status == vntl::ValueParseStatus::Ok;
 
     // Nothing is reported while an entry is still empty: the user is typing.

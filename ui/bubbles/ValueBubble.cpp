@@ -123,7 +123,8 @@ void ValueBubble::setValueText(double newValue, vntl::Taper newTaper) {
 void ValueBubble::updateFromText() {
     if (schematic == nullptr) return;
     const auto range = vntl::valueRange(kind);
-    const auto read = vntl::parseComponentValue(kind, valueField.getText().toStdString());
+    // The field holds the language's separator when the bubble wrote it.
+    const auto read = vntl::parseComponentValue(kind, valueField.getText().toStdString(), decimalSeparatorChar());
     juce::String error;
     valid = read.status == vntl::ValueParseStatus::Ok;
     if (valid) {
@@ -134,7 +135,7 @@ void ValueBubble::updateFromText() {
     }
 
     if (kind == vntl::ComponentKind::Inductor) {
-        const auto winding = vntl::parseWindingResistance(dcrField.getText().toStdString());
+        const auto winding = vntl::parseWindingResistance(dcrField.getText().toStdString(), decimalSeparatorChar());
         if (winding.status == vntl::ValueParseStatus::Ok) {
             dcr = winding.value;
         } else {
@@ -263,7 +264,7 @@ void ValueBubble::paint(juce::Graphics& g) {
     const auto& catalog = TextCatalog::instance();
     const auto& part = schematic->components[static_cast<size_t>(component)];
     const float width = static_cast<float>(getWidth());
-    const char separator = decimalSeparatorChar();
+    const std::string separator = decimalSeparatorChar();
     const auto left = juce::Justification::centredLeft;
 
     drawBubbleBackground(g, {0.5f, 0.5f, width - 1.0f, static_cast<float>(getHeight()) - 1.0f});

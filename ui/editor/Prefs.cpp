@@ -1,5 +1,7 @@
 #include "ui/editor/Prefs.h"
 
+#include "text/UserJson.h"
+
 #include <cmath>
 #include <limits>
 
@@ -81,10 +83,12 @@ juce::String Prefs::toJson() const {
     return juce::JSON::toString(root);
 }
 
-Prefs Prefs::fromJson(const juce::String& text) {
+Prefs Prefs::fromJson(const juce::String& text, bool* unreadable) {
     Prefs p;
-    const auto root = juce::JSON::parse(text);
+    // The settings file is the user's, like the language files: read as guardedly.
+    const auto root = parseUserJson(text);
     auto* o = root.getDynamicObject();
+    if (unreadable != nullptr) *unreadable = o == nullptr;
     if (o == nullptr) return p;
 
     p.palette = o->getProperty("palette").toString() == "ambre" ? 1 : 0;
@@ -124,10 +128,11 @@ Prefs Prefs::fromJson(const juce::String& text) {
     return p;
 }
 
-Prefs Prefs::load() {
+Prefs Prefs::load(bool* unreadable) {
+    if (unreadable != nullptr) *unreadable = false;
     const auto file = filePath();
     if (!file.existsAsFile()) return {};
-    return fromJson(file.loadFileAsString());
+    return fromJson(readUserFileText(file), unreadable);
 }
 
 bool Prefs::save() const {

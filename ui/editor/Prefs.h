@@ -38,10 +38,15 @@ struct Prefs {
     static juce::File filePath();
 
     juce::String toJson() const;
-    static Prefs fromJson(const juce::String& text);
+    // Read over the defaults, each key on its own. `unreadable`, when given,
+    // tells whether the text was refused as a whole (not a JSON object, or
+    // nested too deep): the defaults then stand.
+    static Prefs fromJson(const juce::String& text, bool* unreadable = nullptr);
 
-    // Defaults when there is no file; never fails, never writes.  // message thread
-    static Prefs load();
+    // Defaults when there is no file or it cannot be read; never fails, never
+    // writes. `unreadable`, when given, tells whether a file was there but
+    // could not be read as settings.  // message thread
+    static Prefs load(bool* unreadable = nullptr);
     // Replaces the file through a temporary file; false when it could not.  // message thread
     bool save() const;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 float zoomFactorFor(int zoomPercent) {
     if (zoomPercent < 100) return 1.0f;
@@ -24,10 +25,17 @@ constexpr int gripSize = 22;
 // parts of a resized window unpainted.
 constexpr std::array<int, 3> repaintDelaysTicks{3, 9, 18};
 
+// Whether an editor of this process has told that the settings could not be read.
+bool unreadableSettingsTold = false;  // message thread
+
 }  // namespace
 
 VantrelEditor::VantrelEditor(VantrelProcessor& owner)
-    : juce::AudioProcessorEditor(owner), processor(owner), prefs(ui::Prefs::load()), topBar(owner) {
+    : juce::AudioProcessorEditor(owner),
+      processor(owner),
+      prefs(ui::Prefs::load(&settingsUnreadable)),
+      topBar(owner),
+      settingsNoticeDue(settingsUnreadable) {
     lookAndFeel.applyPalette();
     frequencyWorker.startThread(juce::Thread::Priority::low);
 
@@ -130,13 +138,20 @@ VantrelEditor::~VantrelEditor() {
     removeMouseListener(&outsideClicks);
     // A preview never outlives its bubble: the sound returns to the applied state.
     if (previewSetup) processor.clearAuditionSetup();
-    if (settingsDirty) prefs.save();
+    if (settingsDirty) saveSettings();
     setLookAndFeel(nullptr);
 }
 
 void VantrelEditor::markSettingsDirty() {
     settingsDirty = true;
     dirtyTicks = 0;
+}
+
+void VantrelEditor::saveSettings() {
+    // Overwriting a file that could not be read would lose what the user may
+    // still mend in it; the settings of this window stay in effect until it closes.
+    if (!settingsUnreadable) prefs.save();
+    settingsDirty = false;
 }
 
 void VantrelEditor::paint(juce::Graphics& g) {
@@ -195,9 +210,14 @@ void VantrelEditor::timerCallback() {
 
     // Written once the settings have been still for about a second, so that
     // dragging the window's edge does not write the file at every step.
-    if (settingsDirty && ++dirtyTicks > saveAfterTicks) {
-        prefs.save();
-        settingsDirty = false;
+    if (settingsDirty && ++dirtyTicks > saveAfterTicks) saveSettings();
+
+    // Over the window, once it shows; the other windows of the process keep quiet.
+    if (settingsNoticeDue && isShowing()) {
+        settingsNoticeDue = false;
+        if (!std::exchange(unreadableSettingsTold, true))
+            showFileError("prefs.errorTitle",
+                          TextCatalog::instance().textWith("prefs.readError", ui::Prefs::filePath().getFullPathName()));
     }
 }
 

@@ -68,6 +68,9 @@ public:
     float zoomFactor() const { return zoomFactorFor(prefs.zoom); }
     // The settings are written 31 ticks after the last call, or at close.
     void markSettingsDirty();
+    // Writes the settings file, unless the one there could not be read: that
+    // one stays as the user left it.
+    void saveSettings();
 
     // --- What the views' callbacks do (EditorCallbacks.cpp) ----------------
     void splitterDragged(float gripCentreY);
@@ -158,6 +161,7 @@ public:
 
     // --- Members, in construction order ------------------------------------
     VantrelProcessor& processor;
+    bool settingsUnreadable = false;  // a settings file was there, refused as a whole
     ui::Prefs prefs;
     ui::VantrelLookAndFeel lookAndFeel;
     ui::TopBar topBar;
@@ -203,6 +207,9 @@ public:
     std::array<float, 2> meterDb{-100.0f, -100.0f};
     bool settingsDirty = false;
     int dirtyTicks = 0;
+    // Whether this editor still has to tell that the settings could not be
+    // read (which is told once per process, over a window that shows).
+    bool settingsNoticeDue = false;
     bool resizing = false;
     bool constructing = true;
     std::array<float, 3> rememberedHeights{};  // of each panel when last closed

@@ -21,11 +21,12 @@ const char* unitFor(vntl::ComponentKind kind) {
     }
 }
 
-// Trailing zeros of a decimal fraction, and a separator left bare, removed.
-juce::String withoutTrailingZeros(juce::String number) {
-    if (!number.containsAnyOf(",.")) return number;
+// Trailing zeros of a number written with decimals, and the separator left
+// bare, removed; whatever character the language separates with.
+juce::String withoutTrailingZeros(juce::String number, int decimals) {
+    if (decimals <= 0) return number;
     while (number.endsWithChar('0')) number = number.dropLastCharacters(1);
-    if (number.endsWithChar(',') || number.endsWithChar('.')) number = number.dropLastCharacters(1);
+    if (!juce::CharacterFunctions::isDigit(number.getLastCharacter())) number = number.dropLastCharacters(1);
     return number;
 }
 
@@ -44,8 +45,9 @@ juce::String formatComponentValue(vntl::ComponentKind kind, double value) {
         ++step;
     }
     const int decimals = scaled >= 100.0 ? 0 : (scaled >= 10.0 ? 1 : 2);
-    return withoutTrailingZeros(catalog.formatNumber(scaled, decimals)) + juce::String::charToString(noBreakSpace) +
-           juce::String::fromUTF8(vntl::prefixLetter(step)) + juce::String::fromUTF8(unitFor(kind));
+    return withoutTrailingZeros(catalog.formatNumber(scaled, decimals), decimals) +
+           juce::String::charToString(noBreakSpace) + juce::String::fromUTF8(vntl::prefixLetter(step)) +
+           juce::String::fromUTF8(unitFor(kind));
 }
 
 juce::String valueErrorText(vntl::ValueParseStatus status, vntl::ComponentKind kind, const vntl::ValueRange& range) {
@@ -70,8 +72,9 @@ juce::String seriesDisplayName(vntl::PreferredSeries series) {
     return vntl::seriesName(series);
 }
 
-char decimalSeparatorChar() {
+std::string decimalSeparatorChar() {
     const juce::String separator = TextCatalog::instance().text("number.decimal");
-    if (separator.isEmpty()) return ',';
-    return static_cast<char>(static_cast<unsigned int>(separator[0]) & 0xffu);
+    if (separator.isEmpty()) return ",";
+    // The character the catalogue's own number texts use: the first.
+    return juce::String::charToString(separator[0]).toStdString();
 }

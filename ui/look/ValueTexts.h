@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 // Engineering form with an SI prefix: "4,7 kΩ", "2,2 µF", "100 mH", with a
 // no-break space before the unit and at most three significant digits.
 // Resistances of every kind (source and load included) take the ohm sign.
@@ -20,5 +22,6 @@ juce::String valueErrorText(vntl::ValueParseStatus status, vntl::ComponentKind k
 // "E24", or the catalogue's words for the usual and free series.
 juce::String seriesDisplayName(vntl::PreferredSeries series);
 
-// The language's decimal separator as the one byte the engine's value texts take.
-char decimalSeparatorChar();
+// The language's decimal separator for the engine's value texts and the
+// dossier: its whole first character as UTF-8 ("," when the language has none).
+std::string decimalSeparatorChar();

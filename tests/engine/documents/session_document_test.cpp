@@ -125,15 +125,7 @@ TEST(Session, Refusals) {
         {"[]", "session illisible"},
         {"{}", "session illisible"},
         {R"({"schematics":[]})", "session illisible"},
-        {R"({"current":5,"schematics":{}})", "[json.exception.type_error.302] type must be string, but is number"},
-        {R"({"schematics":{"brique-passe-bas":{"active":1}}})",
-         "[json.exception.type_error.302] type must be string, but is number"},
-        {R"({"schematics":{"brique-passe-bas":{"view":{"zoom":"2"}}}})",
-         "[json.exception.type_error.302] type must be number, but is string"},
-        {R"({"schematics":{"brique-passe-bas":{"view":{"zoom":2,"x":true}}}})",
-         "[json.exception.type_error.302] type must be number, but is boolean"},
-        {R"({"schematics":{"brique-passe-bas":{"view":{"y":null}}}})",
-         "[json.exception.type_error.302] type must be number, but is null"},
+        {R"({"current":"x","schematics":null})", "session illisible"},
     };
     for (const auto& c : cases) {
         SessionState out;
@@ -177,6 +169,46 @@ TEST(Session, EntriesViewsAndActiveMemory) {
         EXPECT_EQ(view.zoom, v.zoom) << v.object;
         EXPECT_EQ(view.x, v.x) << v.object;
         EXPECT_EQ(view.y, v.y) << v.object;
+    }
+}
+
+// A field of the wrong type reads as its default; the rest of the entry, and
+// every other entry, are read as they are.
+TEST(Session, ADamagedFieldLosesOnlyItself) {
+    const Library library;
+    TitleBlock block;
+    block.title = "Kit";
+    Montage edited = initialMontage(library.lowPass);
+    edited.gain = 6.0;
+    const std::string kept =
+        R"("B":)" + writeMontageText(library.lowPass, edited) + R"(,"titleBlock":)" + writeTitleBlockText(block);
+    struct Case {
+        std::string current, fields;
+        std::string readCurrent;
+        int active;
+        double zoom, x, y;
+    };
+    const Case cases[] = {
+        {R"("brique-passe-bas")", R"("active":0)", "brique-passe-bas", 0, 0, 0, 0},
+        {"null", R"("active":"B")", "", 1, 0, 0, 0},
+        {"5", R"("active":["B"],"view":{"zoom":2,"x":3,"y":4})", "", 0, 2, 3, 4},
+        {"{}", R"("view":{"zoom":"2","x":3,"y":4})", "", 0, 0, 0, 0},
+        {"true", R"("view":{"zoom":2,"x":"3","y":null})", "", 0, 2, 0, 0},
+        {R"("x")", R"("active":"B","view":{"zoom":true,"x":3})", "x", 1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string text = R"({"current":)" + c.current + R"(,"schematics":{"brique-passe-haut":{},)" +
+                                 R"("brique-passe-bas":{)" + c.fields + "," + kept + "}}}";
+        const auto state = readBack(text, library);
+        EXPECT_EQ(state.current, c.readCurrent) << text;
+        ASSERT_EQ(state.sessions.size(), 2u) << text;
+        const auto& session = state.sessions.at("brique-passe-bas");
+        EXPECT_EQ(session.activeMemory, c.active) << text;
+        EXPECT_EQ(session.view.zoom, c.zoom) << text;
+        EXPECT_EQ(session.view.x, c.x) << text;
+        EXPECT_EQ(session.view.y, c.y) << text;
+        expectSameMontage(session.memories[1], edited);
+        EXPECT_EQ(session.titleBlock, block) << text;
     }
 }
 

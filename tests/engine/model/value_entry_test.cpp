@@ -163,6 +163,35 @@ TEST(ParseResistance, SourceLoadAndWindingResistance) {
     EXPECT_EQ(parseWindingResistance("10000.0001").status, S::TooLarge);
 }
 
+// A language's own separator reads back as a point; one that means something
+// else in a value keeps that meaning.
+TEST(ParseComponentValue, TheLanguagesSeparator) {
+    constexpr auto R = ComponentKind::Resistor;
+    constexpr auto L = ComponentKind::Inductor;
+    const std::string middleDot = "\xC2\xB7", arabic = "\xD9\xAB";  // U+00B7, U+066B
+    struct Row {
+        ComponentKind kind;
+        std::string text, separator;
+        ValueParseStatus status;
+        double value;
+    };
+    const Row rows[] = {
+        {L, "4" + middleDot + "7mH", middleDot, S::Ok, 4.7e-3},
+        {L, "4" + arabic + "7\xC2\xA0mH", arabic, S::Ok, 4.7e-3},
+        {L, "4,7mH", arabic, S::Ok, 4.7e-3},  // the comma and the point still are
+        {L, "4" + middleDot + "7mH", "", S::Unreadable, 0},
+        {L, "4" + arabic + "7mH", middleDot, S::Unreadable, 0},
+        {R, "4k7", "k", S::Ok, 4700},
+        {R, "4 k 7", " ", S::Ok, 4700},
+        {R, "-5", "-", S::Unreadable, 0},
+        {R, "47", "7", S::Ok, 47},
+    };
+    for (const auto& r : rows)
+        expectParsed(parseComponentValue(r.kind, r.text, r.separator), r.status, r.value, r.text + " " + r.separator);
+    expectParsed(parseResistance("2" + arabic + "2 k\xCE\xA9", 0, 10000, false, arabic), S::Ok, 2200, "source");
+    expectParsed(parseWindingResistance("4" + middleDot + "7", middleDot), S::Ok, 4.7, "winding");
+}
+
 TEST(NormaliseValueText, ReplacesEveryOccurrence) {
     EXPECT_EQ(normaliseValueText("\xCE\xA9\xE2\x84\xA6"
                                  "4\xC2\xB5\xCE\xBC\xE2\x88\x9E\xC2\xA0"

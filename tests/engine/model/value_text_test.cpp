@@ -29,7 +29,7 @@ TEST(ValueText, ResistorsInRNotation) {
         {0, "0"},        {-47, "0"},     {0.5, "500m"}, {1e9, "1?"},     {1e-13, "100?"},
     };
     const auto resistor = part(ComponentKind::Resistor);
-    for (const auto& c : cases) EXPECT_EQ(valueText(resistor, c.value, Taper::Lin, ','), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(valueText(resistor, c.value, Taper::Lin, ","), c.text) << c.value;
 }
 
 TEST(ValueText, CapacitorsInductorsAndPots) {
@@ -37,43 +37,49 @@ TEST(ValueText, CapacitorsInductorsAndPots) {
         ComponentKind kind;
         double value;
         Taper taper;
-        char separator;
+        const char* separator;
         const char* text;
     };
     constexpr auto C = ComponentKind::Capacitor;
     constexpr auto L = ComponentKind::Inductor;
     constexpr auto P = ComponentKind::Pot;
     const Case cases[] = {
-        {C, 1e-12, Taper::Lin, ',', "1p"},
-        {C, 4.7e-12, Taper::Lin, ',', "4p7"},
-        {C, 470e-12, Taper::Lin, ',', "470p"},
-        {C, 4.7e-9, Taper::Lin, ',', "4n7"},
-        {C, 22e-9, Taper::Lin, ',', "22n"},
-        {C, 100e-9, Taper::Lin, ',', "100n"},
-        {C, 4.7e-6, Taper::Lin, ',',
+        {C, 1e-12, Taper::Lin, ",", "1p"},
+        {C, 4.7e-12, Taper::Lin, ",", "4p7"},
+        {C, 470e-12, Taper::Lin, ",", "470p"},
+        {C, 4.7e-9, Taper::Lin, ",", "4n7"},
+        {C, 22e-9, Taper::Lin, ",", "22n"},
+        {C, 100e-9, Taper::Lin, ",", "100n"},
+        {C, 4.7e-6, Taper::Lin, ",",
          "4\xC2\xB5"
          "7"},
-        {C, 100e-6, Taper::Lin, ',', "100\xC2\xB5"},
-        {C, 1e-3, Taper::Lin, ',', "1m"},
-        {C, 1, Taper::Lin, ',', "1F"},
-        {C, 4.7, Taper::Lin, ',', "4,7F"},
-        {C, 4.7, Taper::Lin, '.', "4.7F"},
-        {L, 1e-6, Taper::Lin, ',', "1\xC2\xB5H"},
-        {L, 4.7e-6, Taper::Lin, ',', "4,7\xC2\xB5H"},
-        {L, 100e-6, Taper::Lin, ',', "100\xC2\xB5H"},
-        {L, 1e-3, Taper::Lin, ',', "1mH"},
-        {L, 4.7e-3, Taper::Lin, ',', "4,7mH"},
-        {L, 4.7e-3, Taper::Lin, '.', "4.7mH"},
-        {L, 0.1, Taper::Lin, ',', "100mH"},
-        {L, 1, Taper::Lin, ',', "1H"},
-        {L, 2.2, Taper::Lin, ',', "2,2H"},
-        {P, 1e4, Taper::Log10A, ',', "10k log"},
-        {P, 1e5, Taper::Lin, ',', "100k lin"},
-        {P, 4700, Taper::RevLog10A, ',', "4k7 revlog"},
-        {P, 470, Taper::Log10A, ',', "470 log"},
-        {P, 1e6, Taper::RevLog10A, '.', "1M revlog"},
-        {P, 4.7, Taper::Lin, '.', "4R7 lin"},
-        {ComponentKind::Switch, 3, Taper::Lin, ',', ""},
+        {C, 100e-6, Taper::Lin, ",", "100\xC2\xB5"},
+        {C, 1e-3, Taper::Lin, ",", "1m"},
+        {C, 1, Taper::Lin, ",", "1F"},
+        {C, 4.7, Taper::Lin, ",", "4,7F"},
+        {C, 4.7, Taper::Lin, ".", "4.7F"},
+        {L, 1e-6, Taper::Lin, ",", "1\xC2\xB5H"},
+        {L, 4.7e-6, Taper::Lin, ",", "4,7\xC2\xB5H"},
+        {L, 100e-6, Taper::Lin, ",", "100\xC2\xB5H"},
+        {L, 1e-3, Taper::Lin, ",", "1mH"},
+        {L, 4.7e-3, Taper::Lin, ",", "4,7mH"},
+        {L, 4.7e-3, Taper::Lin, ".", "4.7mH"},
+        {L, 4.7e-3, Taper::Lin, "\xC2\xB7",
+         "4\xC2\xB7"
+         "7mH"},  // U+00B7 middle dot
+        {C, 2.2, Taper::Lin, "\xD9\xAB",
+         "2\xD9\xAB"
+         "2F"},  // U+066B Arabic decimal separator
+        {L, 0.1, Taper::Lin, ",", "100mH"},
+        {L, 1, Taper::Lin, ",", "1H"},
+        {L, 2.2, Taper::Lin, ",", "2,2H"},
+        {P, 1e4, Taper::Log10A, ",", "10k log"},
+        {P, 1e5, Taper::Lin, ",", "100k lin"},
+        {P, 4700, Taper::RevLog10A, ",", "4k7 revlog"},
+        {P, 470, Taper::Log10A, ",", "470 log"},
+        {P, 1e6, Taper::RevLog10A, ".", "1M revlog"},
+        {P, 4.7, Taper::Lin, ".", "4R7 lin"},
+        {ComponentKind::Switch, 3, Taper::Lin, ",", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(valueText(part(c.kind), c.value, c.taper, c.separator), c.text)
@@ -145,7 +151,8 @@ TEST(TaperWord, Words) {
 }
 
 // Every label of an in-range value reads back, for its kind, to the value it
-// shows (three significant digits), with either decimal separator.
+// shows (three significant digits), with either decimal separator and with a
+// language's own separator of two or three bytes.
 TEST(ValueText, LabelsReadBackToTheirValue) {
     const ComponentKind kinds[] = {ComponentKind::Resistor, ComponentKind::Capacitor, ComponentKind::Inductor,
                                    ComponentKind::Pot};
@@ -154,10 +161,10 @@ TEST(ValueText, LabelsReadBackToTheirValue) {
         const int steps = 997;
         for (int s = 0; s <= steps; ++s) {
             const double value = range.min * std::pow(range.max / range.min, static_cast<double>(s) / steps);
-            for (char separator : {',', '.'}) {
+            for (const std::string separator : {",", ".", "\xC2\xB7", "\xD9\xAB"}) {
                 for (Taper taper : {Taper::Lin, Taper::Log10A, Taper::RevLog10A}) {
                     const std::string text = valueText(part(kind), value, taper, separator);
-                    const auto read = parseComponentValue(kind, text);
+                    const auto read = parseComponentValue(kind, text, separator);
                     ASSERT_EQ(read.status, ValueParseStatus::Ok) << text;
                     EXPECT_NEAR(read.value / value, 1.0, 5.01e-3) << text;
                     EXPECT_EQ(valueText(part(kind), read.value, taper, separator), text);

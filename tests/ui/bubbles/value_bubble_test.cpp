@@ -282,6 +282,35 @@ TEST_F(ValueBubbleTest, MouseHoverPreviewsAndButtonsCloseInOrder) {
     }
 }
 
+// In a language whose decimal separator is a character of two or three
+// bytes, the bubble opens on the part's own value written with it, reads it
+// back, and shows it whole on the line under the field.
+TEST_F(ValueBubbleTest, ALanguagesOwnSeparatorReadsBack) {
+    const auto l1 = static_cast<size_t>(part("L1"));
+    setup.values[l1] = 0.0047;
+    const struct {
+        const char* code;
+        const char* separator;
+    } languages[] = {{"x-middot", "\u00b7"}, {"x-arabic", "\u066b"}};
+    for (const auto& language : languages) {
+        auto& catalog = TextCatalog::instance();
+        const auto separator = u8(language.separator);
+        ASSERT_TRUE(catalog.loadLanguageFile(juce::String("{\"code\": \"") + language.code +
+                                             "\", \"strings\": {\"number.decimal\": \"" + separator + "\"}}"));
+        catalog.setLanguage(language.code);
+        open("L1");
+        EXPECT_EQ(bubble.valueField.getText(), "4" + separator + "7mH");
+        EXPECT_TRUE(bubble.valid) << language.code;
+        EXPECT_EQ(bubble.resultText, "= 4" + separator + u8("7\u00a0mH"));
+        EXPECT_DOUBLE_EQ(bubble.value, 0.0047);
+
+        enter(("2" + separator + "2m").toRawUTF8(), ("4" + separator + "7").toRawUTF8());
+        EXPECT_TRUE(bubble.valid) << language.code;
+        EXPECT_DOUBLE_EQ(bubble.value, 0.0022);
+        EXPECT_DOUBLE_EQ(bubble.dcr, 4.7);
+    }
+}
+
 // A taper button rewrites the field with the same value and the new taper;
 // with an unreadable entry it starts again from the part's value.
 TEST_F(ValueBubbleTest, TaperButtonsRewriteTheField) {

@@ -124,6 +124,26 @@ TEST_F(EditorTest, SettingsAreSavedOnTheThirtyFirstTickAfterTheLastChange) {
     EXPECT_EQ(static_cast<int>(savedSettings()["width"]), 1340);
 }
 
+// A settings file that cannot be read: the editor starts on the defaults,
+// has it told, and never writes over the file, not even at close.
+TEST_F(EditorTest, AnUnreadableSettingsFileIsNeverWrittenOver) {
+    const auto file = ui::Prefs::filePath();
+    const auto deep = juce::String::repeatedString("[", 60000);
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText(deep));
+    {
+        VantrelProcessor second;  // reads the file too
+        VantrelEditor editor(second);
+        EXPECT_EQ(editor.prefs, ui::Prefs{});
+        EXPECT_TRUE(editor.settingsNoticeDue) << "told once the window shows";
+        editor.setSize(1300, 810);
+        tick(editor, 40);
+        EXPECT_FALSE(editor.settingsDirty);
+        editor.setSize(1340, 830);
+    }
+    EXPECT_EQ(file.loadFileAsString(), deep);
+}
+
 TEST_F(EditorTest, ToggleViewOpensPanelsAtTheirRememberedHeights) {
     VantrelEditor editor(processor);
     ASSERT_EQ(editor.getHeight(), 800);

@@ -29,8 +29,39 @@ private:
 };
 
 TEST(Prefs, BadTextGivesTheDefaults) {
-    for (const char* text : {"", "[]", "not json", "{\"zoom\": ", "42"})
-        EXPECT_EQ(Prefs::fromJson(text), Prefs{}) << text;
+    // Nested deep enough to overflow JUCE's recursive reader, which never sees it.
+    const auto deep = juce::String::repeatedString("[", 60000);
+    for (const juce::String& text : {juce::String(), juce::String("[]"), juce::String("not json"),
+                                     juce::String("{\"zoom\": "), juce::String("42"), deep}) {
+        bool unreadable = false;
+        EXPECT_EQ(Prefs::fromJson(text, &unreadable), Prefs{}) << text.substring(0, 20);
+        EXPECT_TRUE(unreadable) << text.substring(0, 20);
+    }
+    bool unreadable = true;
+    EXPECT_EQ(Prefs::fromJson("{\"zoom\": \"x\"}", &unreadable), Prefs{});
+    EXPECT_FALSE(unreadable) << "a bad value loses only its key";
+}
+
+// JUCE writes a character beyond U+FFFF as two escapes; they read back as
+// that one character, and a lone half as U+FFFD.
+TEST(Prefs, EscapedSurrogatesReadAsOneCharacter) {
+    const auto knob = juce::String::charToString(0x1F39B);
+    const auto fffd = juce::String::charToString(0xFFFD);
+    const std::pair<const char*, juce::String> cases[] = {
+        {R"(Kit \ud83c\udf9b EQ)", "Kit " + knob + " EQ"},
+        {R"(\uD83C\uDF9B)", knob},
+        {R"(\ud83c EQ)", fffd + " EQ"},
+        {R"(\udf9b\ud83c)", fffd + fffd},
+        {R"(\ud83c\u0041)", fffd + "A"},
+        {R"(\\ud83c)", "\\ud83c"},  // an escaped backslash, then letters
+    };
+    for (const auto& [escaped, text] : cases)
+        EXPECT_EQ(Prefs::fromJson(juce::String(R"({"user": {"author": ")") + escaped + "\"}}").author, text) << escaped;
+
+    Prefs p;
+    p.company = "Studio " + knob;
+    ASSERT_TRUE(p.toJson().contains("\\ud83c")) << "written as two escapes";
+    EXPECT_EQ(Prefs::fromJson(p.toJson()), p);
 }
 
 TEST(Prefs, EachKeyIsValidatedOnItsOwn) {
@@ -126,6 +157,22 @@ TEST(Prefs, FileLivesUnderTheUserConfigurationFolder) {
     ASSERT_TRUE(p.save());
     EXPECT_EQ(Prefs::load(), p);
     EXPECT_FALSE(Prefs::filePath().loadFileAsString().containsChar('\r'));
+}
+
+// A file the settings cannot be read from gives the defaults, says so, and is
+// left as it is.
+TEST(Prefs, AnUnreadableFileIsToldAndLeftAlone) {
+    ScopedHome home;
+    bool unreadable = true;
+    EXPECT_EQ(Prefs::load(&unreadable), Prefs{});
+    EXPECT_FALSE(unreadable) << "no file is no fault";
+
+    const auto deep = juce::String::repeatedString("[", 60000);
+    ASSERT_TRUE(Prefs::filePath().getParentDirectory().createDirectory());
+    ASSERT_TRUE(Prefs::filePath().replaceWithText(deep));
+    EXPECT_EQ(Prefs::load(&unreadable), Prefs{});
+    EXPECT_TRUE(unreadable);
+    EXPECT_EQ(Prefs::filePath().loadFileAsString(), deep);
 }
 
 TEST(Prefs, AShortWriteNeverReplacesTheSettings) {

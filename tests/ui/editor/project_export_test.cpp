@@ -57,7 +57,7 @@ TEST_F(ProjectExport, TheDossierRequestIsFilledFromTheEditor) {
         EXPECT_EQ(request.texts.size(), dossierTexts().size());
         EXPECT_EQ(request.texts.at("dossier.parts"), TextCatalog::instance().text("dossier.parts").toStdString());
         EXPECT_NE(request.texts.at("dossier.parts"), dossierTexts().at("dossier.parts"));
-        EXPECT_EQ(request.decimalSeparator, '.');
+        EXPECT_EQ(request.decimalSeparator, ".");
         EXPECT_EQ(request.producer, "Vantrel 1.0 (5.9.7)");
         EXPECT_NE(request.logoSvg.find("<svg"), std::string::npos);
         EXPECT_EQ(request.fonts.data.size(), 6u);

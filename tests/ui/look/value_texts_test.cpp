@@ -78,10 +78,10 @@ TEST_F(ValueTexts, ErrorsSeriesNamesAndSeparator) {
     EXPECT_EQ(seriesDisplayName(vntl::PreferredSeries::E24), "E24");
     EXPECT_EQ(seriesDisplayName(vntl::PreferredSeries::Usual), "valeurs usuelles");
     EXPECT_EQ(seriesDisplayName(vntl::PreferredSeries::Free), "libre");
-    EXPECT_EQ(decimalSeparatorChar(), ',');
+    EXPECT_EQ(decimalSeparatorChar(), ",");
     TextCatalog::instance().setLanguage("en");
     EXPECT_EQ(seriesDisplayName(vntl::PreferredSeries::Free), "free");
-    EXPECT_EQ(decimalSeparatorChar(), '.');
+    EXPECT_EQ(decimalSeparatorChar(), ".");
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading the JSON files that come from the user's folders (language files,
+// the settings file) safely: they may be anything, of any size, and JUCE's
+// JSON reader trusts what it is given.
+
+#include <juce_core/juce_core.h>
+
+// A language file is about 15 kB and the settings file 1 kB; anything far
+// larger is not one, and is not read into memory.
+constexpr juce::int64 maxUserFileBytes = 4 * 1024 * 1024;
+
+// JUCE's JSON reader recurses once per nesting level, so a file of many
+// opening brackets could overflow the stack. These files nest two deep.
+constexpr int maxUserJsonDepth = 64;
+
+// The whole text of a regular file (see decodeFileText); empty for a missing
+// file, a folder, a device or pipe, an unreadable or an oversized file.
+juce::String readUserFileText(const juce::File& file);
+
+// The JSON value of a text, or void when it is not JSON or nests deeper than
+// maxUserJsonDepth. A character beyond U+FFFF written as two escapes
+// ("\ud83c\udf9b", as JUCE's own writer and most tools write it) is read as
+// that one character, and an escaped surrogate without its pair as U+FFFD:
+// JUCE's reader would keep each half on its own, which is no valid UTF-8.
+juce::var parseUserJson(const juce::String& text);
