@@ -82,9 +82,10 @@ ChartColour tint(const ChartColour& colour, double strength) {
 }
 
 LineDash curveDash(int index) {
-    // Each readable within the 12 points of a table row's mark.
+    // Solid, dashed, dotted, dash-dot, dash-dot-dot: each shows its whole
+    // period within the 11 points of a table row's mark.
     static constexpr LineDash patterns[] = {
-        {{}, 0}, {{4, 2}, 2}, {{1, 2}, 2}, {{4, 2, 1, 2}, 4}, {{8, 2}, 2}, {{4, 2, 1, 2, 1, 2}, 6},
+        {{}, 0}, {{4, 2}, 2}, {{1, 2}, 2}, {{6, 2, 1, 2}, 4}, {{3, 2, 1, 2, 1, 2}, 6},
     };
     constexpr int count = static_cast<int>(std::size(patterns));
     const int round = index >= 0 ? index / 8 : 0;

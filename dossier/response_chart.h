@@ -63,7 +63,7 @@ ChartColour tint(const ChartColour& colour, double strength);
 
 // The dash of curve `index` of a chart whose curves go round the palette:
 // solid for the first eight, then another pattern for each further eight
-// (six patterns, so 48 curves are told apart by colour and dash).
+// (five patterns, so 40 curves are told apart by colour and dash).
 LineDash curveDash(int index);
 
 // A filled rectangle in a colour, its top measured from the top of the page:
