@@ -43,8 +43,9 @@ TEST(DossierTool, RefusalsNameTheArgumentAndWriteNothing) {
         const ToolRun run = runDossierTool(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
-        for (const char* english : {"usage:", "cannot", "not written", "no logo", "pages ("})
+        for (const char* english : {"usage:", "cannot", "not written", "no logo", "parts"})
             EXPECT_EQ(run.output.find(english), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find(" pages ("), std::string::npos) << "no page list: " << run.output;
         EXPECT_FALSE(std::filesystem::exists(pdf)) << c.arguments;
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder));
