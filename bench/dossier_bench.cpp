@@ -18,7 +18,7 @@ std::string readFile(const std::string& path) {
 
 // The kit's dossier rendered into memory as the editor asks for it: fonts
 // and logo held in memory, a fresh memory with state.range(0) snapshots of
-// different knob rotations, no file written. Goal: under 500 ms with 10.
+// different knob rotations, no file written. Goal: under 300 ms with 10.
 void kitDossierIntoMemory(benchmark::State& state) {
     const vntl::Schematic kit = vntl::test::equaliserKit();
     const vntl::Montage montage = vntl::initialMontage(kit);

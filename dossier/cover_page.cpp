@@ -15,9 +15,12 @@ constexpr double logoGap = 16.0;  // between the logo and the brand lines
 constexpr double titleSize = 26.0;
 constexpr double titleFirstBaseline = 230.0;
 constexpr double titleLeading = 33.0;
+constexpr std::size_t titleMaxLines = 3;  // with the description's 7, the fields end above the footer
 constexpr double descriptionSize = 13.0;
 constexpr double descriptionLeading = 18.0;
-constexpr int descriptionMaxLines = 7;
+constexpr std::size_t descriptionMaxLines = 7;
+constexpr double fieldValueSize = 12.5;
+constexpr std::size_t fieldMaxLines = 2;
 constexpr double fieldsTopAtLeast = 470.0;
 constexpr double fieldRowPitch = 50.0;
 constexpr double fieldLineLeading = 15.0;  // of a field's value lines
@@ -30,13 +33,17 @@ bool finitePath(const LogoPath& logo) {
     });
 }
 
+bool readUsableLogo(const std::string& svg, LogoPath& logo) {
+    return readLogoPath(svg, logo) && logo.height > 0.0 && finitePath(logo) &&
+           std::isfinite(logoHeight / logo.height * logo.width);
+}
+
 // Draws the logo 62 points high with its viewBox's top-left corner 56 points
 // from the page's left and top edges; returns its width, 0 when there is none.
 double drawLogo(PdfPageWriter& writer, const std::string& svg) {
     LogoPath logo;
-    if (!readLogoPath(svg, logo) || !(logo.height > 0.0) || !finitePath(logo)) return 0.0;
+    if (!readUsableLogo(svg, logo) || writer.page == nullptr) return 0.0;
     const double s = logoHeight / logo.height;
-    if (!std::isfinite(s * logo.width) || writer.page == nullptr) return 0.0;
     auto px = [&](double x) { return static_cast<HPDF_REAL>((x + logo.offsetX) * s + margin); };
     auto py = [&](double y) { return static_cast<HPDF_REAL>(writer.height - ((y + logo.offsetY) * s + margin)); };
     HPDF_Page_SetGrayFill(writer.page, 0.0f);
@@ -61,16 +68,38 @@ double drawLogo(PdfPageWriter& writer, const std::string& svg) {
     return logo.width * s;
 }
 
+// The text wrapped within the width on at most `most` lines, the last ending
+// with "…" when lines were left out (blank lines at the end count for none).
+std::vector<std::string> boundedLines(PdfPageWriter& writer, int slot, double size, const std::string& text,
+                                      double width, std::size_t most, bool& cut) {
+    auto lines = writer.wrap(slot, size, text, width);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    cut = lines.size() > most;
+    if (cut) {
+        lines.resize(most);
+        lines.back() = writer.endWithEllipsis(slot, size, lines.back(), width);
+    }
+    return lines;
+}
+
 }  // namespace
+
+bool usableLogo(const std::string& svg) {
+    LogoPath logo;
+    return readUsableLogo(svg, logo);
+}
 
 int coverField(PdfPageWriter& writer, double x, double y, double width, const std::string& label,
                const std::string& value) {
     writer.text(fontJost, 8.5, x, y, label, alignLeft, 0.45, 0.6);
-    const auto lines = writer.wrap(fontJost, 12.5, value.empty() ? emDash : value, width - 12.0);
-    for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
-        writer.text(fontJost, 12.5, x, y + 17.0 + fieldLineLeading * static_cast<double>(i), lines[i], alignLeft, 0.0,
-                    0.0);
-    return std::min(static_cast<int>(lines.size()), 3);
+    const bool blank = value.find_first_not_of(" \t\r\n") == std::string::npos;
+    bool cut = false;
+    const auto lines =
+        boundedLines(writer, fontJost, fieldValueSize, blank ? emDash : value, width - 12.0, fieldMaxLines, cut);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        writer.text(fontJost, fieldValueSize, x, y + 17.0 + fieldLineLeading * static_cast<double>(i), lines[i],
+                    alignLeft, 0.0, 0.0);
+    return cut ? 3 : static_cast<int>(lines.size());
 }
 
 void drawCoverPage(DossierContext& context) {
@@ -89,34 +118,47 @@ void drawCoverPage(DossierContext& context) {
     writer.text(fontJost, 9.0, right, 102.0, request.producer, alignRight, 0.5, 0.0);
     writer.rule(margin, 136.0, right, 136.0, 0.8, 0.0);
 
+    // What the cover cuts for room stands whole on the notes page.
+    const TitleBlock& block = request.titleBlock;
+    const TitleBlockTexts& labels = request.titleBlockTexts;
+    auto keepWhole = [&](bool cut, const std::string& label, const std::string& text) {
+        if (cut) context.coverCuts.push_back({label, text});
+    };
+
+    bool cut = false;
     double y = titleFirstBaseline;
-    for (const auto& line : writer.wrap(fontJostMedium, titleSize, context.titleText, w - 2 * margin)) {
+    for (const auto& line :
+         boundedLines(writer, fontJostMedium, titleSize, context.titleText, w - 2 * margin, titleMaxLines, cut)) {
         writer.text(fontJostMedium, titleSize, margin, y, line, alignLeft, 0.0, 0.0);
         y += titleLeading;
     }
+    keepWhole(cut, labels.labels[0], context.titleText);
     y += 8.0;
-    const auto description = writer.wrap(fontJost, descriptionSize, request.titleBlock.description, w - 2 * margin);
-    for (std::size_t i = 0; i < description.size() && i < descriptionMaxLines; ++i) {
-        writer.text(fontJost, descriptionSize, margin, y, description[i], alignLeft, 0.25, 0.0);
+    for (const auto& line :
+         boundedLines(writer, fontJost, descriptionSize, block.description, w - 2 * margin, descriptionMaxLines, cut)) {
+        writer.text(fontJost, descriptionSize, margin, y, line, alignLeft, 0.25, 0.0);
         y += descriptionLeading;
     }
+    keepWhole(cut, labels.labels[1], block.description);
 
     const double top = std::max(fieldsTopAtLeast, y + 30.0);
     writer.rule(margin, top - 18.0, right, top - 18.0, 0.4, 0.6);
     const double column = (w - 2 * margin) / 2.0;
-    const TitleBlock& block = request.titleBlock;
-    const TitleBlockTexts& labels = request.titleBlockTexts;
-    coverField(writer, margin, top, column, labels.labels[2], block.author);
-    coverField(writer, margin + column, top, column, labels.labels[3], block.company);
-    const int siteLines = coverField(writer, margin, top + fieldRowPitch, 2 * column, labels.labels[4], block.site);
+    auto field = [&](double x, double fieldY, double width, const std::string& label, const std::string& value) {
+        const int lines = coverField(writer, x, fieldY, width, label, value);
+        keepWhole(lines > static_cast<int>(fieldMaxLines), label, value);
+        return lines;
+    };
+    field(margin, top, column, labels.labels[2], block.author);
+    field(margin + column, top, column, labels.labels[3], block.company);
+    const int siteLines = field(margin, top + fieldRowPitch, 2 * column, labels.labels[4], block.site);
     // A site on two lines or more pushes the rows below it down.
     const double row3 = top + 2 * fieldRowPitch + (std::max(siteLines, 1) - 1) * fieldLineLeading;
-    coverField(writer, margin, row3, column, labels.schematicLabel, context.schematic.name);
-    coverField(writer, margin + column, row3, column, labels.labels[5], context.revisionText);
-    coverField(writer, margin, row3 + fieldRowPitch, column, labels.createdLabel, labels.created);
-    coverField(writer, margin + column, row3 + fieldRowPitch, column, labels.revisedLabel, labels.revised);
-    coverField(writer, margin, row3 + 2 * fieldRowPitch, 2 * column, context.text("dossier.sourceLoad"),
-               context.sourceLoadLine);
+    field(margin, row3, column, labels.schematicLabel, context.schematic.name);
+    field(margin + column, row3, column, labels.labels[5], context.revisionText);
+    field(margin, row3 + fieldRowPitch, column, labels.createdLabel, labels.created);
+    field(margin + column, row3 + fieldRowPitch, column, labels.revisedLabel, labels.revised);
+    field(margin, row3 + 2 * fieldRowPitch, 2 * column, context.text("dossier.sourceLoad"), context.sourceLoadLine);
 }
 
 }  // namespace vntl

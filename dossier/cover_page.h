@@ -10,11 +10,19 @@
 
 namespace vntl {
 
+// The page. The title takes at most 3 lines and the description 7, each
+// ending with "…" when cut, so that every field below stays on the page;
+// what was cut is kept in the context's coverCuts for the notes page.
 void drawCoverPage(DossierContext& context);
 
+// A logo text the cover can draw (read by the logo reader, with a height
+// and finite points); any other is left out.
+bool usableLogo(const std::string& svg);
+
 // One title-block field whose label's baseline is y: a small spaced label,
-// and below it the value ("—" when empty) on at most two lines. Returns the
-// value's line count, counted no further than 3.
+// and below it the value ("—" when empty) on at most two lines, the second
+// ending with "…" when more would follow. Returns the value's line count,
+// counted no further than 3 (3: the value was cut).
 int coverField(PdfPageWriter& writer, double x, double y, double width, const std::string& label,
                const std::string& value);
 

@@ -28,6 +28,13 @@ struct DossierContext {
     // swept by the curves pages (a simulation per position, so made once).
     std::vector<SwitchTableRow> switchRows;
     double y = 0.0;  // baseline of the next line on a flowing page, from the top
+    // Texts the cover had to cut for room, with their labels: printed whole
+    // on the notes page, so nothing the user wrote is lost.
+    struct FullText {
+        std::string label;
+        std::string text;
+    };
+    std::vector<FullText> coverCuts;
 
     // The request's text for a dossier key with "%1" and "%2" filled.
     std::string text(const char* key, const std::string& a1 = {}, const std::string& a2 = {}) const;

@@ -41,7 +41,7 @@ struct DossierRequest {
     TitleBlockTexts titleBlockTexts;            // values and labels as shown, dates formatted
     std::vector<StoredSetting> storedSettings;  // the current memory's snapshots
     double gainDb = 0.0;                        // the charts are centred on its negation
-    int chartScaleDb = 12;                      // half-span of every chart; below 3 counts as 3
+    int chartScaleDb = 12;                      // half-span of every chart, held to 3 to 24
     SeriesChoice series;                        // named in the parts list
     std::map<std::string, std::string> texts;   // "dossier.*" texts in the current language
     std::string decimalSeparator = ",";         // one character, UTF-8: "," "." "·" "٫"

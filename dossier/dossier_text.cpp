@@ -16,6 +16,7 @@ constexpr const char* noBreakSpace = "\xC2\xA0";       // U+00A0
 constexpr const char* narrowNoBreak = "\xE2\x80\xAF";  // U+202F
 constexpr const char* capitalOmega = "\xCE\xA9";       // U+03A9
 constexpr const char* ohmSign = "\xE2\x84\xA6";        // U+2126
+constexpr const char* replacement = "\xEF\xBF\xBD";    // U+FFFD
 
 bool usesPlexMono(int slot) {
     return slot == fontPlexMono || slot == fontPlexMonoMedium;
@@ -49,9 +50,58 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+std::string validUtf8(const std::string& text) {
+    std::string valid;
+    valid.reserve(text.size());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead != 0 && lead < 0x80) {
+            valid += text[i++];
+            continue;
+        }
+        // Continuation bytes needed, and the range of the first one, which
+        // rules out overlong forms, surrogates and codes past U+10FFFF.
+        int needed = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t end = i + 1;
+        int found = 0;
+        for (; found < needed && end < n; ++found, ++end) {
+            const auto next = static_cast<unsigned char>(text[end]);
+            if (next < (found == 0 ? low : 0x80) || next > (found == 0 ? high : 0xBF)) break;
+        }
+        if (needed > 0 && found == needed)
+            valid.append(text, i, end - i);
+        else
+            valid += replacement;
+        i = end;
+    }
+    return valid;
+}
+
 std::string fontSafeText(const std::string& text, int slot) {
-    std::string safe =
-        usesPlexMono(slot) ? replaceAll(text, capitalOmega, ohmSign) : replaceAll(text, ohmSign, capitalOmega);
+    std::string safe = validUtf8(text);
+    // libharu's UTF-8 encoder carries 16-bit codes only: a character past
+    // U+FFFF (four bytes) would vanish without a trace.
+    for (std::size_t at = 0; (at = safe.find_first_of("\xF0\xF1\xF2\xF3\xF4", at)) != std::string::npos;)
+        safe.replace(at, 4, replacement);
+    // "\r\n" is one break, so one space.
+    safe = replaceAll(std::move(safe), "\r\n", " ");
+    std::replace_if(
+        safe.begin(), safe.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    safe = usesPlexMono(slot) ? replaceAll(std::move(safe), capitalOmega, ohmSign)
+                              : replaceAll(std::move(safe), ohmSign, capitalOmega);
     return replaceAll(std::move(safe), narrowNoBreak, noBreakSpace);
 }
 

@@ -23,10 +23,20 @@ std::string dossierTextWith(const std::map<std::string, std::string>& texts, con
 // never searched again. An empty `from` leaves the text as it is.
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 
-// The text with the characters a font slot lacks swapped for ones it carries:
-// IBM Plex Mono (slots 2 and 3) has the ohm sign U+2126 but no capital omega
-// U+03A9, the other fonts the reverse; only IBM Plex Mono has the narrow
-// no-break space U+202F, which becomes U+00A0 everywhere.
+// The text as valid UTF-8: every byte sequence that is not a whole UTF-8
+// character (a stray lead or continuation byte, an overlong form, a
+// surrogate, a code past U+10FFFF) and every NUL byte become U+FFFD, one for
+// each maximal bad sequence. libharu would otherwise let a stray lead byte
+// swallow the character after it, and a NUL would end the text for it.
+std::string validUtf8(const std::string& text);
+
+// The text ready for one line of a font slot: valid UTF-8 (validUtf8) with
+// U+FFFD for every character past U+FFFF, which libharu cannot carry; line
+// breaks and tabs, which no font draws, as spaces; and the characters a font
+// slot lacks swapped for ones it carries: IBM Plex Mono (slots 2 and 3) has
+// the ohm sign U+2126 but no capital omega U+03A9, the other fonts the
+// reverse; only IBM Plex Mono has the narrow no-break space U+202F, which
+// becomes U+00A0 everywhere.
 std::string fontSafeText(const std::string& text, int slot);
 
 // Exactly `decimals` digits after the separator, rounded to nearest, C

@@ -16,20 +16,49 @@ constexpr double numberWidth = 22.0;  // the paragraphs' text starts this far ri
 constexpr double textSize = 10.0;
 constexpr double lineHeight = 13.5;
 constexpr double paragraphGap = 7.0;
+constexpr double subheadingSize = 12.0;
+constexpr double subheadingHeight = 20.0;  // from a subheading's baseline to its first line's
+constexpr double bottomRoom = 70.0;        // no baseline comes nearer the bottom edge: the footer's room
 
-// Paragraphs numbered from 1, each wrapped beside its number.
-void drawNumberedParagraphs(PdfPageWriter& writer, const std::vector<std::string>& paragraphs, double& y) {
+// Before lines whose baselines run from y to y + height: when the last would
+// come within 70 points of the bottom edge, the notes continue on a new page
+// under their heading marked as continued.
+void makeRoom(DossierContext& context, double height) {
+    if (context.y + height <= context.writer.height - bottomRoom) return;
+    startPage(context, false, "notes (suite)");
+    context.y = context.writer.heading(context.text("dossier.continued", context.text("dossier.notes")), 56.0);
+}
+
+void drawSubheading(DossierContext& context, const std::string& text) {
+    context.y += 10.0;
+    makeRoom(context, subheadingHeight);  // never alone at the foot of a page
+    context.writer.text(fontCourierBold, subheadingSize, margin, context.y, text, alignLeft, 0.0, 0.0);
+    context.y += subheadingHeight;
+}
+
+// One paragraph's lines from x, each on a page with room for it; an empty
+// paragraph still takes its line.
+void drawLines(DossierContext& context, const std::vector<std::string>& lines, double x) {
+    PdfPageWriter& writer = context.writer;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) makeRoom(context, 0.0);
+        writer.text(fontCourier, textSize, x, context.y, lines[k], alignLeft, 0.0, 0.0);
+        context.y += lineHeight;
+    }
+    if (lines.empty()) context.y += lineHeight;
+    context.y += paragraphGap;
+}
+
+// Paragraphs numbered from 1, each wrapped beside its number, which stays
+// with the paragraph's first line.
+void drawNumberedParagraphs(DossierContext& context, const std::vector<std::string>& paragraphs) {
+    PdfPageWriter& writer = context.writer;
     const double textX = margin + numberWidth;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-        writer.text(fontCourierBold, textSize, margin, y, std::to_string(i + 1) + ".", alignLeft, 0.0, 0.0);
         const auto lines = writer.wrap(fontCourier, textSize, paragraphs[i], writer.width - textX - margin);
-        for (const auto& line : lines) {
-            writer.text(fontCourier, textSize, textX, y, line, alignLeft, 0.0, 0.0);
-            y += lineHeight;
-        }
-        // An empty note still takes its line, so the next number does not print over its own.
-        if (lines.empty()) y += lineHeight;
-        y += paragraphGap;
+        makeRoom(context, 0.0);
+        writer.text(fontCourierBold, textSize, margin, context.y, std::to_string(i + 1) + ".", alignLeft, 0.0, 0.0);
+        drawLines(context, lines, textX);
     }
 }
 
@@ -76,13 +105,17 @@ void drawNotesPage(DossierContext& context) {
         if (end > start) general.push_back(notes.substr(start, end - start));
         start = end + 1;
     }
-    drawNumberedParagraphs(writer, general, y);
+    drawNumberedParagraphs(context, general);
 
     if (!schematic.notes.empty()) {
-        y += 10.0;
-        writer.text(fontCourierBold, 12.0, margin, y, context.text("dossier.notes.schematic"), alignLeft, 0.0, 0.0);
-        y += 20.0;
-        drawNumberedParagraphs(writer, schematic.notes, y);
+        drawSubheading(context, context.text("dossier.notes.schematic"));
+        drawNumberedParagraphs(context, schematic.notes);
+    }
+
+    // The title-block texts the cover had to cut, whole.
+    for (const auto& whole : context.coverCuts) {
+        drawSubheading(context, whole.label);
+        drawLines(context, writer.wrap(fontCourier, textSize, whole.text, writer.width - 2 * margin), margin);
     }
 }
 

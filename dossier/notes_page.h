@@ -2,7 +2,8 @@
 
 // The build notes page ("notes"): the source and load the curves assume, the
 // general notes numbered (the first giving the network's insertion loss at
-// 1 kHz) and the description's own notes.
+// 1 kHz), the description's own notes and the title-block texts the cover
+// could not show whole.
 
 #include "dossier/dossier_context.h"
 
@@ -15,8 +16,9 @@ namespace vntl {
 // simulated.
 std::string insertionLossText(const Schematic& schematic, const Setup& neutral, const std::string& separator);
 
-// The page, always made. It does not break: notes too long for it run past
-// its bottom margin.
+// The page, always made, followed by the texts the cover cut, whole. Notes
+// too long for it continue on "notes (suite)" pages, under the heading
+// marked as continued.
 void drawNotesPage(DossierContext& context);
 
 }  // namespace vntl

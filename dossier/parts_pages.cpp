@@ -109,7 +109,8 @@ void drawPartsList(DossierContext& context) {
         total += quantity;
     }
 
-    writer.text(fontCourier, tableSize, margin, y + 6.0, context.text("dossier.parts.total", std::to_string(total)),
+    writer.text(fontCourier, tableSize, margin, y + 6.0,
+                context.text(total == 1 ? "dossier.parts.totalOne" : "dossier.parts.total", std::to_string(total)),
                 alignLeft, 0.3, 0.0);
     context.result.partCount = total;
     y += 34.0;
@@ -187,7 +188,9 @@ void drawSwitch(DossierContext& context, const SwitchTableRow& row) {
     y += 10.0;
 }
 
+// Nothing at all for a circuit without switches, not even the heading.
 void drawSwitchesTable(DossierContext& context) {
+    if (context.switchRows.empty()) return;
     PdfPageWriter& writer = context.writer;
     makeRoom(context, 80.0);
     double& y = context.y;

@@ -52,6 +52,13 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     HPDF_Page_EndText(writer.page);
 }
 
+// 0 and the end of every UTF-8 character, in order: where a text may be cut.
+std::vector<std::size_t> characterEnds(const std::string& text) {
+    std::vector<std::size_t> ends{0};
+    for (const auto& character : splitUtf8(text)) ends.push_back(ends.back() + character.size());
+    return ends;
+}
+
 enum class FontFileStatus { Loaded, Missing, Unreadable };
 
 // Loads one font file into the document; the file is checked first because
@@ -172,11 +179,11 @@ std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::s
             const auto wordEnd = std::min(text.find_first_of(" \t\r", wordStart), end);
             const std::string word = text.substr(wordStart, wordEnd - wordStart);
             if (line.empty()) {
-                line = word;
+                line = breakWord(slot, size, word, maxWidth, lines);
             } else if (const std::string candidate = line + " " + word;
                        textWidth(slot, size, candidate, 0.0) > maxWidth) {
                 lines.push_back(line);
-                line = word;
+                line = breakWord(slot, size, word, maxWidth, lines);
             } else {
                 line = candidate;
             }
@@ -188,12 +195,34 @@ std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::s
     return lines;
 }
 
+std::string PdfPageWriter::breakWord(int slot, double size, std::string word, double maxWidth,
+                                     std::vector<std::string>& lines) {
+    while (textWidth(slot, size, word, 0.0) > maxWidth) {
+        const auto ends = characterEnds(word);
+        const std::size_t characters = ends.size() - 1;
+        if (characters <= 1) break;  // a single character stands alone whatever its width
+        // A longer start is never narrower: bisection for the longest that
+        // fits, one character at least and one left over at least.
+        std::size_t low = 1;
+        std::size_t high = characters - 1;
+        while (low < high) {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (textWidth(slot, size, word.substr(0, ends[middle]), 0.0) <= maxWidth)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        lines.push_back(word.substr(0, ends[low]));
+        word.erase(0, ends[low]);
+    }
+    return word;
+}
+
 std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth, std::size_t keep) {
     if (text.size() <= keep || textWidth(slot, size, text, 0.0) <= maxWidth) return text;
     // The places the text may be cut: after each whole character short of the
     // end, from the longest start within `keep` bytes on.
-    std::vector<std::size_t> ends{0};
-    for (const auto& character : splitUtf8(text)) ends.push_back(ends.back() + character.size());
+    std::vector<std::size_t> ends = characterEnds(text);
     ends.pop_back();
     const std::size_t shortest =
         static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), keep) - ends.begin()) - 1;
@@ -213,6 +242,12 @@ std::string PdfPageWriter::fitText(int slot, double size, const std::string& tex
             high = middle;
     }
     return low > shortest ? shortened(ends[low - 1]) : text.substr(0, ends[shortest]);
+}
+
+std::string PdfPageWriter::endWithEllipsis(int slot, double size, const std::string& line, double maxWidth) {
+    std::string marked = line;
+    marked.erase(marked.find_last_not_of(' ') + 1);  // "mot…", not "mot …"
+    return fitText(slot, size, marked + "\xE2\x80\xA6", maxWidth);
 }
 
 double PdfPageWriter::heading(const std::string& title, double y) {

@@ -18,6 +18,7 @@
 namespace vntl {
 
 struct ChartArea;
+struct LineDash;
 struct ResponseCurve;
 
 // Text alignment about the x given to PdfPageWriter::text.
@@ -75,9 +76,16 @@ struct PdfPageWriter {
     double textWidth(int slot, double size, const std::string& text, double spacing);
 
     // The lines of a paragraph: cut at every "\n" (a final one adds no line),
-    // filled word by word within maxWidth. A word wider than maxWidth stands
-    // alone on its line, never split.
+    // filled word by word within maxWidth. A word wider than maxWidth is
+    // broken between characters, as many on each line as fit (one at least).
     std::vector<std::string> wrap(int slot, double size, const std::string& text, double maxWidth);
+    // A word placed at the start of a line: the lines it fills when wider than
+    // maxWidth are appended to `lines`; returns the rest, which fits.
+    std::string breakWord(int slot, double size, std::string word, double maxWidth, std::vector<std::string>& lines);
+
+    // The line marked as followed by more than is shown: it ends with "…"
+    // (U+2026), shortened between whole characters when the "…" needs the room.
+    std::string endWithEllipsis(int slot, double size, const std::string& line, double maxWidth);
 
     // The text, or its longest start that fits the width followed by "…"
     // (U+2026), cut between whole UTF-8 characters and with no blank before
@@ -96,8 +104,9 @@ struct PdfPageWriter {
     // frame; drawn before its curves (response_chart.cpp).
     void chartFrame(const ChartArea& area, const std::string& decimalSeparator,
                     const std::map<std::string, std::string>& texts);
-    // One response curve clipped to the chart; nothing for a failed computation.
-    void curve(const ChartArea& area, const ResponseCurve& curve, const double rgb[3], double lineWidth);
+    // One response curve clipped to the chart, solid or dashed; nothing for a failed computation.
+    void curve(const ChartArea& area, const ResponseCurve& curve, const double rgb[3], double lineWidth,
+               const LineDash* dash = nullptr);
 };
 
 // A grey or colour component held to 0..1, the only range the library

@@ -46,8 +46,12 @@ HPDF_REAL real(double value) {
 }  // namespace
 
 ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height) {
-    return {
-        90.0, top, pageWidth - 146.0, height, -request.gainDb, static_cast<double>(std::max(request.chartScaleDb, 3))};
+    return {90.0,
+            top,
+            pageWidth - 146.0,
+            height,
+            -request.gainDb,
+            static_cast<double>(std::clamp(request.chartScaleDb, chartScaleLeastDb, chartScaleMostDb))};
 }
 
 double chartX(const ChartArea& area, double hz) {
@@ -75,6 +79,44 @@ ChartColour tint(const ChartColour& colour, double strength) {
     ChartColour faded;
     for (std::size_t i = 0; i < faded.size(); ++i) faded[i] = 1.0 - (1.0 - colour[i]) * strength;
     return faded;
+}
+
+LineDash curveDash(int index) {
+    // Solid, dashed, dotted, dash-dot, dash-dot-dot: each shows its whole
+    // period within the 11 points of a table row's mark.
+    static constexpr LineDash patterns[] = {
+        {{}, 0}, {{4, 2}, 2}, {{1, 2}, 2}, {{6, 2, 1, 2}, 4}, {{3, 2, 1, 2, 1, 2}, 6},
+    };
+    constexpr int count = static_cast<int>(std::size(patterns));
+    const int round = index >= 0 ? index / 8 : 0;
+    return patterns[round % count];
+}
+
+namespace {
+
+// A stroke's colour, width and dash set inside a saved graphics state: butt
+// ends, so that dashes keep their lengths.
+void setStroke(HPDF_Page page, const ChartColour& colour, double lineWidth, const LineDash& dash) {
+    HPDF_Page_SetLineWidth(page, real(std::min(lineWidth, static_cast<double>(HPDF_MAX_LINEWIDTH))));
+    HPDF_Page_SetRGBStroke(page, colourFraction(colour[0]), colourFraction(colour[1]), colourFraction(colour[2]));
+    if (dash.count == 0) return;
+    HPDF_Page_SetLineCap(page, HPDF_BUTT_END);
+    HPDF_Page_SetDash(page, dash.lengths.data(), dash.count, 0);
+}
+
+}  // namespace
+
+void strokeSample(PdfPageWriter& writer, double x, double y, double length, const ChartColour& colour, double lineWidth,
+                  const LineDash& dash) {
+    if (writer.page == nullptr || !std::isfinite(x) || !std::isfinite(y) || !(length > 0.0) || !std::isfinite(length) ||
+        !(lineWidth > 0.0))
+        return;
+    HPDF_Page_GSave(writer.page);
+    setStroke(writer.page, colour, lineWidth, dash);
+    HPDF_Page_MoveTo(writer.page, real(x), real(writer.height - y));
+    HPDF_Page_LineTo(writer.page, real(x + length), real(writer.height - y));
+    HPDF_Page_Stroke(writer.page);
+    HPDF_Page_GRestore(writer.page);
 }
 
 void fillSwatch(PdfPageWriter& writer, double x, double top, double width, double height, const ChartColour& colour) {
@@ -123,7 +165,8 @@ void PdfPageWriter::chartFrame(const ChartArea& area, const std::string& decimal
     HPDF_Page_Stroke(page);
 }
 
-void PdfPageWriter::curve(const ChartArea& area, const ResponseCurve& response, const double rgb[3], double lineWidth) {
+void PdfPageWriter::curve(const ChartArea& area, const ResponseCurve& response, const double rgb[3], double lineWidth,
+                          const LineDash* dash) {
     if (page == nullptr || !response.ok || !usableArea(area) || !(lineWidth > 0.0)) return;
     const double bottom = area.top + area.height;
     const std::size_t count = std::min(response.frequencies.size(), response.magnitudeDb.size());
@@ -132,8 +175,7 @@ void PdfPageWriter::curve(const ChartArea& area, const ResponseCurve& response, 
     HPDF_Page_Rectangle(page, real(area.x), real(height - bottom), real(area.width), real(area.height));
     HPDF_Page_Clip(page);
     HPDF_Page_EndPath(page);
-    HPDF_Page_SetLineWidth(page, real(std::min(lineWidth, static_cast<double>(HPDF_MAX_LINEWIDTH))));
-    HPDF_Page_SetRGBStroke(page, colourFraction(rgb[0]), colourFraction(rgb[1]), colourFraction(rgb[2]));
+    setStroke(page, {rgb[0], rgb[1], rgb[2]}, lineWidth, dash != nullptr ? *dash : LineDash{});
 
     bool started = false;
     for (std::size_t i = 0; i < count; ++i) {

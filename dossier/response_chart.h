@@ -29,10 +29,22 @@ using ChartColour = std::array<double, 3>;  // red, green, blue fractions
 
 constexpr double chartLowestHz = 20.0;
 constexpr double chartHighestHz = 20000.0;
+// The half-spans a chart takes: the request's chartScaleDb held to these, the
+// largest being the editor's own largest scale (beyond it the grid would
+// draw a rule per 6 dB by the million).
+constexpr int chartScaleLeastDb = 3;
+constexpr int chartScaleMostDb = 24;
+
+// A dash pattern in whole points, as the library takes it: on, off, on, off
+// …; no lengths for a solid line.
+struct LineDash {
+    std::array<unsigned short, 6> lengths{};
+    unsigned count = 0;
+};
 
 // The chart of a dossier page: from x 90 to 56 points from the right edge,
 // centred on the negated output gain (the network's own level where the
-// plug-in's gain compensates it), at least 3 dB either side.
+// plug-in's gain compensates it), chartScaleDb either side held to 3 to 24 dB.
 ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height);
 
 // Horizontal position of a frequency in Hz.
@@ -49,8 +61,18 @@ ChartColour chartColour(int index);
 // The colour faded towards white: strength 1 is the colour, 0 is white.
 ChartColour tint(const ChartColour& colour, double strength);
 
+// The dash of curve `index` of a chart whose curves go round the palette:
+// solid for the first eight, then another pattern for each further eight
+// (five patterns, so 40 curves are told apart by colour and dash).
+LineDash curveDash(int index);
+
 // A filled rectangle in a colour, its top measured from the top of the page:
-// the legend's and the snapshot table's colour marks.
+// the legend's colour marks.
 void fillSwatch(PdfPageWriter& writer, double x, double top, double width, double height, const ChartColour& colour);
+
+// A short horizontal stroke from x, y (from the top of the page) in a curve's
+// colour and dash: a table row's mark of its curve.
+void strokeSample(PdfPageWriter& writer, double x, double y, double length, const ChartColour& colour, double lineWidth,
+                  const LineDash& dash);
 
 }  // namespace vntl

@@ -20,7 +20,13 @@ constexpr double nameColumnEnd = 156.0;  // the controls' columns start here
 constexpr double nameX = 70.0;           // after the colour mark
 constexpr double cellSize = 8.0;
 constexpr double rowHeight = 13.0;
-constexpr double bottomLimit = 70.0;  // rows stop above the footer
+constexpr double bottomLimit = 70.0;  // no row nearer the bottom edge: the footer's room
+constexpr double curveWidth = 1.0;
+// A row's mark of its curve: a stroke in the curve's colour and dash, long
+// enough to show a whole dash pattern, before the name.
+constexpr double sampleLength = 11.0;
+constexpr double sampleWidth = 1.6;
+constexpr double continuedHeaderGap = 4.0;  // below a continuation page's heading
 // Texts keep about one character clear of the next column, which starts right
 // after; with many controls a column holds "1,1 kHz" but not "12,3 kHz".
 constexpr double gutter = 4.0;
@@ -72,9 +78,11 @@ void drawSnapshotsPage(DossierContext& context) {
     std::vector<Setup> setups;
     setups.reserve(request.storedSettings.size());
     for (std::size_t m = 0; m < request.storedSettings.size(); ++m) {
+        const int index = static_cast<int>(m);
         setups.push_back(snapshotSetup(schematic, context.setup, request.storedSettings[m]));
-        writer.curve(area, responseCurve(schematic, setups.back(), responseGrid()),
-                     chartColour(static_cast<int>(m)).data(), 1.0);
+        const LineDash dash = curveDash(index);
+        writer.curve(area, responseCurve(schematic, setups.back(), responseGrid()), chartColour(index).data(),
+                     curveWidth, &dash);
         ++result.curveCount;
     }
 
@@ -90,23 +98,33 @@ void drawSnapshotsPage(DossierContext& context) {
     for (std::size_t j = 0; j < controls.size(); ++j)
         columns.push_back({controls[j], nameColumnEnd + static_cast<double>(j) * columnWidth});
 
-    const double B = area.top + chartHeight + 34.0;
-    writer.text(
-        fontCourierBold, 8.0, margin, B + 10.0,
-        writer.fitText(fontCourierBold, 8.0, context.text("dossier.settings.name"), nameColumnEnd - margin - gutter),
-        alignLeft, 0.0, 0.0);
-    for (const auto& column : columns) {
-        writer.text(fontCourier, 6.5, column.x, B, writer.fitText(fontCourier, 6.5, column.control->section, room),
-                    alignLeft, 0.45, 0.0);
-        writer.text(fontCourierBold, 7.5, column.x, B + 10.0,
-                    writer.fitText(fontCourierBold, 7.5, column.control->label, room), alignLeft, 0.0, 0.0);
-    }
-    writer.rule(margin, B + 14.0, W - margin, B + 14.0, 0.5, 0.0);
+    // The table's header, with B its first baseline; returns the first row's baseline.
+    auto header = [&](double B) {
+        writer.text(fontCourierBold, 8.0, margin, B + 10.0,
+                    writer.fitText(fontCourierBold, 8.0, context.text("dossier.settings.name"),
+                                   nameColumnEnd - margin - gutter),
+                    alignLeft, 0.0, 0.0);
+        for (const auto& column : columns) {
+            writer.text(fontCourier, 6.5, column.x, B, writer.fitText(fontCourier, 6.5, column.control->section, room),
+                        alignLeft, 0.45, 0.0);
+            writer.text(fontCourierBold, 7.5, column.x, B + 10.0,
+                        writer.fitText(fontCourierBold, 7.5, column.control->label, room), alignLeft, 0.0, 0.0);
+        }
+        writer.rule(margin, B + 14.0, W - margin, B + 14.0, 0.5, 0.0);
+        return B + 25.0;
+    };
 
-    y = B + 25.0;
-    for (std::size_t m = 0; m < request.storedSettings.size() && y < H - bottomLimit; ++m, y += rowHeight) {
+    y = header(area.top + chartHeight + 34.0);
+    for (std::size_t m = 0; m < request.storedSettings.size(); ++m, y += rowHeight) {
+        // Every snapshot gets its row: the table continues on further pages.
+        if (y >= H - bottomLimit) {
+            startPage(context, false, "reglages (suite)");
+            y = header(writer.heading(context.text("dossier.continued", context.text("dossier.settings")), 56.0) +
+                       continuedHeaderGap);
+        }
         const StoredSetting& snapshot = request.storedSettings[m];
-        fillSwatch(writer, margin, y - 7.0, 9.0, 3.0, chartColour(static_cast<int>(m)));
+        const int index = static_cast<int>(m);
+        strokeSample(writer, margin, y - 3.0, sampleLength, chartColour(index), sampleWidth, curveDash(index));
         writer.text(fontCourier, captionSize, nameX, y,
                     writer.fitText(fontCourier, captionSize, snapshot.name, nameColumnEnd - nameX - gutter), alignLeft,
                     0.0, 0.0);

@@ -13,8 +13,10 @@ namespace vntl {
 Setup snapshotSetup(const Schematic& schematic, const Setup& base, const StoredSetting& snapshot);
 
 // The page, made only when the request has stored settings; counts its chart
-// and curves. Table rows that would reach the footer are left out: the page
-// does not continue.
+// and curves. Each snapshot's row starts with a mark of its curve (colour,
+// and dash once the colours go round); rows that would reach the footer
+// continue on "reglages (suite)" pages, under the heading marked as
+// continued and the table's header.
 void drawSnapshotsPage(DossierContext& context);
 
 }  // namespace vntl

@@ -40,13 +40,32 @@ void addFieldZone(DisplayList& list, int field, double x0, double ya, double x1,
     zone.box = {x0 + zoneInset, ya + zoneInset, x1 - zoneInset, yb - zoneInset};
 }
 
+bool isLineBreak(const std::string& character) {
+    return character == "\n" || character == "\r";
+}
+
+// Where the line break at `at` ends: "\r\n" is one break.
+size_t afterLineBreak(const std::vector<std::string>& chars, size_t at) {
+    return chars[at] == "\r" && at + 1 < chars.size() && chars[at + 1] == "\n" ? at + 2 : at + 1;
+}
+
+// The value up to its first line break, with "…" when more than blanks follows it.
+std::string firstLine(const std::string& value, bool& more) {
+    const size_t end = value.find_first_of("\r\n");
+    more = end != std::string::npos && value.find_first_not_of(" \r\n", end) != std::string::npos;
+    return end == std::string::npos ? value : value.substr(0, end) + (more ? ellipsis : std::string());
+}
+
 // A cell of one line of text; field -1 for the schematic name, which is no field.
+// A line break ends what the cell shows.
 void addCell(DisplayList& list, double x0, double x1, double ya, double yb, const std::string& label,
              const std::string& value, double size, int field) {
     const double yc = (ya + yb) / 2;
     const double start = addCaption(list, x0, x1, yc, label);
+    bool more = false;
     bool cut = false;
-    const std::string fitted = fitText(value, size, x1 - cellMargin - start, cut);
+    const std::string fitted = fitText(firstLine(value, more), size, x1 - cellMargin - start, cut);
+    cut = cut || more;
     if (!fitted.empty()) list.addText(DisplayItemStyle::TitleBlockValue, fitted, size, {start, yc}, -1, -1);
     if (field < 0) return;
     list.titleBlockTexts[static_cast<size_t>(field)] = value;
@@ -164,8 +183,11 @@ std::vector<std::string> wrapText(const std::string& text, int maxChars, int max
     while (i < count && static_cast<int>(lines.size()) < maxLines) {
         skipSpaces();
         if (i >= count) break;
-        size_t end = std::min(i + width, count);
-        if (end < count) {
+        // The text's own line ends at its next line break.
+        size_t lineEnd = i;
+        while (lineEnd < count && !isLineBreak(chars[lineEnd])) ++lineEnd;
+        size_t end = std::min(i + width, lineEnd);
+        if (end < lineEnd) {
             // The character just past the window may be the space to break at.
             for (size_t k = end; k > i; --k) {
                 if (chars[k] == " ") {
@@ -177,9 +199,10 @@ std::vector<std::string> wrapText(const std::string& text, int maxChars, int max
         std::string line;
         for (size_t k = i; k < end; ++k) line += chars[k];
         lines.push_back(line);
-        i = end;
+        i = end < count && isLineBreak(chars[end]) ? afterLineBreak(chars, end) : end;
     }
-    skipSpaces();
+    // Blanks and line breaks left at the end are nothing cut.
+    while (i < count && (chars[i] == " " || isLineBreak(chars[i]))) ++i;
     if (i < count && !lines.empty()) {
         truncated = true;
         auto last = splitUtf8(lines.back());

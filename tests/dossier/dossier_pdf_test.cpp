@@ -4,9 +4,9 @@
 #include "dossier/dossier_context.h"
 #include "dossier/notes_page.h"
 #include "dossier/page_footer.h"
+#include "dossier_page_support.h"
 #include "engine/documents/montage.h"
 #include "engine/model/builtin_schematics.h"
-#include "pdf_test_support.h"
 #include "tests/engine/test_circuits.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +118,10 @@ TEST(DossierPdf, EveryBuiltinReadsBackFromOutside) {
         for (const char* cover : {"VANTREL", "CORVATH", "Dossier technique"})
             EXPECT_NE(pageTexts[0].find(cover), std::string::npos) << cover;
         EXPECT_NE(pageTexts[0].find(schematic.name), std::string::npos) << schematic.name;
-        for (const char* heading : {"Liste des composants", "Repères", "Qté", "Valeur", "Série", "Les sélecteurs"})
+        for (const char* heading : {"Liste des composants", "Repères", "Qté", "Valeur", "Série"})
             EXPECT_NE(pageTexts[2].find(heading), std::string::npos) << heading;
+        // The switches' heading only over switches.
+        EXPECT_EQ(text.find("Les sélecteurs") != std::string::npos, result.switchRowCount > 0);
         for (std::size_t page = 0; page < pages; ++page) {
             const std::string footer = "page " + std::to_string(page + 1) + " / " + std::to_string(pages);
             EXPECT_NE(pageTexts[page].find(footer), std::string::npos) << footer;
@@ -166,6 +168,119 @@ TEST(DossierPdf, SnapshotsAndNotesCloseTheDossier) {
             EXPECT_NE(notes.find("Notes du schéma 1. Câbler la masse"), std::string::npos);
         }
         for (const auto& name : c.snapshots) EXPECT_NE(settings.find(" " + name + " "), std::string::npos) << name;
+    }
+}
+
+// What a reader gets of long texts: every word inside its page and clear of
+// the footer, every page counted in every footer, nothing the user wrote
+// lost. The cover breaks words too long for a line, bounds the title and the
+// description and marks a cut with "…"; whatever it cut stands whole on the
+// notes page; notes too many for one page continue under their heading
+// marked as continued; a line break in the description starts a new line in
+// the cartouche.
+TEST(DossierPdf, LongTextsStayOnTheirPagesAndNothingIsLost) {
+    Schematic kit = test::equaliserKit();
+    for (int i = 1; i <= 25; ++i) {
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "Note-%02d : câbler la masse en étoile, au plus court, et garder les liaisons d'entrée loin "
+                      "des selfs.",
+                      i);
+        kit.notes.push_back(note);
+    }
+    const std::string word54 = "Égaliseurpassifàtroisbandesdecorrectionpourlestudioxyz";
+    const std::string address = "https://www.exemple.fr/documentation/montages/" + std::string(90, 'q') + "/fin";
+    std::string description;
+    for (int i = 1; i <= 12; ++i)
+        description += "Ligne-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " de la description.\n";
+    description += "Fin-de-la-description.";
+    std::string longTitle;
+    while (longTitle.size() < 799) longTitle += "Abcdefghij ";
+    longTitle += "Dernier-mot";
+
+    struct Case {
+        std::string title;
+        std::string site;
+        std::string description;
+    };
+    const Case cases[] = {{word54, address, description}, {longTitle, "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.substr(0, 20));
+        DossierRequest request = requestFor(kit);
+        request.titleBlock.title = c.title;
+        request.titleBlock.site = c.site;
+        request.titleBlock.description = c.description;
+        request.titleBlockTexts.values = {c.title, c.description, "", "", c.site, ""};
+        const std::string pdf = scratchPath("long-texts.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        const auto check = runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf));
+        EXPECT_EQ(check.status, 0) << check.output;
+        const auto pages = pdfWords(pdf);
+        ASSERT_EQ(pages.size(), result.sections.size());
+
+        std::string notes;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const PdfPageWords& page = pages[p];
+            SCOPED_TRACE("page " + std::to_string(p + 1) + ", " + result.sections[p]);
+            const std::string footer = "page " + std::to_string(p + 1) + " / " + std::to_string(pages.size());
+            EXPECT_NE(pageText(page.words).find(footer), std::string::npos);
+            std::vector<PdfWord> body;  // above the footer's rule
+            for (const auto& word : page.words) {
+                EXPECT_GE(word.xMin, 0) << word.text;
+                EXPECT_LE(word.xMax, page.width) << word.text;
+                if (word.yMin > page.height - 31) continue;
+                body.push_back(word);
+                EXPECT_LE(word.yMax, page.height - 40) << word.text;
+                if (p == 0) {
+                    EXPECT_LE(word.xMax, page.width - 56 + 0.5) << word.text;
+                }
+            }
+            const std::string text = pageText(body);
+            if (result.sections[p].rfind("notes", 0) == 0) notes += text + " ";
+            if (result.sections[p] == "notes (suite)") {
+                EXPECT_EQ(text.rfind("Notes de montage (suite) ", 0), 0u) << text;
+            }
+        }
+
+        const std::string cover = pageText(pages[0].words);
+        std::string joined;  // the cover's words without their blanks: a broken word is whole again
+        for (const auto& word : pages[0].words) joined += word.text;
+        std::string titleJoined = c.title.substr(0, 60);
+        titleJoined.erase(std::remove(titleJoined.begin(), titleJoined.end(), ' '), titleJoined.end());
+        EXPECT_NE(joined.find(titleJoined), std::string::npos) << cover;
+        EXPECT_NE(cover.find("Source et charge prévues source "), std::string::npos) << cover;
+        EXPECT_NE(cover.find("Schéma de départ"), std::string::npos) << cover;
+        if (c.title == longTitle) {
+            // Three lines of title, the last marked as cut; the whole title on the notes page.
+            EXPECT_NE(cover.find("…"), std::string::npos) << cover;
+            EXPECT_EQ(cover.find("Dernier-mot"), std::string::npos);
+            EXPECT_NE(notes.find("Titre Abcdefghij"), std::string::npos) << notes;
+            EXPECT_NE(notes.find("Dernier-mot"), std::string::npos) << notes;
+            continue;
+        }
+        EXPECT_NE(joined.find(address), std::string::npos) << cover;
+        // Seven lines of the description, the seventh marked as cut; the
+        // description whole on the notes page, once.
+        EXPECT_NE(cover.find("Ligne-07 de la description.…"), std::string::npos) << cover;
+        EXPECT_EQ(cover.find("Ligne-08"), std::string::npos) << cover;
+        EXPECT_NE(notes.find("Description Ligne-01 de la description. Ligne-02"), std::string::npos) << notes;
+        EXPECT_NE(notes.find("Ligne-12 de la description. Fin-de-la-description."), std::string::npos) << notes;
+        EXPECT_EQ(notes.find(word54), std::string::npos) << "the title was not cut";
+        EXPECT_GE(std::count(result.sections.begin(), result.sections.end(), "notes (suite)"), 1);
+        for (int i = 1; i <= 25; ++i) {
+            char note[16];
+            std::snprintf(note, sizeof note, "Note-%02d", i);
+            const auto at = notes.find(note);
+            EXPECT_NE(at, std::string::npos) << note;
+            EXPECT_EQ(notes.find(note, at + 1), std::string::npos) << note << " twice";
+        }
+        // The cartouche: the description's two first lines, one under the other.
+        const PdfWord first = pages[1].find("Ligne-01");
+        const PdfWord second = pages[1].find("Ligne-02");
+        EXPECT_NEAR(second.xMin, first.xMin, 0.5);
+        EXPECT_GT(second.yMin, first.yMax - 1);
+        EXPECT_LT(second.yMin, first.yMax + (first.yMax - first.yMin));
     }
 }
 

@@ -118,8 +118,32 @@ TEST(DossierText, FontSafeCharacters) {
         {"10 kΩ", fontJost, "10 kΩ"},
         {"4,7\xE2\x80\xAFkΩ", fontCourierBold, "4,7\xC2\xA0kΩ"},  // narrow no-break space in every slot
         {"4,7\xE2\x80\xAF\xCE\xA9", fontPlexMono, "4,7\xC2\xA0\xE2\x84\xA6"},
+        {"un\r\ndeux\ttrois\nquatre\rcinq", fontCourier, "un deux trois quatre cinq"},  // no font draws these
+        {"Kit \xC3 EQ", fontJost, "Kit \xEF\xBF\xBD EQ"},                               // made valid first
+        {"a\xF0\x9F\x8E\x9B\xC3\xA9", fontCourier, "a\xEF\xBF\xBD\xC3\xA9"},            // past U+FFFF: U+FFFD
     };
     for (const auto& c : cases) EXPECT_EQ(fontSafeText(c.text, c.slot), c.safe) << c.text << " in slot " << c.slot;
+}
+
+// One U+FFFD for each maximal run that cannot start or continue a character;
+// whatever follows it is kept.
+TEST(DossierText, InvalidUtf8BecomesReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Kit \xC3 EQ", "Kit " + r + " EQ"},  // a stray lead byte no longer swallows the blank
+        {"Kit \xC3", "Kit " + r},
+        {"a\xE2\x82z", "a" + r + "z"},                        // a character cut short: one
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},           // "été" stays
+        {"\xF0\x9F\x8E\x9B", "\xF0\x9F\x8E\x9B"},             // four bytes, past the first plane, stays
+        {"\xE2\x82\xAC\x80", "\xE2\x82\xAC" + r},             // a stray continuation byte
+        {"\xC0\xAF", r + r},                                  // an overlong form
+        {"\xED\xA0\xBC\xED\xBE\x9B", r + r + r + r + r + r},  // a surrogate pair in three bytes each
+        {"\xF4\x90\x80\x80", r + r + r + r},                  // past U+10FFFF
+        {"\xFF", r},
+        {std::string("a\0b", 3), "a" + r + "b"},  // a NUL would end the text for the library
+        {"", ""},
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(validUtf8(text), valid) << text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "dossier/parts_pages.h"
 
+#include "dossier/dossier_context.h"
 #include "dossier/dossier_pdf.h"
 #include "dossier/dossier_text.h"
 #include "dossier/parts_list.h"
@@ -103,6 +104,41 @@ TEST(PartsPages, ALanguagesSeparatorIsWrittenWhole) {
             EXPECT_TRUE(shown(value)) << value;
         }
         EXPECT_GE(decimals, 10) << separator;
+    }
+}
+
+// The total speaks of one part in the singular, and a circuit without
+// switches has no switches heading over nothing.
+TEST(PartsPages, SingularTotalAndNoSwitchesHeadingWithoutSwitches) {
+    struct Case {
+        int resistors;
+        bool withSwitch;
+        std::string total;
+    };
+    const Case cases[] = {{1, false, "1 composant"}, {2, false, "2 composants"}, {1, true, "1 composant"}};
+    for (const auto& c : cases) {
+        test::CircuitBuilder builder;
+        for (int i = 1; i <= c.resistors; ++i)
+            builder.resistor("R" + std::to_string(i), i == 1 ? "in" : "out", i == 1 ? "out" : "gnd", 1000);
+        if (c.withSwitch) builder.switchPart("S1", "out", {"gnd", ""}, 0, 2);
+        const Schematic schematic = builder.schematic();
+        const std::string name = std::to_string(c.resistors) + (c.withSwitch ? "-switch" : "");
+        SCOPED_TRACE(name);
+        PdfPageWriter writer;
+        std::string error;
+        ASSERT_TRUE(createDossierDocument(writer, fontFiles(), error)) << error;
+        const DossierRequest request = requestFor(schematic);
+        DossierResult result;
+        DossierContext context(request, writer, result);
+        drawPartsPages(context);
+        EXPECT_EQ(result.switchRowCount, c.withSwitch ? 1 : 0);
+
+        const auto pages = pdfWords(savedPdf(writer, name + ".pdf"));
+        ASSERT_EQ(pages.size(), 1u);
+        std::string text;
+        for (const auto& word : pages[0].words) text += word.text + " ";
+        EXPECT_NE(text.find(" " + c.total + " "), std::string::npos) << text;
+        EXPECT_EQ(text.find("sélecteurs") != std::string::npos, c.withSwitch) << text;
     }
 }
 

@@ -41,8 +41,12 @@ TEST_F(PdfWriterPage, WrapCutsLinesAndFillsWords) {
         {"a\n", 500, {"a"}},  // a final line break adds no line
         {"  deux \t  mots\r ", 500, {"deux mots"}},
         {" \t\n", 500, {""}},  // a blank line stays one empty line
-        {"anticonstitutionnellement court", 20, {"anticonstitutionnellement", "court"}},  // never split
-        {"4,7\xC2\xA0kΩ", 1, {"4,7\xC2\xA0kΩ"}},  // a no-break space holds a value to its unit
+        // Courier Prime at 10 points: 6 points a character. A word wider than
+        // the line is broken between characters, as many a line as fit.
+        {"anticonstitutionnellement court", 40, {"antico", "nstitu", "tionne", "llemen", "t", "court"}},
+        {"Ok \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 13, {"Ok", "\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
+        {"ab", 1, {"a", "b"}},                              // one character a line at least
+        {"R1 4,7\xC2\xA0kΩ", 40, {"R1", "4,7\xC2\xA0kΩ"}},  // a no-break space holds a value to its unit
     };
     for (const auto& c : cases) EXPECT_EQ(writer.wrap(fontCourier, 10, c.text, c.maxWidth), c.lines) << c.text;
 
@@ -90,6 +94,16 @@ TEST_F(PdfWriterPage, FitTextKeepsTheLongestStartThatFits) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(writer.fitText(fontCourier, 8, c.text, c.maxWidth), c.fitted) << c.text << " in " << c.maxWidth;
+}
+
+// A stray lead byte reaches the page as U+FFFD, and the character after it
+// stays: libharu alone would write "Kit \xC3 EQ" as "Kit àEQ".
+TEST_F(PdfWriterPage, InvalidUtf8IsWrittenAsReplacementCharacters) {
+    writer.text(fontJost, 12, 56, 100, "Kit \xC3 EQ", alignLeft, 0, 0);
+    const auto words = pdfWords(savedPdf(writer, "invalid.pdf")).at(0).words;
+    std::vector<std::string> texts;
+    for (const auto& word : words) texts.push_back(word.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Kit", "\xEF\xBF\xBD", "EQ"}));
 }
 
 TEST_F(PdfWriterPage, WidthsCountCharactersNotBytes) {

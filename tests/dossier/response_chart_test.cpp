@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
+#include <utility>
 
 namespace vntl {
 namespace {
@@ -35,6 +37,16 @@ TEST(ResponseChart, MapsThreeDecadesAndTheLevelSpan) {
     EXPECT_NEAR(page.x + page.width, 595.276 - 56, 1e-9);
     EXPECT_DOUBLE_EQ(page.centreDb, -4.5);
     EXPECT_DOUBLE_EQ(page.halfSpanDb, 3);
+
+    // The scale is held to the editor's largest: a rule per 6 dB of 3,000,000
+    // dB (or 2^31) would take the dossier minutes, or forever.
+    const std::pair<int, double> scales[] = {
+        {std::numeric_limits<int>::min(), 3}, {3, 3}, {12, 12}, {24, 24}, {25, 24}, {3'000'000, 24},
+        {std::numeric_limits<int>::max(), 24}};
+    for (const auto& [scale, halfSpan] : scales) {
+        request.chartScaleDb = scale;
+        EXPECT_DOUBLE_EQ(dossierChartArea(request, 595.276, 200, 150).halfSpanDb, halfSpan) << scale;
+    }
 }
 
 TEST(ResponseChart, PaletteRepeatsAndFadesTowardsWhite) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <sstream>
+#include <utility>
 
 namespace vntl {
 namespace {
@@ -39,9 +41,26 @@ TEST(SnapshotSetup, TakesTheSnapshotsControlsOverTheRequestsSetup) {
     EXPECT_EQ(setup.source, 600);
 }
 
-// Forty snapshots: one curve each, the palette going round five times, and
-// as many table rows as fit above the footer.
-TEST_F(PageTest, SnapshotRowsStopAboveTheFooter) {
+// Each curve's stroke as drawn in its own saved graphics state: its colour
+// and its dash ("" when solid), in drawing order.
+std::vector<std::pair<std::string, std::string>> strokes(const std::string& content) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::istringstream lines(content);
+    std::string colour, dash;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "q") colour.clear(), dash.clear();
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, " RG") == 0) colour = line;
+        if (line.size() > 2 && line.compare(line.size() - 2, 2, " d") == 0) dash = line;
+        if (line == "Q" && !colour.empty()) found.emplace_back(colour, dash);
+    }
+    return found;
+}
+
+// Forty snapshots: one curve each, and every row, continued on a second
+// page under the heading marked as continued and the table's header. Each
+// row's mark is its curve's stroke, and no two curves share one: past the
+// palette's eight colours a dash tells them apart.
+TEST_F(PageTest, EverySnapshotHasItsRowAndItsOwnCurveMark) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
     DossierRequest request = requestFor(kit);
     for (int i = 1; i <= 40; ++i) {
@@ -52,25 +71,43 @@ TEST_F(PageTest, SnapshotRowsStopAboveTheFooter) {
     DossierResult result;
     DossierContext context(request, writer, result);
     drawSnapshotsPage(context);
-    EXPECT_EQ(result.sections, std::vector<std::string>{"reglages"});
+    EXPECT_EQ(result.sections, (std::vector<std::string>{"reglages", "reglages (suite)"}));
     EXPECT_EQ(result.chartCount, 1);
     EXPECT_EQ(result.curveCount, 40);
 
-    const auto words = pageWords(savedPdf(writer, "forty.pdf"), 1);
-    const PdfWord* first = findWord(words, "R01");
-    ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->xMin, 70, 0.5);
+    const std::string pdf = savedPdf(writer, "forty.pdf");
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    const PdfWord first = pages[0].find("R01");
+    EXPECT_NEAR(first.xMin, 70, 0.5);
     // Rows from 349 in steps of 13, while the baseline stays above H - 70.
-    EXPECT_LT(first->yMin, 349);
-    EXPECT_GT(first->yMax, 349);
-    EXPECT_NE(findWord(words, "R33"), nullptr);
-    EXPECT_EQ(findWord(words, "R34"), nullptr);
-    const std::string text = pageText(words);
-    EXPECT_NE(text.find("Réglages mémorisés"), std::string::npos);
-    EXPECT_NE(text.find("Grave Grave Médium Médium Aigu Grave Grave Médium Aigu Réglage BOOST ATTEN WIDTH LEVEL LEVEL "
-                        "FREQ FREQ FREQ FREQ"),
-              std::string::npos)
-        << text;
+    EXPECT_LT(first.yMin, 349);
+    EXPECT_GT(first.yMax, 349);
+    for (int i = 1; i <= 40; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "R%02d", i);
+        const std::size_t page = i <= 33 ? 0 : 1;
+        const PdfWord row = pages[page].find(name);
+        EXPECT_NEAR(row.xMin, 70, 0.5) << name;
+        EXPECT_LT(row.yMax, pages[page].height - 70 + 3) << name;
+        EXPECT_EQ(pages[1 - page].find(name).xMin, -1e9) << name << " twice";
+    }
+    const std::string header =
+        "Grave Grave Médium Médium Aigu Grave Grave Médium Aigu Réglage BOOST ATTEN WIDTH LEVEL LEVEL FREQ FREQ FREQ "
+        "FREQ";
+    EXPECT_NE(pageText(pages[0].words).find("Réglages mémorisés"), std::string::npos);
+    EXPECT_NE(pageText(pages[0].words).find(header), std::string::npos) << pageText(pages[0].words);
+    EXPECT_EQ(pageText(pages[1].words).rfind("Réglages mémorisés (suite) " + header + " R34", 0), 0u)
+        << pageText(pages[1].words);
+
+    const auto drawn = strokes(pageContent(pdf));
+    ASSERT_EQ(drawn.size(), 80u);  // forty curves, then forty row marks
+    std::set<std::pair<std::string, std::string>> distinct(drawn.begin(), drawn.begin() + 40);
+    EXPECT_EQ(distinct.size(), 40u);
+    for (std::size_t m = 0; m < 40; ++m) {
+        EXPECT_EQ(drawn[40 + m], drawn[m]) << "row " << m + 1;
+        EXPECT_EQ(drawn[m].second.empty(), m < 8) << "curve " << m + 1;
+    }
 }
 
 TEST_F(PageTest, SnapshotRowsShowRotationsAndSwitchFrequencies) {

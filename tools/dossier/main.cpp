@@ -4,6 +4,7 @@
 //
 //   vantrel_dossier [options] SCHEMATIC OUT.pdf
 
+#include "dossier/cover_page.h"
 #include "dossier/dossier_pdf.h"
 #include "dossier/font_files.h"
 #include "engine/documents/montage.h"
@@ -19,13 +20,15 @@
 
 namespace {
 
+// The tool speaks French, as the dossier's own messages do.
 constexpr const char* usage =
-    "usage: vantrel_dossier [options] SCHEMATIC OUT.pdf\n"
-    "  SCHEMATIC        a built-in schematic's id (vantrel-kit, brique-passe-bas, ...)\n"
-    "                   or a schematic description file (.json)\n"
-    "  --project FILE   the setup, snapshots and title block of a saved project (.vtproj)\n"
-    "  --fonts DIR      folder of the six TrueType fonts (default: the setup's font cache)\n"
-    "  --logo FILE      the maker's logo in SVG (default: resources/logo.svg)\n";
+    "usage : vantrel_dossier [options] SCHÉMA SORTIE.pdf\n"
+    "  SCHÉMA             l'identifiant d'un schéma intégré (vantrel-kit, brique-passe-bas…)\n"
+    "                     ou un fichier de description de schéma (.json)\n"
+    "  SORTIE.pdf         le fichier du dossier, créé ou remplacé\n"
+    "  --project FICHIER  l'état du circuit, les réglages mémorisés et le cartouche d'un projet (.vtproj)\n"
+    "  --fonts DOSSIER    le dossier des six polices TrueType (par défaut : le cache de l'installation)\n"
+    "  --logo FICHIER     le logo du fabricant en SVG (par défaut : resources/logo.svg)\n";
 
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -44,7 +47,8 @@ struct Options {
     std::string logo = VANTREL_LOGO_SVG;
 };
 
-bool parseOptions(int argc, char** argv, Options& options) {
+// The options and the two arguments; false with a message naming the argument that is wrong.
+bool parseOptions(int argc, char** argv, Options& options, std::string& message) {
     std::string* positional[] = {&options.schematic, &options.output};
     int positionals = 0;
     for (int i = 1; i < argc; ++i) {
@@ -54,15 +58,26 @@ bool parseOptions(int argc, char** argv, Options& options) {
                              : arg == "--logo"  ? &options.logo
                                                 : nullptr;
         if (value != nullptr) {
-            if (++i == argc) return false;
+            if (++i == argc) {
+                message = arg + " : la valeur manque";
+                return false;
+            }
             *value = argv[i];
-        } else if (arg.rfind("--", 0) == 0 || positionals == 2) {
+        } else if (arg.rfind("--", 0) == 0) {
+            message = arg + " : option inconnue";
+            return false;
+        } else if (positionals == 2) {
+            message = "« " + arg + " » : argument de trop";
             return false;
         } else {
             *positional[positionals++] = arg;
         }
     }
-    return positionals == 2;
+    if (positionals < 2) {
+        message = positionals == 0 ? "SCHÉMA et SORTIE.pdf manquent" : "SORTIE.pdf manque";
+        return false;
+    }
+    return true;
 }
 
 // A built-in schematic by its id, else a description file.
@@ -75,7 +90,7 @@ bool loadSchematic(const std::string& name, vntl::Schematic& schematic, std::str
     }
     std::string text;
     if (!readFile(name, text)) {
-        message = "no built-in schematic of that id and no readable file: " + name;
+        message = "« " + name + " » : ni schéma intégré de cet identifiant, ni fichier lisible";
         return false;
     }
     auto loaded = vntl::loadSchematic(text);
@@ -97,17 +112,27 @@ vntl::TitleBlockTexts shownTexts(const vntl::TitleBlock& block) {
     return texts;
 }
 
+// "0 composant", "1 composant", "2 composants".
+std::string counted(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count <= 1 ? one : many);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::cerr << usage;
+    std::string message;
+    if (!parseOptions(argc, argv, options, message)) {
+        std::cerr << message << "\n" << usage;
         return 2;
+    }
+    // The dossier would be made and thrown away, and the run look like a success.
+    if (options.output.empty()) {
+        std::cerr << "SORTIE.pdf est vide : aucun fichier où écrire le dossier\n";
+        return 1;
     }
 
     vntl::Schematic schematic;
-    std::string message;
     if (!loadSchematic(options.schematic, schematic, message)) {
         std::cerr << message << "\n";
         return 1;
@@ -117,11 +142,11 @@ int main(int argc, char** argv) {
     if (!options.project.empty()) {
         std::string text;
         if (!readFile(options.project, text)) {
-            std::cerr << "cannot read " << options.project << "\n";
+            std::cerr << options.project << " : fichier illisible\n";
             return 1;
         }
         if (!vntl::openProject(schematic, text, montage, titleBlock, message)) {
-            std::cerr << options.project << ": " << message << "\n";
+            std::cerr << options.project << " : " << message << "\n";
             return 1;
         }
     }
@@ -135,15 +160,20 @@ int main(int argc, char** argv) {
     request.titleBlockTexts = shownTexts(titleBlock);
     request.producer = "Vantrel 1.0 (5.9.7)";
     request.fonts = vntl::fontFilesIn(options.fonts);
-    if (!readFile(options.logo, request.logoSvg)) std::cerr << "no logo: cannot read " << options.logo << "\n";
+    // A logo the cover cannot draw is left out, and said so.
+    if (!readFile(options.logo, request.logoSvg))
+        std::cerr << "attention : " << options.logo << " : logo illisible, la couverture sera sans logo\n";
+    else if (!vntl::usableLogo(request.logoSvg))
+        std::cerr << "attention : " << options.logo << " : logo inutilisable, la couverture sera sans logo\n";
 
     const vntl::DossierResult result = vntl::buildDossierPdf(request, options.output, nullptr);
     if (!result.ok) {
-        std::cerr << "dossier not written: " << result.error << "\n";
+        std::cerr << "dossier non écrit : " << result.error << "\n";
         return 1;
     }
-    std::cout << options.output << ": " << result.sections.size() << " pages (";
+    std::cout << options.output << " : " << counted(static_cast<int>(result.sections.size()), "page", "pages") << " (";
     for (std::size_t i = 0; i < result.sections.size(); ++i) std::cout << (i > 0 ? ", " : "") << result.sections[i];
-    std::cout << "), " << result.partCount << " parts, " << result.switchRowCount << " switches\n";
+    std::cout << "), " << counted(result.partCount, "composant", "composants") << ", "
+              << counted(result.switchRowCount, "sélecteur", "sélecteurs") << "\n";
     return 0;
 }

@@ -179,6 +179,32 @@ TEST(TitleBlockLayout, DescriptionWrapsOnTwoLines) {
         }
 }
 
+// A line break starts a new line in the description's two lines; in a cell
+// of one line it ends what is shown, marked as cut. No drawn text holds one.
+TEST(TitleBlockLayout, LineBreaksStartNewLinesWithinTheCell) {
+    TitleBlockTexts texts;
+    texts.values[0] = "Égaliseur\npasse-bas";
+    texts.values[1] = "Première ligne\r\nseconde ligne";
+    texts.values[2] = "Jeanne\n";  // nothing after the break: nothing cut
+    texts.values[3] = "\nACME";
+    DisplayList list;
+    layoutTitleBlock(list, 100, 50, texts);
+
+    EXPECT_EQ(valueNextTo(list, "Titre")->text, "Égaliseur" + ellipsis);
+    EXPECT_TRUE(list.titleBlockCut[0]);
+    EXPECT_EQ(list.titleBlockTexts[0], texts.values[0]);
+    std::vector<std::string> description;
+    for (const auto* item : ofStyle(list, DisplayItemStyle::TitleBlockValue))
+        if (std::abs(item->box.minX - 49.49) < eps) description.push_back(item->text);
+    EXPECT_EQ(description, (std::vector<std::string>{"Première ligne", "seconde ligne"}));
+    EXPECT_FALSE(list.titleBlockCut[1]);
+    EXPECT_EQ(valueNextTo(list, "Auteur")->text, "Jeanne");
+    EXPECT_FALSE(list.titleBlockCut[2]);
+    EXPECT_EQ(valueNextTo(list, "Société")->text, ellipsis);
+    EXPECT_TRUE(list.titleBlockCut[3]);
+    for (const auto& item : list.items) EXPECT_EQ(item.text.find_first_of("\r\n"), std::string::npos) << item.text;
+}
+
 TEST(WrapText, BreaksAtSpacesOrHardAndMarksWhatIsLeft) {
     struct Case {
         const char* text;
@@ -203,7 +229,13 @@ TEST(WrapText, BreaksAtSpacesOrHardAndMarksWhatIsLeft) {
           "\xC3\xA7"
           "a"},
          false},
-        {"a\tb c", 3, 1, {"a\t" + e}, true},  // a tab is an ordinary character
+        {"a\tb c", 3, 1, {"a\t" + e}, true},    // a tab is an ordinary character
+        {"ab\ncd", 5, 2, {"ab", "cd"}, false},  // a line break starts a new line
+        {"ab\r\ncd\ref", 5, 3, {"ab", "cd", "ef"}, false},
+        {"a\n\nb", 5, 3, {"a", "", "b"}, false},
+        {"abcd\nef", 4, 2, {"abcd", "ef"}, false},  // a break just past a full line adds no empty one
+        {"a\nb\nc", 5, 2, {"a", "b" + e}, true},
+        {"a\n \n", 5, 1, {"a"}, false},  // only blanks and breaks left: nothing cut
         {"ab", 0, 1, {e}, true},
         {"", 5, 2, {}, false},
         {"     ", 5, 2, {}, false},
