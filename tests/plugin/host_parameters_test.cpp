@@ -70,6 +70,28 @@ TEST(HostParameters, NamesFollowTheSchematicInFrench) {
     EXPECT_EQ(processor.parameters.getParameter("knob6")->getName(100), "Bouton 6 (libre)");
 }
 
+// The host is told the names changed when one did, and only then: a memory
+// switch or a pass over the same names tells it nothing.
+TEST(HostParameters, TheHostHearsOfNewNamesOnlyWhenANameChanged) {
+    struct NameChanges : juce::AudioProcessorListener {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
+            if (details.parameterInfoChanged) ++count;
+        }
+        int count = 0;
+    };
+    VantrelProcessor processor;
+    NameChanges changes;
+    processor.addListener(&changes);
+    processor.refreshParameterNames();
+    processor.selectMemory(1);
+    processor.selectMemory(0);
+    EXPECT_EQ(changes.count, 0);
+    processor.selectSchematic("brique-passe-bas");
+    EXPECT_EQ(changes.count, 1);
+    processor.removeListener(&changes);
+}
+
 TEST(HostParameters, KnobTextShowsTenTimesTheRotationAndParsesBack) {
     VantrelProcessor processor;
     auto* knob = processor.parameters.getParameter("knob4");

@@ -298,10 +298,12 @@ TEST_F(EditorTest, TwoWindowsOnDifferentMemoriesLeaveEachOtherAlone) {
     EXPECT_EQ(other.seenMemory, 0);
 }
 
-// Opening a window applies the language and palette (and with them the
-// host's parameter names) once; a second time only when the processor is on
-// the other memory than the one the palette was applied for.
-TEST_F(EditorTest, OpeningAWindowAppliesTheLanguageAndPaletteOnce) {
+// Opening a window applies the language and palette, and the memory's
+// palette variant; the host hears of new parameter names once when the
+// settings' language renames them, and not at all when no name changed,
+// whichever memory the processor is on. Nor does typing in the
+// preferences, which applies the settings at every keystroke.
+TEST_F(EditorTest, OpeningAWindowTellsTheHostOfNewNamesOnlyWhenTheyChanged) {
     struct NameChanges : juce::AudioProcessorListener {
         void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
@@ -309,19 +311,32 @@ TEST_F(EditorTest, OpeningAWindowAppliesTheLanguageAndPaletteOnce) {
         }
         int count = 0;
     };
-    for (const int memory : {0, 1}) {
-        VantrelProcessor shown;
-        shown.selectMemory(memory);
-        currentMemorySlot = 0;
-        NameChanges changes;
-        shown.addListener(&changes);
-        {
-            VantrelEditor editor(shown);
-            editor.refreshFromProcessor();
-            EXPECT_EQ(changes.count, memory == 0 ? 1 : 2) << "memory " << memory;
-            EXPECT_EQ(currentMemorySlot.load(), memory);
+    for (const char* language : {"fr", "en"}) {
+        ui::Prefs settings;
+        settings.language = language;
+        ASSERT_TRUE(settings.save());
+        for (const int memory : {0, 1}) {
+            TextCatalog::instance().setLanguage("fr");
+            VantrelProcessor shown;
+            shown.selectMemory(memory);
+            currentMemorySlot = 0;
+            NameChanges changes;
+            shown.addListener(&changes);
+            {
+                VantrelEditor editor(shown);
+                editor.refreshFromProcessor();
+                auto typed = editor.prefs;
+                for (const char* author : {"A", "Ad", "Ada"}) {
+                    typed.author = author;
+                    editor.preferencesApplied(typed);
+                }
+                const int expected = juce::String(language) == "fr" ? 0 : 1;
+                EXPECT_EQ(changes.count, expected) << language << ", memory " << memory;
+                EXPECT_EQ(currentMemorySlot.load(), memory);
+                EXPECT_EQ(editor.seenMemory, memory);
+            }
+            shown.removeListener(&changes);
         }
-        shown.removeListener(&changes);
     }
 }
 
