@@ -324,6 +324,16 @@ void SchematicView::mouseExit(const juce::MouseEvent&) {
 }
 
 void SchematicView::mouseDown(const juce::MouseEvent& e) {
+    // The framework sends a double-click's first click on its own: the
+    // second press takes it back, any other press lets it act first.
+    if (pendingClick) {
+        if (e.getNumberOfClicks() > 1) {
+            stopTimer();
+            pendingClick = nullptr;
+        } else {
+            finishPendingClick();
+        }
+    }
     pressedInside = drawingArea().contains(e.position);
     dragLast = e.position;
     dragging = pressedInside && e.mods.isMiddleButtonDown();
@@ -378,20 +388,38 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
         return;
     }
 
-    // Press and release must land on the same zone.
-    if (!isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed) return;
-    const auto& zone = drawing.hitZones[static_cast<size_t>(pressed)];
+    // Press and release must land on the same zone; a double-click's second
+    // release is no click.
+    if (e.getNumberOfClicks() > 1 || !isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed)
+        return;
+    const auto zone = drawing.hitZones[static_cast<size_t>(pressed)];
     const juce::Rectangle<float> area(toScreen({zone.box.minX, zone.box.minY}),
                                       toScreen({zone.box.maxX, zone.box.maxY}));
-    if (zone.wire >= 0) {
-        if (onWireClicked) onWireClicked(zone.wire);
-    } else if (zone.position >= 1) {
-        if (onSwitchPositionClicked) onSwitchPositionClicked(zone.switchSlot, zone.position);
-    } else if (zone.component >= 0 && onComponentClicked) {
-        onComponentClicked(zone.component, area);
-    } else if (zone.titleBlockField >= 0) {
-        if (onTitleBlockFieldClicked) onTitleBlockFieldClicked(zone.titleBlockField, area);
-    }
+    pendingClick = [this, zone, area] {
+        if (zone.wire >= 0) {
+            if (onWireClicked) onWireClicked(zone.wire);
+        } else if (zone.position >= 1) {
+            if (onSwitchPositionClicked) onSwitchPositionClicked(zone.switchSlot, zone.position);
+        } else if (zone.component >= 0 && onComponentClicked) {
+            onComponentClicked(zone.component, area);
+        } else if (zone.titleBlockField >= 0) {
+            if (onTitleBlockFieldClicked) onTitleBlockFieldClicked(zone.titleBlockField, area);
+        }
+    };
+    pendingClickSchematic = schematic;
+    startTimer(juce::MouseEvent::getDoubleClickTimeout());
+}
+
+void SchematicView::finishPendingClick() {
+    stopTimer();
+    const auto click = std::move(pendingClick);
+    pendingClick = nullptr;
+    // The zone named a part of the drawing it was clicked on.
+    if (click && schematic == pendingClickSchematic) click();
+}
+
+void SchematicView::timerCallback() {
+    finishPendingClick();
 }
 
 void SchematicView::mouseDoubleClick(const juce::MouseEvent& e) {

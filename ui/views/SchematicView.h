@@ -26,7 +26,7 @@ struct Palette;
 
 namespace ui {
 
-class SchematicView : public juce::Component {
+class SchematicView : public juce::Component, private juce::Timer {
 public:
     SchematicView();
     ~SchematicView() override;
@@ -55,6 +55,13 @@ public:
     void zoomAbout(juce::Point<float> pixel, double factor);  // the point under `pixel` stays there
     void panBy(juce::Point<float> offset);
     void fitToArea();  // back to fit mode
+
+    // A click on a zone acts once the double-click time has passed without
+    // a second press: a double-click only fits the view. The pending click
+    // is dropped by a second press, done at once by a press that starts no
+    // double-click, and dropped when the view shows another schematic by then.
+    void finishPendingClick();
+    bool clickPending() const { return static_cast<bool>(pendingClick); }
 
     // The zone under a view pixel (6 pixels of tolerance for wires), or -1.
     int zoneAt(juce::Point<float> pixel) const;
@@ -115,7 +122,9 @@ public:
     vntl::PreferredSeries capacitorSeries = vntl::PreferredSeries::E12;
     vntl::PreferredSeries inductorSeries = vntl::PreferredSeries::Free;
 
-    int pressedZone = -1;   // under the last left-button press
+    std::function<void()> pendingClick;  // a zone's callback waiting out the double-click time
+    const vntl::Schematic* pendingClickSchematic = nullptr;
+    int pressedZone = -1;  // under the last left-button press
     int hoveredButton = 0;  // one of the HeaderButton values
 
     enum HeaderButton { NoButton = 0, UndoButton = 1, RedoButton = 2, ExactButton = 4, SeriesButton = 5 };
@@ -127,6 +136,7 @@ public:
     static constexpr double pixelsPerUnit = 10.0;  // at zoom 1
 
 private:
+    void timerCallback() override;
     float areaWidth() const;
     float areaHeight() const;
     double scale() const { return pixelsPerUnit * effectiveZoom(); }

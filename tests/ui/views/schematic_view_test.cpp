@@ -85,9 +85,11 @@ protected:
         return -1;
     }
 
+    // A click and the double-click time after it, when a zone's click acts.
     void click(juce::Point<float> at, juce::ModifierKeys button = left) {
         view.mouseDown(mouseAt(view, at, button));
         view.mouseUp(mouseAt(view, at, button, at));
+        view.finishPendingClick();
     }
 
     ui::SchematicView view;
@@ -233,6 +235,7 @@ TEST_F(SchematicViewTest, AMoveOfFivePixelsPansInsteadOfClicking) {
         view.mouseDown(mouseAt(view, press, c.button));
         view.mouseDrag(mouseAt(view, press + c.move, c.button, press));
         view.mouseUp(mouseAt(view, press, c.button, press));  // back on the wire
+        view.finishPendingClick();
         EXPECT_EQ(log, c.clicks ? clicked : std::vector<std::string>{}) << c.move.x << "," << c.move.y;
         EXPECT_EQ(viewChanges > 0, !c.clicks) << c.move.x << "," << c.move.y;
         EXPECT_FALSE(view.dragging);
@@ -290,6 +293,43 @@ TEST_F(SchematicViewTest, ClicksOnTheKitReachTheirCallbacks) {
     view.mouseUp(mouseAt(view, {0.5f, pointOn(wire)->y}, left, *pointOn(wire)));
     click(*pointOn(wire), juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(view.clickPending());
+}
+
+// The framework delivers a double-click's first click before it knows of
+// the second: a zone's click waits out the double-click time, so that a
+// double-click only fits the view. A press that starts no double-click lets
+// the waiting click act at once.
+TEST_F(SchematicViewTest, ADoubleClickFitsTheViewAndClicksNothing) {
+    showKit();
+    const int wire = findZone([](const vntl::HitZone& z) { return z.wire >= 0; });
+    const int part = findZone([](const vntl::HitZone& z) { return z.component >= 0 && z.position < 0; });
+    ASSERT_GE(wire, 0);
+    ASSERT_GE(part, 0);
+    view.view = {1.5, view.viewCentre().x, view.viewCentre().y};
+    const auto at = *pointOn(wire);
+    log.clear();
+
+    view.mouseDown(mouseAt(view, at, left));
+    view.mouseUp(mouseAt(view, at, left, at));
+    EXPECT_TRUE(log.empty()) << "the first click waits";
+    EXPECT_TRUE(view.clickPending());
+    view.mouseDown(mouseAt(view, at, left, std::nullopt, 2));
+    view.mouseUp(mouseAt(view, at, left, at, 2));
+    view.mouseDoubleClick(mouseAt(view, at, left, at, 2));
+    view.finishPendingClick();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(view.view.zoom, 0.0) << "fitted";
+
+    // Two single clicks on two zones: each acts, the first at the second press.
+    const auto onWire = *pointOn(wire);
+    view.mouseDown(mouseAt(view, onWire, left));
+    view.mouseUp(mouseAt(view, onWire, left, onWire));
+    view.mouseDown(mouseAt(view, *pointOn(part), left));
+    EXPECT_EQ(log.size(), 1u);
+    view.mouseUp(mouseAt(view, *pointOn(part), left, *pointOn(part)));
+    view.finishPendingClick();
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(SchematicViewTest, TheLastEnabledPositionCannotBeClickedAndSaysWhy) {
