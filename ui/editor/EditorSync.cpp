@@ -155,7 +155,9 @@ void VantrelEditor::refreshFromProcessor() {
         }
     }
 
-    processor.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+    // Each keystroke in the preferences applies the settings; the title block
+    // is filled once only, so it waits for the whole text: "A" would stay.
+    if (!preferencesView.typingUserField()) prefillTitleBlock();
     const auto titleBlock = processor.currentTitleBlock();
     const juce::String producer(VantrelProcessor::producerText);
     if (!(titleBlock == schematicView.titleBlock) || producer != schematicView.producer) {

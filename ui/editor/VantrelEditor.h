@@ -64,6 +64,10 @@ public:
     // --- Layout (EditorLayoutChildren.cpp) ---------------------------------
     void layoutChildren();
     void toggleView(int view);  // 0 controls, 1 response, 2 schematic
+    // A size the editor grows itself to, kept within the work area of the
+    // display it is on (8 pixels from its right and bottom edges), but never
+    // below the minimum size; unchanged while it is not on screen.
+    juce::Point<int> grownWithinWorkArea(juce::Point<int> size) const;
 
     // The scale of the window and of its content, from the settings' zoom.
     float zoomFactor() const { return zoomFactorFor(prefs.zoom); }

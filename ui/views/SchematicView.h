@@ -124,7 +124,7 @@ public:
 
     std::function<void()> pendingClick;  // a zone's callback waiting out the double-click time
     const vntl::Schematic* pendingClickSchematic = nullptr;
-    int pressedZone = -1;  // under the last left-button press
+    int pressedZone = -1;   // under the last left-button press
     int hoveredButton = 0;  // one of the HeaderButton values
 
     enum HeaderButton { NoButton = 0, UndoButton = 1, RedoButton = 2, ExactButton = 4, SeriesButton = 5 };
