@@ -1,6 +1,6 @@
-#include "bench/views/repaint_recorder.h"
 #include "engine/model/edit_operations.h"
 #include "plugin/VantrelProcessor.h"
+#include "tests/support/repaint_recorder.h"
 #include "ui/editor/VantrelEditor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "ui/views/SchematicView.h"
 
-#include "bench/views/repaint_recorder.h"
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/edit_operations.h"
+#include "tests/support/repaint_recorder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -90,7 +90,7 @@ void VantrelEditor::refreshFromProcessor() {
     const int generation = processor.editGeneration.load();
 
     // Switch positions and link states, as the host parameters and the Setup
-    // hold them; the sections repaint whole, so the link lines follow.
+    // hold them; a section repaints only when one of them changed.
     for (auto* section : sections) section->showState(*schematic, live);
 
     updateCurve(live);
@@ -193,7 +193,8 @@ void VantrelEditor::refreshFromProcessor() {
         }
     }
 
-    topBar.repaint();
+    // Only the zones of the bar whose state changed: an idle pass paints nothing.
+    topBar.showState(schematic.get(), live.source, live.load, memory);
 }
 
 void VantrelEditor::applyLanguageAndPalette() {

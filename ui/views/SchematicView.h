@@ -37,6 +37,10 @@ public:
     void rebuildDrawing();
     // Recomputes `hoverText` and `hoverBox` for `hoveredZone` at `hoverPoint`.
     void updateHoverText();
+    // The pixels the hover shows: the hovered part's or cell's highlight and
+    // the hover bubble, within the drawing area. A hover repaints these, as
+    // they were and as they are, and nothing else.
+    juce::RectangleList<int> hoverAreas() const;
 
     // The drawing is shown: a schematic is set and its drawing has an area.
     bool drawingShown() const;
@@ -109,6 +113,9 @@ public:
     juce::Point<float> hoverPoint;
     juce::String hoverText;  // empty: no bubble
     juce::Rectangle<float> hoverBox;
+    juce::Point<float> hoverBubbleSize;  // of the bubble the present hover text was laid out for
+    juce::TextLayout hoverLayout;        // the present hover text, laid out in hoverLayoutColour
+    juce::Colour hoverLayoutColour;
     juce::Point<float> dragLast;  // the press position, then the running drag's last position
     bool pressedInside = false;
     bool fitHovered = false;
@@ -141,6 +148,10 @@ private:
     float areaHeight() const;
     double scale() const { return pixelsPerUnit * effectiveZoom(); }
     void clearHover();
+    // Moves the bubble of the present hover text to `hoverPoint`, with the
+    // size its text was laid out at.
+    void placeHoverBubble();
+    void repaintHover(const juce::RectangleList<int>& before);
     // The hover text as the bubble shows it, wrapped at 300 pixels.
     juce::TextLayout layoutHoverText(juce::Colour colour) const;
     void paintHeader(juce::Graphics& g, const Palette& p);

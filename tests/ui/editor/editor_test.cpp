@@ -1,6 +1,7 @@
 #include "ui/editor/VantrelEditor.h"
 
 #include "engine/model/edit_operations.h"
+#include "tests/support/repaint_recorder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/views/FrequencyWorker.h"
 
@@ -241,6 +242,45 @@ TEST_F(EditorTest, ColumnsShowTheEffectivePositionsLinksAndFrequencies) {
         *schematic, vntl::effectiveSetup(*schematic, processor.currentSetup(), processor.seriesChoice));
     EXPECT_EQ(follower->frequencies, expected.positions[1]);
     EXPECT_EQ(leader->frequencies, expected.positions[0]);
+}
+
+// An idle pass asks for no repaint at all: thirty times a second, the top
+// bar and the sections painted again what they already showed. A change
+// asks for what shows it, and painting that shows what a whole new paint
+// shows (within the level the framework's clip edges may differ by).
+TEST_F(EditorTest, AnIdlePassRepaintsNothingAndAChangeRepaintsWhatShowsIt) {
+    VantrelEditor editor(processor);
+    auto& recorder = RepaintRecorder::on(editor);
+    auto shown = render(editor);
+    // The repaints after opening, the worker's answers and the meters falling
+    // to silence, painted as they come.
+    const auto settle = [&] {
+        for (int i = 0; i < 40; ++i) {
+            tick(editor);
+            recorder.paintAsked(shown);
+            juce::Thread::sleep(5);
+        }
+    };
+    settle();
+    tick(editor, 3);
+    EXPECT_TRUE(recorder.asked().isEmpty()) << recorder.asked().getBounds().toString();
+
+    const auto barArea = [&](juce::Rectangle<float> zone) {
+        return editor.topBar.getBounds().getPosition() + zone.getSmallestIntegerContainer().getPosition();
+    };
+    setParameter(processor, "switch3", 2.0f);  // the host moves a switch
+    tick(editor);
+    EXPECT_TRUE(recorder.asked().intersects(editor.sections[1]->getBounds()));
+    processor.setSourceLoad(600.0, 600.0);
+    tick(editor);
+    EXPECT_TRUE(recorder.asked().containsPoint(barArea(editor.topBar.layout.sourceLoad)));
+    settle();
+    const auto whole = render(editor);
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            ASSERT_TRUE(sameColour(shown.getPixelAt(x, y), whole.getPixelAt(x, y), 2)) << x << "," << y;
+    tick(editor, 3);
+    EXPECT_TRUE(recorder.asked().isEmpty());
 }
 
 // The drawing gets what the session keeps for its schematic (its view, its

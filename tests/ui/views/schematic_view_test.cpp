@@ -2,6 +2,7 @@
 
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/edit_operations.h"
+#include "tests/support/repaint_recorder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/look/Palette.h"
 
@@ -445,6 +446,40 @@ TEST_F(SchematicViewTest, HoverBubbleStaysInsideTheArea) {
     view.hoverPoint = {area.getRight() - 20, 200};  // near the right edge: to the left of the pointer
     view.updateHoverText();
     EXPECT_FLOAT_EQ(view.hoverBox.getRight(), view.hoverPoint.x - 14);
+}
+
+// A hover repaints only the old and new highlight and bubble, and what it
+// paints there is what a whole new paint shows (within the level the
+// framework's clip edges may differ by): moving within a part, to a wire,
+// over a header button and out of the view.
+TEST_F(SchematicViewTest, AHoverRepaintsOnlyItsAreasAndShowsWhatAWholePaintShows) {
+    showKit(1280, 800);
+    auto& recorder = RepaintRecorder::on(view);
+    const int part = findZone([](const vntl::HitZone& z) { return z.component >= 0 && z.position < 0; });
+    const int wire = findZone([](const vntl::HitZone& z) { return z.wire >= 0; });
+    ASSERT_GE(part, 0);
+    ASSERT_GE(wire, 0);
+    const auto onPart = *pointOn(part);
+    auto shown = render(view);
+    const auto expectWhole = [&](const juce::String& after) {
+        recorder.paintAsked(shown);
+        const auto whole = render(view);
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                ASSERT_TRUE(sameColour(shown.getPixelAt(x, y), whole.getPixelAt(x, y), 2))
+                    << x << "," << y << " after " << after;
+    };
+    recorder.forget();
+    for (const auto& at :
+         {onPart, onPart + juce::Point<float>(1, 1), *pointOn(wire), view.undoButtonBounds().getCentre(), onPart}) {
+        view.mouseMove(mouseAt(view, at));
+        int asked = 0;
+        for (const auto& r : recorder.asked()) asked += r.getWidth() * r.getHeight();
+        EXPECT_LT(asked, view.getWidth() * view.getHeight() / 10) << at.toString();
+        expectWhole(at.toString());
+    }
+    view.mouseExit(mouseAt(view, {-5.0f, -5.0f}));
+    expectWhole("leaving");
 }
 
 TEST_F(SchematicViewTest, ItemColoursFollowStateBeforeStyle) {

@@ -3,7 +3,8 @@
 // What a host window's peer does with a view's repaints, without a display:
 // the view, at the top of its own hierarchy, records every area it or its
 // children ask to repaint, and paintAsked() then paints those areas, clipped
-// to them, as the peer would on its next frame.
+// to them, as the peer would on its next frame. The view benchmarks time it;
+// the tests check that it paints what a whole new paint would.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,7 @@ public:
         const auto asked = std::move(region);
         region.clear();
         if (asked.isEmpty()) return 0;
+        for (const auto& r : asked) image.clear(r);  // as the peer clears a see-through window
         juce::Graphics g(image);
         g.reduceClipRegion(asked);
         component.paintEntireComponent(g, false);
@@ -32,6 +34,7 @@ public:
         return pixels;
     }
 
+    const juce::RectangleList<int>& asked() const { return region; }
     void forget() { region.clear(); }
 
     void paint(juce::Graphics&) override {}  // a top-level component is never painted through it
