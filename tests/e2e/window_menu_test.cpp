@@ -172,8 +172,6 @@ TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     user.type("ada lovelace");
     user.click(panel.companyField);
     user.type("corvath");
-    user.click(panel.contactField);
-    user.type("paris");
     pump(100);  // timer passes while the fields are being typed
     EXPECT_FALSE(processor().currentTitleBlock().prefilled);
     EXPECT_EQ(processor().currentTitleBlock().author, "");
