@@ -1,6 +1,7 @@
 // The thirteen host parameters and the names the host shows.
 
 #include "plugin/VantrelProcessor.h"
+#include "tests/support/processor_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,8 @@ TEST(HostParameters, NamesFollowTheSchematicInFrench) {
 // The host is told the names changed when one did, and only then: a memory
 // switch or a pass over the same names tells it nothing.
 TEST(HostParameters, TheHostHearsOfNewNamesOnlyWhenANameChanged) {
-    struct NameChanges : juce::AudioProcessorListener {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
-            if (details.parameterInfoChanged) ++count;
-        }
-        int count = 0;
-    };
     VantrelProcessor processor;
-    NameChanges changes;
+    test::NameChanges changes;
     processor.addListener(&changes);
     processor.refreshParameterNames();
     processor.selectMemory(1);

@@ -1,6 +1,7 @@
 #include "ui/editor/VantrelEditor.h"
 
 #include "engine/model/edit_operations.h"
+#include "tests/support/processor_probes.h"
 #include "tests/support/repaint_recorder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/views/FrequencyWorker.h"
@@ -344,13 +345,6 @@ TEST_F(EditorTest, TwoWindowsOnDifferentMemoriesLeaveEachOtherAlone) {
 // whichever memory the processor is on. Nor does typing in the
 // preferences, which applies the settings at every keystroke.
 TEST_F(EditorTest, OpeningAWindowTellsTheHostOfNewNamesOnlyWhenTheyChanged) {
-    struct NameChanges : juce::AudioProcessorListener {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
-            if (details.parameterInfoChanged) ++count;
-        }
-        int count = 0;
-    };
     for (const char* language : {"fr", "en"}) {
         ui::Prefs settings;
         settings.language = language;
@@ -360,7 +354,7 @@ TEST_F(EditorTest, OpeningAWindowTellsTheHostOfNewNamesOnlyWhenTheyChanged) {
             VantrelProcessor shown;
             shown.selectMemory(memory);
             currentMemorySlot = 0;
-            NameChanges changes;
+            test::NameChanges changes;
             shown.addListener(&changes);
             {
                 VantrelEditor editor(shown);
