@@ -128,6 +128,9 @@ void VantrelProcessor::refreshParameterNames() {
     }
     {
         const NameLock held(parameterNamesLock);
+        // The host is told only when a name changed: it may rescan every
+        // parameter, and this runs at every language, memory or settings pass.
+        if (parameterNames == names) return;
         parameterNames.swap(names);
     }
     updateHostDisplay(ChangeDetails().withParameterInfoChanged(true));

@@ -1,5 +1,6 @@
 #include "engine/model/edit_operations.h"
 #include "plugin/VantrelProcessor.h"
+#include "tests/support/repaint_recorder.h"
 #include "ui/editor/VantrelEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,29 @@ void editorIdleTick(benchmark::State& state) {
     for (auto _ : state) window.editor->timerCallback();
 }
 BENCHMARK(editorIdleTick)->Unit(benchmark::kMicrosecond);
+
+// The same tick with the painting it causes, as the host's window paints the
+// areas the tick asked for; `pixels` is the area painted per tick. Idle: the
+// audio silent, the worker's first frequencies in, the repaints that follow
+// an opening done.
+void editorIdleTickPainted(benchmark::State& state) {
+    OpenWindow window;
+    auto& editor = *window.editor;
+    auto& recorder = RepaintRecorder::on(editor);
+    juce::Image screen(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    for (int tick = 0; tick < 40; ++tick) {
+        editor.timerCallback();
+        recorder.paintAsked(screen);
+        juce::Thread::sleep(10);
+    }
+    juce::int64 pixels = 0;
+    for (auto _ : state) {
+        editor.timerCallback();
+        pixels += recorder.paintAsked(screen);
+    }
+    state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(editorIdleTickPainted)->Unit(benchmark::kMicrosecond);
 
 // The pass after a wire of the kit is opened or closed: a new response
 // curve, a new drawing and a new frequency request (the edit itself, with

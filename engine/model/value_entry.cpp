@@ -2,8 +2,10 @@
 
 #include "engine/model/series.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace vntl {
@@ -30,27 +32,34 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-// The factor of a prefix letter, 0 when the letter is not one for this kind.
-double prefixFactor(char letter, ComponentKind kind) {
+// The power of ten of a prefix letter; false when the letter is not one for this kind.
+bool prefixExponent(char letter, ComponentKind kind, int& exponent) {
     switch (letter) {
         case 'K':
         case 'k':
-            return 1e3;
+            exponent = 3;
+            return true;
         case 'M':
-            return 1e6;
+            exponent = 6;
+            return true;
         case 'm':
-            return 1e-3;
+            exponent = -3;
+            return true;
         case 'u':
-            return 1e-6;
+            exponent = -6;
+            return true;
         case 'n':
-            return 1e-9;
+            exponent = -9;
+            return true;
         case 'p':
-            return 1e-12;
+            exponent = -12;
+            return true;
         case 'R':
         case 'r':
-            return kind == ComponentKind::Resistor || kind == ComponentKind::Pot ? 1.0 : 0.0;
+            exponent = 0;
+            return kind == ComponentKind::Resistor || kind == ComponentKind::Pot;
         default:
-            return 0.0;
+            return false;
     }
 }
 
@@ -142,10 +151,9 @@ bool parseNumber(const std::string& text, ComponentKind kind, double& value) {
         while (at < text.size() && isDigit(text[at])) fractionDigits.push_back(text[at++]);
     }
     if (integerDigits.empty() && fractionDigits.empty()) return false;
-    double factor = 1.0;
+    int exponent = 0;
     if (at < text.size()) {
-        factor = prefixFactor(text[at++], kind);
-        if (factor == 0.0) return false;
+        if (!prefixExponent(text[at++], kind, exponent)) return false;
         if (at < text.size()) {
             // The letter stands in the decimal place: 4k7. Not after a separator (4.7k5).
             if (separator) return false;
@@ -153,15 +161,25 @@ bool parseNumber(const std::string& text, ComponentKind kind, double& value) {
         }
     }
     if (at < text.size()) return false;
+
+    // The decimal the digits write, rounded once to the nearest double:
+    // adding up digit weights lands a bit off (1R13 as 1.1299999999999999),
+    // and a field filled with a stored value would not read back to it.
+    std::string decimal = (integerDigits.empty() ? "0" : integerDigits);
+    if (!fractionDigits.empty()) decimal += "." + fractionDigits;
+    char power[16];
+    decimal.push_back('e');
+    decimal.append(power, std::to_chars(power, power + sizeof power, exponent).ptr);
     double v = 0.0;
-    for (char c : integerDigits) v = v * 10.0 + (c - '0');
-    double weight = 1.0;
-    for (char c : fractionDigits) {
-        weight *= 0.1;
-        v += (c - '0') * weight;
+    const auto read = std::from_chars(decimal.data(), decimal.data() + decimal.size(), v);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Beyond the doubles: an overlong digit string is refused; a value
+        // below the smallest one reads as 0.
+        if (integerDigits.find_first_not_of('0') != std::string::npos) return false;
+        v = 0.0;
+    } else if (read.ec != std::errc() || !std::isfinite(v)) {
+        return false;
     }
-    v *= factor;
-    if (!std::isfinite(v)) return false;  // an overlong digit string
     value = v;
     return true;
 }

@@ -35,9 +35,10 @@ ParsedValue parseResistance(const std::string& text, double min, double max, boo
 ParsedValue parseWindingResistance(const std::string& text, const std::string& decimalSeparator = {});
 
 // The number grammar: digits, an optional decimal comma or point, an optional
-// prefix letter that may stand in the decimal place (4k7). `kind` only decides
-// whether R may stand for the unit. `text` holds no blanks. On refusal `value`
-// is left as it was.
+// prefix letter that may stand in the decimal place (4k7), read as the
+// nearest double to the decimal it writes. `kind` only decides whether R may
+// stand for the unit. `text` holds no blanks. On refusal `value` is left as
+// it was.
 bool parseNumber(const std::string& text, ComponentKind kind, double& value);
 
 // Drops ohm signs, turns micro signs into "u", "∞" into "inf" and no-break

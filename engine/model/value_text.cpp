@@ -1,8 +1,12 @@
 #include "engine/model/value_text.h"
 
+#include "engine/model/value_entry.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 namespace vntl {
 
@@ -21,6 +25,79 @@ double roundedToThreeDigits(double mantissa) {
     if (mantissa >= 100.0) return std::round(mantissa);
     if (mantissa >= 10.0) return std::round(mantissa * 10.0) / 10.0;
     return std::round(mantissa * 100.0) / 100.0;
+}
+
+// R notation of a mantissa's digits at prefix step k: 4R7, 47, 4k7.
+std::string rNotationOf(const std::string& integerDigits, const std::string& fractionDigits, int k,
+                        const char* unitLetter) {
+    const std::string letter = k != 0 ? prefixLetter(k) : unitLetter;
+    if (!fractionDigits.empty()) return integerDigits + (letter.empty() ? "." : letter) + fractionDigits;
+    if (k != 0) return integerDigits + letter;
+    return integerDigits;
+}
+
+// A part's label from its mantissa's digits at prefix step k.
+std::string labelOf(const Component& component, const std::string& integerDigits, const std::string& fractionDigits,
+                    int k, Taper taper, const std::string& decimalSeparator) {
+    switch (component.kind) {
+        case ComponentKind::Resistor:
+            return rNotationOf(integerDigits, fractionDigits, k, "R");
+        case ComponentKind::Pot:
+            return rNotationOf(integerDigits, fractionDigits, k, "R") + " " + taperWord(taper);
+        case ComponentKind::Capacitor:
+        case ComponentKind::Inductor: {
+            if (component.kind == ComponentKind::Capacitor && k != 0)
+                return integerDigits + prefixLetter(k) + fractionDigits;
+            std::string text = integerDigits;
+            if (!fractionDigits.empty()) text += decimalSeparator + fractionDigits;
+            if (component.kind == ComponentKind::Inductor) return text + prefixLetter(k) + "H";
+            return text + "F";
+        }
+        default:
+            return {};
+    }
+}
+
+// The first label, by growing number of significant digits, that `read`
+// reads back to exactly the value; empty when none does. The digits are the
+// value's own, correctly rounded, placed at the prefix step of their
+// magnitude (999.96 at three digits is "1k").
+std::string readingBack(double value,
+                        const std::function<std::string(const std::string&, const std::string&, int)>& label,
+                        const std::function<double(const std::string&)>& read) {
+    if (!std::isfinite(value) || value <= 0.0) return {};
+    for (int significant = 3; significant <= 17; ++significant) {
+        // d.ddde±x: the digits and the power of ten of the first.
+        std::array<char, 64> buffer{};
+        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::scientific, significant - 1)
+                             .ptr;
+        const std::string scientific(buffer.data(), end);
+        const size_t e = scientific.find('e');
+        std::string digits = scientific.substr(0, e);
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        const char* exponentText = scientific.c_str() + e + 1;
+        if (*exponentText == '+') ++exponentText;
+        int power = 0;
+        std::from_chars(exponentText, scientific.c_str() + scientific.size(), power);
+        const int k = std::clamp(static_cast<int>(std::floor(power / 3.0)), -4, 2);
+        // Digits before the point at that step; zeros fill either side.
+        const int before = power - 3 * k + 1;
+        std::string integerDigits, fractionDigits;
+        if (before <= 0) {
+            integerDigits = "0";
+            fractionDigits = std::string(static_cast<size_t>(-before), '0') + digits;
+        } else {
+            if (static_cast<int>(digits.size()) < before)
+                digits.append(static_cast<size_t>(before) - digits.size(), '0');
+            integerDigits = digits.substr(0, static_cast<size_t>(before));
+            fractionDigits = digits.substr(static_cast<size_t>(before));
+        }
+        while (!fractionDigits.empty() && fractionDigits.back() == '0') fractionDigits.pop_back();
+        auto text = label(integerDigits, fractionDigits, k);
+        if (read(text) == value) return text;
+    }
+    return {};
 }
 
 }  // namespace
@@ -88,10 +165,7 @@ std::string rNotation(double value, const char* unitLetter) {
     const int k = engineeringExponent(value, mantissa);
     std::string integerDigits, fractionDigits;
     mantissaDigits(mantissa, integerDigits, fractionDigits);
-    const std::string letter = k != 0 ? prefixLetter(k) : unitLetter;
-    if (!fractionDigits.empty()) return integerDigits + (letter.empty() ? "." : letter) + fractionDigits;
-    if (k != 0) return integerDigits + letter;
-    return integerDigits;
+    return rNotationOf(integerDigits, fractionDigits, k, unitLetter);
 }
 
 std::string ohmsText(double ohms) {
@@ -99,27 +173,32 @@ std::string ohmsText(double ohms) {
 }  // U+2126 ohm sign
 
 std::string valueText(const Component& component, double value, Taper taper, const std::string& decimalSeparator) {
-    switch (component.kind) {
-        case ComponentKind::Resistor:
-            return rNotation(value, "R");
-        case ComponentKind::Pot:
-            return rNotation(value, "R") + " " + taperWord(taper);
-        case ComponentKind::Capacitor:
-        case ComponentKind::Inductor: {
-            double mantissa = 0.0;
-            const int k = engineeringExponent(value, mantissa);
-            std::string integerDigits, fractionDigits;
-            mantissaDigits(mantissa, integerDigits, fractionDigits);
-            if (component.kind == ComponentKind::Capacitor && k != 0)
-                return integerDigits + prefixLetter(k) + fractionDigits;
-            std::string text = integerDigits;
-            if (!fractionDigits.empty()) text += decimalSeparator + fractionDigits;
-            if (component.kind == ComponentKind::Inductor) return text + prefixLetter(k) + "H";
-            return text + "F";
-        }
-        default:
-            return {};
-    }
+    double mantissa = 0.0;
+    const int k = engineeringExponent(value, mantissa);
+    std::string integerDigits, fractionDigits;
+    mantissaDigits(mantissa, integerDigits, fractionDigits);
+    return labelOf(component, integerDigits, fractionDigits, k, taper, decimalSeparator);
+}
+
+std::string exactValueText(const Component& component, double value, Taper taper,
+                           const std::string& decimalSeparator) {
+    auto text = readingBack(
+        value,
+        [&](const std::string& integerDigits, const std::string& fractionDigits, int k) {
+            return labelOf(component, integerDigits, fractionDigits, k, taper, decimalSeparator);
+        },
+        [&](const std::string& text) { return parseComponentValue(component.kind, text, decimalSeparator).value; });
+    return text.empty() ? valueText(component, value, taper, decimalSeparator) : text;
+}
+
+std::string exactOhmsText(double ohms) {
+    auto text = readingBack(
+        ohms,
+        [](const std::string& integerDigits, const std::string& fractionDigits, int k) {
+            return rNotationOf(integerDigits, fractionDigits, k, "R") + "\xE2\x84\xA6";
+        },
+        [](const std::string& text) { return parseWindingResistance(text).value; });
+    return text.empty() ? ohmsText(ohms) : text;
 }
 
 const char* taperWord(Taper taper) {

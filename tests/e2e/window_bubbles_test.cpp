@@ -122,6 +122,30 @@ TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
     EXPECT_EQ(heardValue(r1), own);
 }
 
+// A value typed whole comes back whole: the field shows every digit the
+// stored value needs, and confirming it unchanged edits nothing.
+TEST_F(WindowBubbles, AValueTypedWholeReopensWholeAndConfirmsUnchanged) {
+    const int r1 = part("r1");
+    const double own = heardValue(r1);
+    user.click(editor->schematicView, partValue(r1));
+    user.type("4712");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 4712.0);
+
+    user.click(editor->schematicView, partValue(r1));
+    ASSERT_TRUE(editor->valueBubble.isVisible());
+    EXPECT_EQ(editor->valueBubble.valueField.getText(), "4k712");
+    user.key(XK_Return);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 4712.0);
+    EXPECT_EQ(heardValue(r1), 4712.0);
+
+    // One step to undo: the typing, not the confirmation.
+    user.key(XK_z, XK_Control_L);
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
+    EXPECT_FALSE(recorded());
+}
+
 TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
     // The top bar's source and load menu; its last entry is the free one.
     user.click(editor->topBar, editor->topBar.layout.sourceLoad.getCentre());
@@ -129,6 +153,9 @@ TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
     user.key(XK_Return);
     auto& bubble = editor->sourceLoadBubble;
     ASSERT_TRUE(bubble.isVisible());
+    // The monospaced fields' font has the ohm sign, not the Greek omega.
+    for (auto* field : {&bubble.sourceField, &bubble.loadField})
+        EXPECT_FALSE(field->getText().containsChar(0x03A9)) << field->getText();
     EXPECT_EQ(bubble.getY(), juce::roundToInt(editor->topBar.layout.sourceLoad.getBottom() + 6.0f));
     user.type("1k");  // over the selected source
     user.click(bubble.loadField, bubble.loadField.getLocalBounds().getCentre().toFloat());

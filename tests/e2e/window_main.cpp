@@ -19,6 +19,9 @@
 namespace {
 
 constexpr const char* ownDisplayVariable = "VANTREL_WINDOW_TESTS_DISPLAY";
+// The display's size, WIDTHxHEIGHT; a test that needs another size runs
+// itself again on one of that size.
+constexpr const char* screenVariable = "VANTREL_WINDOW_SCREEN";
 
 // The framework sends a few requests the server refuses (atom None, for
 // one); Xlib's default handler would end the process for them.
@@ -31,7 +34,9 @@ int runUnderOwnDisplay(const std::vector<std::string>& args) {
     // A server number from the process id, so that tests started together
     // rarely race for the same one.
     const std::string server = std::to_string(200 + getpid() % 700);
-    std::vector<const char*> argv{"xvfb-run", "-a", "-n", server.c_str(), "-s", "-screen 0 1920x1440x24"};
+    const char* size = std::getenv(screenVariable);
+    const std::string screen = "-screen 0 " + std::string(size != nullptr ? size : "1920x1440") + "x24";
+    std::vector<const char*> argv{"xvfb-run", "-a", "-n", server.c_str(), "-s", screen.c_str()};
     for (const auto& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     execvp(argv[0], const_cast<char* const*>(argv.data()));

@@ -7,12 +7,13 @@
 #include "engine/model/series.h"
 #include "tests/support/file_size_limit.h"
 #include "ui/editor/MainMenu.h"
-#include "ui/look/Palette.h"
 #include "ui/editor/VantrelEditor.h"
+#include "ui/look/Palette.h"
 
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "tests/e2e/window_support.h"
@@ -133,6 +134,96 @@ TEST_F(WindowMenu, AClickedWireOpensAndCtrlZClosesIt) {
     EXPECT_EQ(processor().copySetup().openWires.at(static_cast<size_t>(wire)), described);
     EXPECT_TRUE(editor().schematicView.canRedo);
     picture("wire-closed-by-undo");
+}
+
+// A double-click on a wire fits the zoomed drawing and edits nothing: the
+// framework's first click of the pair must not toggle the wire.
+TEST_F(WindowMenu, ADoubleClickOnAWireFitsTheViewAndEditsNothing) {
+    auto& view = editor().schematicView;
+    view.setView(1.5, view.viewCentre());
+    pump(100);
+    const auto& zones = view.drawing.hitZones;
+    std::optional<juce::Point<float>> onWire;
+    for (size_t i = 0; i < zones.size() && !onWire; ++i) {
+        if (zones[i].wire < 0) continue;
+        const auto& segment = zones[i].segments.at(0);
+        const auto p =
+            view.toScreen({(segment.first.x + segment.second.x) / 2, (segment.first.y + segment.second.y) / 2});
+        if (view.drawingArea().reduced(10.0f).contains(p) && view.zoneAt(p) == static_cast<int>(i)) onWire = p;
+    }
+    ASSERT_TRUE(onWire.has_value());
+    const auto before = processor().copySetup();
+
+    user.doubleClick(view, *onWire);
+    EXPECT_EQ(view.view.zoom, 0.0) << "fitted";
+    EXPECT_TRUE(vntl::sameEdits(processor().copySetup(), before));
+    EXPECT_FALSE(view.canUndo);
+}
+
+// The user's details typed in the preferences reach an empty title block
+// whole once typed (the panel closed), not as their first letter; a field
+// the user filled in the title block keeps its text.
+TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
+    processor().setTitleBlockField(4, "Studio B");
+    choose(ui::menuPreferences);
+    auto& panel = editor().preferencesView;
+    ASSERT_TRUE(panel.isVisible());
+    user.click(panel.authorField);
+    user.type("ada lovelace");
+    user.click(panel.companyField);
+    user.type("corvath");
+    pump(100);  // timer passes while the fields are being typed
+    EXPECT_FALSE(processor().currentTitleBlock().prefilled);
+    EXPECT_EQ(processor().currentTitleBlock().author, "");
+
+    user.click(panel, panel.closeButtonBounds().getCentre());
+    EXPECT_FALSE(panel.isVisible());
+    ASSERT_TRUE(waitFor([&] { return processor().currentTitleBlock().prefilled; }));
+    const auto block = processor().currentTitleBlock();
+    EXPECT_EQ(block.author, "ada lovelace");
+    EXPECT_EQ(block.company, "corvath");
+    EXPECT_EQ(block.site, "Studio B");
+    EXPECT_EQ(editor().schematicView.titleBlock, block);
+}
+
+// A name typed without its extension names a file the chooser did not ask
+// about: the editor asks in the chooser's own words before replacing it.
+TEST_F(WindowMenu, AFileTheExtensionNamesIsReplacedOnlyOnceTheUserAgrees) {
+    const auto folder = VantrelProcessor::projectsFolder();
+    folder.createDirectory();
+    const auto question = [] {
+        return showingWindow<juce::AlertWindow>([](auto& a) { return a.getName() == TRANS("File already exists"); });
+    };
+    const auto answer = [&](const juce::File& file, const juce::String& button, const char* pictureName) {
+        ASSERT_TRUE(waitFor([&] { return question() != nullptr; })) << file.getFileName();
+        auto& box = *question();
+        auto* text = findChild<juce::Label>(box);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->getText().contains(file.getFullPathName())) << text->getText();
+        picture(pictureName);
+        user.click(*findChild<juce::TextButton>(box, [&](auto& b) { return b.getButtonText() == button; }));
+        EXPECT_TRUE(waitFor([&] { return question() == nullptr; }));
+    };
+
+    // Refused: the project that was there stays.
+    const auto project = folder.getChildFile("studio.vtproj");
+    ASSERT_TRUE(project.replaceWithText("the studio's project"));
+    choose(ui::menuSaveProjectAs);
+    ASSERT_TRUE(answerDialog("project.saveTitle", TRANS("Save"), "studio"));
+    answer(project, TRANS("Cancel"), "replace-project-question");
+    EXPECT_EQ(project.loadFileAsString(), "the studio's project");
+    EXPECT_TRUE(processor().currentProjectPath().isEmpty());
+
+    // Agreed: the dossier replaces the file (no application to open it).
+    const auto pdf = folder.getChildFile("dossier.pdf");
+    ASSERT_TRUE(pdf.replaceWithText("the previous dossier"));
+    const auto path = juce::SystemStats::getEnvironmentVariable("PATH", {});
+    setenv("PATH", "", 1);
+    choose(ui::menuDossier);
+    ASSERT_TRUE(answerDialog("dossier.saveTitle", TRANS("Save"), "dossier"));
+    answer(pdf, TRANS("Overwrite"), "replace-dossier-question");
+    setenv("PATH", path.toRawUTF8(), 1);
+    EXPECT_TRUE(pdf.loadFileAsString().startsWith("%PDF"));
 }
 
 // Every item, picked by its id as the top bar passes it on, does what it

@@ -58,11 +58,24 @@ public:
     }
     void click(juce::Component& component) { click(component, component.getLocalBounds().getCentre().toFloat()); }
 
-    // Digits, lower-case letters and the date and file name separators.
+    // Two left clicks within the framework's double-click time.
+    void doubleClick(juce::Component& component, juce::Point<float> point) {
+        const auto screen = component.localPointToGlobal(point).roundToInt();
+        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+        settle();
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            settle();
+        }
+        settle(doubleClickMs);
+    }
+
+    // Digits, lower-case letters, spaces and the date and file name separators.
     void type(const char* text) {
         for (const char* c = text; *c != 0; ++c) {
             const char name[2] = {*c, 0};
-            key(*c == '/' ? XK_slash : (*c == '.' ? XK_period : XStringToKeysym(name)));
+            key(*c == '/' ? XK_slash : *c == '.' ? XK_period : *c == ' ' ? XK_space : XStringToKeysym(name));
         }
     }
 

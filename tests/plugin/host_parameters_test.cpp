@@ -1,6 +1,7 @@
 // The thirteen host parameters and the names the host shows.
 
 #include "plugin/VantrelProcessor.h"
+#include "tests/support/processor_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,21 @@ TEST(HostParameters, NamesFollowTheSchematicInFrench) {
 
     processor.selectSchematic("brique-passe-bas");
     EXPECT_EQ(processor.parameters.getParameter("knob6")->getName(100), "Bouton 6 (libre)");
+}
+
+// The host is told the names changed when one did, and only then: a memory
+// switch or a pass over the same names tells it nothing.
+TEST(HostParameters, TheHostHearsOfNewNamesOnlyWhenANameChanged) {
+    VantrelProcessor processor;
+    test::NameChanges changes;
+    processor.addListener(&changes);
+    processor.refreshParameterNames();
+    processor.selectMemory(1);
+    processor.selectMemory(0);
+    EXPECT_EQ(changes.count, 0);
+    processor.selectSchematic("brique-passe-bas");
+    EXPECT_EQ(changes.count, 1);
+    processor.removeListener(&changes);
 }
 
 TEST(HostParameters, KnobTextShowsTenTimesTheRotationAndParsesBack) {

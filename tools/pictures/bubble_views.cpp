@@ -49,22 +49,25 @@ int partIndex(const vntl::Schematic& schematic, const char* ref) {
 std::unique_ptr<juce::Component> makeValueBubbles(Context& context) {
     auto board = std::make_unique<BubbleBoard>();
     const auto schematic = context.processor.currentSchematic();
-    const auto setup = context.processor.copySetup();
+    auto setup = context.processor.copySetup();
+    // A value stored with more digits than the drawing shows: the field
+    // opens on all of them.
+    setup.values.at(static_cast<size_t>(partIndex(*schematic, "C1"))) = 47.12e-9;
     struct Sample {
         const char* ref;
-        const char* value;
+        const char* value;  // null: as the bubble opened
         const char* dcr;
         int hoveredZone;  // 3 the higher neighbour, 20 revert
     };
     const Sample samples[] = {
         {"R1", "4k8", nullptr, 0},      {"R1", "4k8", nullptr, 3}, {"R1", "4k7x", nullptr, 0},
-        {"P3", "20k log", nullptr, 20}, {"L1", "68m", "12k", 0},   {"C1", "100n", nullptr, 0},
+        {"P3", "20k log", nullptr, 20}, {"L1", "68m", "12k", 0},   {"C1", nullptr, nullptr, 0},
     };
     int i = 0;
     for (const auto& sample : samples) {
         auto& bubble = board->add<ui::ValueBubble>(i % 3, i / 3, ui::ValueBubble::bubbleWidth, 196);
         bubble.open(schematic, setup, partIndex(*schematic, sample.ref), {}, {});
-        bubble.valueField.setText(juce::String::fromUTF8(sample.value), false);
+        if (sample.value != nullptr) bubble.valueField.setText(juce::String::fromUTF8(sample.value), false);
         if (sample.dcr != nullptr) bubble.dcrField.setText(sample.dcr, false);
         bubble.updateFromText();
         bubble.hoveredZone = sample.hoveredZone;
@@ -77,18 +80,20 @@ std::unique_ptr<juce::Component> makeValueBubbles(Context& context) {
 std::unique_ptr<juce::Component> makeSourceLoadBubbles(Context&) {
     auto board = std::make_unique<BubbleBoard>();
     struct Sample {
-        const char* source;
+        const char* source;  // null: both fields as the bubble opened
         const char* load;
         bool applyHovered;
     };
-    const Sample samples[] = {{"600", "\xe2\x88\x9e", true}, {"inf", "10k", false}, {"1k", "499", false}};
+    const Sample samples[] = {{nullptr, nullptr, true}, {"inf", "10k", false}, {"1k", "499", false}};
     int i = 0;
     for (const auto& sample : samples) {
         auto& bubble = board->add<ui::SourceLoadBubble>(i++, 0, ui::SourceLoadBubble::bubbleWidth,
                                                         ui::SourceLoadBubble::bubbleHeight);
-        bubble.open(600.0, std::numeric_limits<double>::infinity(), {});
-        bubble.sourceField.setText(sample.source, false);
-        bubble.loadField.setText(juce::String::fromUTF8(sample.load), false);
+        bubble.open(1234.5, 1.0e6, {});
+        if (sample.source != nullptr) {
+            bubble.sourceField.setText(sample.source, false);
+            bubble.loadField.setText(juce::String::fromUTF8(sample.load), false);
+        }
         bubble.updateFromText();
         bubble.applyHovered = sample.applyHovered;
     }

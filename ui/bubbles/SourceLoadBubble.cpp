@@ -17,10 +17,22 @@ namespace ui {
 namespace {
 
 // 600 ohms as "600Ω": the fields are narrow and the value is typed that way.
+// A value the three digits would round is written whole (1234.5 ohms as
+// "1234,5Ω", not "1,23kΩ"), so that confirming the field keeps it.
 juce::String resistanceFieldText(double ohms) {
     if (!std::isfinite(ohms)) return juce::String::fromUTF8("\xe2\x88\x9e");
-    return formatComponentValue(vntl::ComponentKind::Resistor, ohms)
-        .removeCharacters(juce::String::charToString(0x00A0));
+    const auto readsBack = [ohms, separator = decimalSeparatorChar()](const juce::String& text) {
+        return vntl::parseResistance(text.toStdString(), 0.0, ohms, true, separator).value == ohms;
+    };
+    const auto text =
+        formatComponentValue(vntl::ComponentKind::Resistor, ohms).removeCharacters(juce::String::charToString(0x00A0));
+    if (readsBack(text)) return text;
+    const auto ohmSign = juce::String::charToString(0x03A9);
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        const auto whole = TextCatalog::instance().formatNumber(ohms, decimals) + ohmSign;
+        if (readsBack(whole)) return whole;
+    }
+    return text;
 }
 
 juce::String entryError(const char* entryKey, vntl::ValueParseStatus status, double min, double max) {
@@ -46,8 +58,10 @@ SourceLoadBubble::SourceLoadBubble() {
 void SourceLoadBubble::open(double sourceOhms, double loadOhms, juce::Rectangle<float> area) {
     styleTextField(sourceField);
     styleTextField(loadField);
-    sourceField.setText(resistanceFieldText(sourceOhms), false);
-    loadField.setText(resistanceFieldText(loadOhms), false);
+    setFieldText(sourceField, resistanceFieldText(sourceOhms));
+    setFieldText(loadField, resistanceFieldText(loadOhms));
+    openedSource = sourceOhms;
+    openedLoad = loadOhms;
     applyHovered = false;
     updateFromText();
 
@@ -60,9 +74,15 @@ void SourceLoadBubble::open(double sourceOhms, double loadOhms, juce::Rectangle<
 }
 
 void SourceLoadBubble::updateFromText() {
-    // The fields open on texts in the language's separator.
+    // The fields open on texts in the language's separator. The source is read
+    // with the infinity words allowed, then refused: an infinite source is no
+    // resistance at all, unreadable rather than too large.
     const std::string separator = decimalSeparatorChar();
-    const auto s = vntl::parseResistance(sourceField.getText().toStdString(), 0.0, sourceMax, false, separator);
+    auto s = vntl::parseResistance(sourceField.getText().toStdString(), 0.0, sourceMax, true, separator);
+    if (s.status == vntl::ValueParseStatus::Ok && std::isinf(s.value)) {
+        s.status = vntl::ValueParseStatus::Unreadable;
+        s.value = 0.0;
+    }
     const auto l = vntl::parseResistance(loadField.getText().toStdString(), loadMin, loadMax, true, separator);
     valid = s.status == vntl::ValueParseStatus::Ok && l.status == vntl::ValueParseStatus::Ok;
 
@@ -88,9 +108,11 @@ void SourceLoadBubble::updateFromText() {
 void SourceLoadBubble::apply() {
     updateFromText();
     if (!valid || !isVisible()) return;
-    setVisible(false);
-    if (onPreview) onPreview(nullptr, nullptr);
-    if (onApply) onApply(source, load);
+    dismiss();
+    // The pair the bubble opened on is no edit: nothing to record or rebuild.
+    const bool unchanged =
+        source == openedSource && (load == openedLoad || (std::isinf(load) && !std::isfinite(openedLoad)));
+    if (!unchanged && onApply) onApply(source, load);
 }
 
 void SourceLoadBubble::dismiss() {

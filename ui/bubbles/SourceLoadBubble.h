@@ -43,6 +43,9 @@ public:
     double load = 0.0;
     bool valid = false;
     bool applyHovered = false;
+    // The pair the bubble was opened on.
+    double openedSource = 0.0;
+    double openedLoad = 0.0;
     juce::String errorText;  // under the fields; empty when none
 
     static constexpr int bubbleWidth = 330;

@@ -98,7 +98,7 @@ void ValueBubble::open(std::shared_ptr<const vntl::Schematic> shownSchematic, co
     // reading never combines it with the previous part's.
     if (kind == vntl::ComponentKind::Inductor) {
         const juce::ScopedValueSetter<bool> quiet(updating, true);
-        dcrField.setText(fromUtf8(vntl::ohmsText(dcr)), false);
+        setFieldText(dcrField, fromUtf8(vntl::exactOhmsText(dcr)));
     }
     setValueText(setupValue(), taper);
 
@@ -115,7 +115,9 @@ void ValueBubble::setValueText(double newValue, vntl::Taper newTaper) {
     {
         const juce::ScopedValueSetter<bool> quiet(updating, true);
         const auto& part = schematic->components[static_cast<size_t>(component)];
-        valueField.setText(fromUtf8(vntl::valueText(part, newValue, newTaper, decimalSeparatorChar())), false);
+        // Every digit the value needs: the drawing's three would read back as
+        // another value, and confirming would change the part.
+        setFieldText(valueField, fromUtf8(vntl::exactValueText(part, newValue, newTaper, decimalSeparatorChar())));
     }
     updateFromText();
 }
@@ -166,8 +168,15 @@ void ValueBubble::updateFromText() {
 void ValueBubble::apply() {
     updateFromText();
     if (!valid || !isVisible()) return;
+    applyValue(value);
+}
+
+void ValueBubble::applyValue(double applied) {
     dismiss();
-    if (onApply) onApply(component, value, taper, dcr);
+    // What the part already holds is no edit: nothing to record or rebuild.
+    auto changed = setup;
+    if (vntl::setComponentValue(*schematic, changed, component, applied, taper, dcr) && onApply)
+        onApply(component, applied, taper, dcr);
 }
 
 void ValueBubble::preview(double previewValue, vntl::Taper previewTaper, double previewDcr) {
@@ -367,9 +376,7 @@ void ValueBubble::mouseUp(const juce::MouseEvent& e) {
     const int zone = zoneAt(e.position);
     const int neighbour = zone - neighbourZone;
     if (neighbour >= 0 && neighbour < 3) {
-        if (!offered(neighbour)) return;
-        dismiss();
-        if (onApply) onApply(component, neighbourValue(neighbour), taper, dcr);
+        if (offered(neighbour)) applyValue(neighbourValue(neighbour));
     } else if (zone >= taperZone && zone < taperZone + 3) {
         setValueText(valid ? value : setupValue(), static_cast<vntl::Taper>(zone - taperZone));
     } else if (zone == revertZone) {

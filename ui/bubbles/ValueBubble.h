@@ -34,6 +34,8 @@ public:
     void setValueText(double newValue, vntl::Taper newTaper);
     void updateFromText();
     void apply();
+    // Hides the bubble and hands the value on, unless the part already holds it.
+    void applyValue(double applied);
     // Hands `onPreview` the opened Setup with this value; it lives for the call only.
     void preview(double previewValue, vntl::Taper previewTaper, double previewDcr);
     // Hides the bubble and ends its preview: Escape, or a click outside it.

@@ -79,11 +79,16 @@ void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
     prefs.company = changed.company;
     prefs.contact = changed.contact;
 
-    // The window scales with the zoom, keeping its place on the screen.
+    // The window scales with the zoom, keeping its place on the screen, as
+    // far as the screen reaches.
     const double now = changed.zoom / 100.0;
     const double before = juce::jlimit(100, 150, previousZoom) / 100.0;
-    if (std::abs(now - before) > 1e-4)
-        setSize(juce::roundToInt(getWidth() * now / before), juce::roundToInt(getHeight() * now / before));
+    if (std::abs(now - before) > 1e-4) {
+        const juce::Point<int> scaled{juce::roundToInt(getWidth() * now / before),
+                                      juce::roundToInt(getHeight() * now / before)};
+        const auto size = now > before ? grownWithinWorkArea(scaled) : scaled;
+        setSize(size.x, size.y);
+    }
     markSettingsDirty();
 
     currentPaletteIndex = juce::jlimit(0, 1, changed.palette);

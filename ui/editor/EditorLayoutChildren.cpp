@@ -15,7 +15,7 @@ constexpr float defaultWidth = 1280.0f;  // before the editor has a size
 constexpr float defaultHeight = 800.0f;
 constexpr float panelGap = 12.0f;           // between two panels
 constexpr float firstPanelHeight = 300.0f;  // a response or schematic panel never opened before
-constexpr int screenMargin = 8;             // kept free above the bottom of the screen's work area
+constexpr int screenMargin = 8;             // kept free inside the screen's work area, right and bottom
 
 int ceilToInt(float v) {
     return static_cast<int>(std::ceil(v));
@@ -157,11 +157,20 @@ void VantrelEditor::toggleView(int view) {
     const float z = zoomFactor();
     const int minHeight = ceilToInt(z * layout.minHeight);
     int newHeight = std::max(minHeight, juce::roundToInt(z * change + static_cast<float>(presentHeight)));
-    if (change > 0.0f && isShowing()) {
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds())) {
-            const int limit = display->userArea.getBottom() - getScreenY() - screenMargin;
-            if (limit > 0 && limit < newHeight) newHeight = std::max(minHeight, limit);
-        }
-    }
+    if (change > 0.0f) newHeight = grownWithinWorkArea({getWidth(), newHeight}).y;
     if (newHeight != getHeight()) setSize(getWidth(), newHeight);
+}
+
+juce::Point<int> VantrelEditor::grownWithinWorkArea(juce::Point<int> size) const {
+    if (!isShowing()) return size;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
+    if (display == nullptr) return size;
+    const float z = zoomFactor();
+    const int limits[] = {display->userArea.getRight() - getScreenX() - screenMargin,
+                          display->userArea.getBottom() - getScreenY() - screenMargin};
+    const int minimum[] = {ceilToInt(z * layout.minWidth), ceilToInt(z * layout.minHeight)};
+    int grown[] = {size.x, size.y};
+    for (int i = 0; i < 2; ++i)
+        if (limits[i] > 0 && limits[i] < grown[i]) grown[i] = std::max(minimum[i], limits[i]);
+    return {grown[0], grown[1]};
 }

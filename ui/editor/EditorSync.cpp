@@ -90,7 +90,7 @@ void VantrelEditor::refreshFromProcessor() {
     const int generation = processor.editGeneration.load();
 
     // Switch positions and link states, as the host parameters and the Setup
-    // hold them; the sections repaint whole, so the link lines follow.
+    // hold them; a section repaints only when one of them changed.
     for (auto* section : sections) section->showState(*schematic, live);
 
     updateCurve(live);
@@ -155,7 +155,9 @@ void VantrelEditor::refreshFromProcessor() {
         }
     }
 
-    processor.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+    // Each keystroke in the preferences applies the settings; the title block
+    // is filled once only, so it waits for the whole text: "A" would stay.
+    if (!preferencesView.typingUserField()) prefillTitleBlock();
     const auto titleBlock = processor.currentTitleBlock();
     const juce::String producer(VantrelProcessor::producerText);
     if (!(titleBlock == schematicView.titleBlock) || producer != schematicView.producer) {
@@ -191,7 +193,8 @@ void VantrelEditor::refreshFromProcessor() {
         }
     }
 
-    topBar.repaint();
+    // Only the zones of the bar whose state changed: an idle pass paints nothing.
+    topBar.showState(schematic.get(), live.source, live.load, memory);
 }
 
 void VantrelEditor::applyLanguageAndPalette() {

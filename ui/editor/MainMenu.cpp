@@ -11,8 +11,8 @@
 #include "engine/model/edit_operations.h"
 #include "plugin/Edits.h"
 #include "text/TextCatalog.h"
-#include "ui/look/Fonts.h"
 #include "ui/editor/VantrelEditor.h"
+#include "ui/look/Fonts.h"
 
 #include <algorithm>
 
@@ -224,10 +224,31 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
     refreshFromProcessor();
 }
 
+void VantrelEditor::writeUnlessRefused(const juce::File& chosen, const juce::File& target,
+                                       std::function<void(const juce::File&)> write) {
+    // The chooser asked about the name as typed; the extension added since
+    // may name another file that is there.
+    if (target == chosen || !target.exists()) {
+        write(target);
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::WarningIcon, TRANS("File already exists"),
+        TRANS("There's already a file called: FLNM").replace("FLNM", target.getFullPathName()) + "\n\n" +
+            TRANS("Are you sure you want to overwrite it?"),
+        TRANS("Overwrite"), TRANS("Cancel"), this,
+        juce::ModalCallbackFunction::create(
+            [editor = juce::Component::SafePointer<VantrelEditor>(this), target, write](int result) {
+                if (result != 0 && editor != nullptr) write(target);
+            }));
+}
+
 void VantrelEditor::saveAsFileChosen(const juce::File& file) {
-    const auto target = file.hasFileExtension("vtproj") ? file : file.withFileExtension("vtproj");
-    juce::String error;
-    if (!processor.saveProjectFile(target, error)) showFileError("project.errorTitle", error);
+    writeUnlessRefused(file, file.hasFileExtension("vtproj") ? file : file.withFileExtension("vtproj"),
+                       [this](const juce::File& target) {
+                           juce::String error;
+                           if (!processor.saveProjectFile(target, error)) showFileError("project.errorTitle", error);
+                       });
 }
 
 juce::File VantrelEditor::proposedDossierFile() const {
@@ -246,13 +267,15 @@ void VantrelEditor::chooseDossierFile() {
 }
 
 void VantrelEditor::dossierFileChosen(const juce::File& file) {
-    const auto target = file.hasFileExtension("pdf") ? file : file.withFileExtension("pdf");
-    juce::String error;
-    if (writeDossier(target, error)) {
-        // Without an application for PDF files nothing opens, and nothing fails.
-        if (target.existsAsFile()) target.startAsProcess();
-    } else {
-        showFileError("dossier.errorTitle", error);
-    }
-    refreshFromProcessor();
+    writeUnlessRefused(file, file.hasFileExtension("pdf") ? file : file.withFileExtension("pdf"),
+                       [this](const juce::File& target) {
+                           juce::String error;
+                           if (writeDossier(target, error)) {
+                               // Without an application for PDF files nothing opens, and nothing fails.
+                               if (target.existsAsFile()) target.startAsProcess();
+                           } else {
+                               showFileError("dossier.errorTitle", error);
+                           }
+                           refreshFromProcessor();
+                       });
 }

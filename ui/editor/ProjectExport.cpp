@@ -39,9 +39,17 @@ void VantrelEditor::prefillTitleBlock() {
 }
 
 juce::String VantrelEditor::proposedFileName(const char* extension) const {
-    const auto title = processor.currentTitleBlock().title;
-    const auto name = title.empty() ? processor.currentSchematic()->name : title;
-    return juce::File::createLegalFileName(fromUtf8(name)) + extension;
+    // Dots and spaces at either end go too: a title made only of characters
+    // a file name cannot hold would propose a hidden file without a name.
+    const auto legal = [](const std::string& text) {
+        return juce::File::createLegalFileName(fromUtf8(text))
+            .trim()
+            .trimCharactersAtStart(". ")
+            .trimCharactersAtEnd(". ");
+    };
+    auto name = legal(processor.currentTitleBlock().title);
+    if (name.isEmpty()) name = legal(processor.currentSchematic()->name);
+    return name + extension;
 }
 
 juce::File VantrelEditor::proposedProjectFile() const {

@@ -16,27 +16,28 @@
 
 #include "dossier/dossier_request.h"
 #include "plugin/VantrelProcessor.h"
+#include "ui/bubbles/SourceLoadBubble.h"
+#include "ui/bubbles/TextBubble.h"
+#include "ui/bubbles/ValueBubble.h"
+#include "ui/editor/Prefs.h"
+#include "ui/look/VantrelLookAndFeel.h"
 #include "ui/panels/AboutView.h"
+#include "ui/panels/PreferencesView.h"
 #include "ui/views/CurveView.h"
 #include "ui/views/EditorLayout.h"
 #include "ui/views/FrequencyWorker.h"
-#include "ui/panels/PreferencesView.h"
-#include "ui/editor/Prefs.h"
-#include "ui/widgets/ResizeGrip.h"
 #include "ui/views/SchematicView.h"
 #include "ui/views/SectionView.h"
-#include "ui/bubbles/SourceLoadBubble.h"
-#include "ui/widgets/Splitter.h"
 #include "ui/views/StoredView.h"
-#include "ui/bubbles/TextBubble.h"
 #include "ui/views/TopBar.h"
-#include "ui/bubbles/ValueBubble.h"
-#include "ui/look/VantrelLookAndFeel.h"
+#include "ui/widgets/ResizeGrip.h"
+#include "ui/widgets/Splitter.h"
 #include "ui/widgets/ViewBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,10 @@ public:
     // --- Layout (EditorLayoutChildren.cpp) ---------------------------------
     void layoutChildren();
     void toggleView(int view);  // 0 controls, 1 response, 2 schematic
+    // A size the editor grows itself to, kept within the work area of the
+    // display it is on (8 pixels from its right and bottom edges), but never
+    // below the minimum size; unchanged while it is not on screen.
+    juce::Point<int> grownWithinWorkArea(juce::Point<int> size) const;
 
     // The scale of the window and of its content, from the settings' zoom.
     float zoomFactor() const { return zoomFactorFor(prefs.zoom); }
@@ -126,6 +131,11 @@ public:
     // The file actions, given the chosen file (tests give it without a dialog).
     void projectFileChosen(const juce::File& file);
     void saveAsFileChosen(const juce::File& file);
+    // Writes `target`, the chosen file with the extension the editor gives
+    // it, at once; when that is another file that exists, only once the user
+    // agreed to replace it, asked in the chooser's own words.
+    void writeUnlessRefused(const juce::File& chosen, const juce::File& target,
+                            std::function<void(const juce::File&)> write);
     void dossierFileChosen(const juce::File& file);  // then opens it with the system's application
     juce::File proposedDossierFile() const;
 

@@ -70,8 +70,22 @@ void drawPillButton(juce::Graphics& g, juce::Rectangle<float> r, const juce::Str
                   textColour, 1);
 }
 
+namespace {
+
+// What is typed or pasted into a field gets the ohm sign of the field's font.
+class OhmSignFilter : public juce::TextEditor::InputFilter {
+public:
+    juce::String filterNewText(juce::TextEditor& field, const juce::String& text) override {
+        return substituteOhmSign(text, field.getFont());
+    }
+};
+
+}  // namespace
+
 void styleTextField(juce::TextEditor& field) {
     const auto& p = currentPalette();
+    static OhmSignFilter ohmSign;  // holds nothing: one serves every field
+    field.setInputFilter(&ohmSign, false);
     field.setFont(makeMonoFont(13.0f, false));
     field.setColour(juce::TextEditor::backgroundColourId, p.panel);
     field.setColour(juce::TextEditor::textColourId, p.text);
@@ -83,4 +97,8 @@ void styleTextField(juce::TextEditor& field) {
     if (field.getLeftIndent() != 8 || field.getTopIndent() != 4) field.setIndents(8, 4);
     if (field.getJustificationType() != juce::Justification::centredLeft)
         field.setJustification(juce::Justification::centredLeft);
+}
+
+void setFieldText(juce::TextEditor& field, const juce::String& text) {
+    field.setText(substituteOhmSign(text, field.getFont()), false);
 }

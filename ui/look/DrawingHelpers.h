@@ -29,4 +29,10 @@ void drawPillButton(juce::Graphics& g, juce::Rectangle<float> r, const juce::Str
 
 // The look of a bubble's text field in the current palette. Bubbles call it
 // each time they open, so the field follows a change of palette or memory.
+// Its monospaced font has no Greek capital omega: an ohm sign typed or
+// pasted in takes the one the font has.
 void styleTextField(juce::TextEditor& field);
+
+// Writes a text into a field without a change notification, with the ohm
+// sign the field's font has.
+void setFieldText(juce::TextEditor& field, const juce::String& text);

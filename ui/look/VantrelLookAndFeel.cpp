@@ -173,7 +173,8 @@ void VantrelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
     const juce::Rectangle<int> textArea{area.getX() + menuTextLeft, area.getY(),
                                         std::max(std::max(area.getWidth() - menuTextLeft, 0) - textRight, 0),
                                         area.getHeight()};
-    g.drawFittedText(text, textArea, juce::Justification::centredLeft, 1);
+    // Resistances from a language file may carry either ohm sign.
+    g.drawFittedText(substituteOhmSign(text, bodyFont()), textArea, juce::Justification::centredLeft, 1);
 }
 
 juce::Font VantrelLookAndFeel::getPopupMenuFont() {

@@ -70,6 +70,11 @@ PreferencesView::PreferencesView() {
 
 PreferencesView::~PreferencesView() = default;
 
+bool PreferencesView::typingUserField() const {
+    return isVisible() && (authorField.hasKeyboardFocus(false) || companyField.hasKeyboardFocus(false) ||
+                           contactField.hasKeyboardFocus(false));
+}
+
 juce::Rectangle<float> PreferencesView::panelBounds() const {
     return {(static_cast<float>(getWidth()) - panelWidth) / 2.0f,
             (static_cast<float>(getHeight()) - panelHeight) / 2.0f, panelWidth, panelHeight};

@@ -49,6 +49,9 @@ public:
 
     // Takes the trimmed texts of the three fields; reports a change.
     void commitUserFields();
+    // The user is typing in one of the three fields: what they hold is not
+    // final until the keyboard focus leaves them or the panel closes.
+    bool typingUserField() const;
     // Gives the fields the panel's look in the current palette and the texts
     // of `prefs`, without a change notification. Called when the panel opens.
     void dressUserFields();

@@ -4,6 +4,7 @@
 #include "engine/simulation/network_compiler.h"
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/Palette.h"
 #include "ui/look/ValueTexts.h"
 
 #include <algorithm>
@@ -105,9 +106,17 @@ void SchematicView::updateHoverText() {
     }
     if (hoverText.isEmpty()) return;
 
-    const auto layout = layoutHoverText(juce::Colours::black);
-    const float bw = std::ceil(layout.getWidth()) + 20.0f;
-    const float bh = std::ceil(layout.getHeight()) + 12.0f;
+    hoverLayoutColour = currentPalette().text;
+    hoverLayout = layoutHoverText(hoverLayoutColour);
+    hoverBubbleSize = {std::ceil(hoverLayout.getWidth()) + 20.0f, std::ceil(hoverLayout.getHeight()) + 12.0f};
+    placeHoverBubble();
+}
+
+void SchematicView::placeHoverBubble() {
+    hoverBox = {};
+    if (hoverText.isEmpty()) return;
+    const float bw = hoverBubbleSize.x;
+    const float bh = hoverBubbleSize.y;
     const float right = std::max(areaWidth() - 8.0f, 0.0f) + 5.0f;
     const float bottom = std::max(areaHeight() - 8.0f, 0.0f) + 34.0f;
 
@@ -282,12 +291,34 @@ void SchematicView::clearHover() {
     updateHoverText();
 }
 
+juce::RectangleList<int> SchematicView::hoverAreas() const {
+    juce::RectangleList<int> areas;
+    const auto area = drawingArea().getSmallestIntegerContainer();
+    if (hoveredZone >= 0 && hoveredZone < static_cast<int>(drawing.hitZones.size())) {
+        const auto& zone = drawing.hitZones[static_cast<size_t>(hoveredZone)];
+        if ((zone.component >= 0 && zone.position < 0) || zone.titleBlockField >= 0) {
+            const juce::Rectangle<float> box(toScreen({zone.box.minX, zone.box.minY}),
+                                             toScreen({zone.box.maxX, zone.box.maxY}));
+            areas.add(box.expanded(0.25f * static_cast<float>(scale())).getSmallestIntegerContainer().expanded(1));
+        }
+    }
+    if (hoverText.isNotEmpty() && !hoverBox.isEmpty()) areas.add(hoverBox.getSmallestIntegerContainer().expanded(1));
+    areas.clipTo(area);
+    return areas;
+}
+
+void SchematicView::repaintHover(const juce::RectangleList<int>& before) {
+    for (const auto& r : before) repaint(r);
+    for (const auto& r : hoverAreas()) repaint(r);
+}
+
 void SchematicView::mouseMove(const juce::MouseEvent& e) {
     const auto at = e.position;
+    const juce::Rectangle<int> header(0, 0, getWidth(), static_cast<int>(headerHeight));
     const bool overFit = fitButtonBounds().contains(at) && view.zoom > 0.0;
     if (overFit != fitHovered) {
         fitHovered = overFit;
-        repaint();
+        repaint(header);
     }
     int button = NoButton;
     if (undoButtonBounds().contains(at))
@@ -300,14 +331,20 @@ void SchematicView::mouseMove(const juce::MouseEvent& e) {
         button = SeriesButton;
     if (button != hoveredButton) {
         hoveredButton = button;
-        repaint();
+        repaint(header);
     }
     const int zone = zoneAt(at);
     if (zone != hoveredZone || (zone >= 0 && at.getDistanceFrom(hoverPoint) > 0.5f)) {
+        // Within one zone the text stays: the bubble only follows the mouse.
+        const auto before = hoverAreas();
+        const bool sameZone = zone == hoveredZone;
         hoveredZone = zone;
         hoverPoint = at;
-        updateHoverText();
-        repaint();
+        if (sameZone)
+            placeHoverBubble();
+        else
+            updateHoverText();
+        repaintHover(before);
     }
     const bool pointing = isClickable(zone) || (button == UndoButton && canUndo) || (button == RedoButton && canRedo) ||
                           button == ExactButton || button == SeriesButton || overFit;
@@ -316,14 +353,26 @@ void SchematicView::mouseMove(const juce::MouseEvent& e) {
 
 void SchematicView::mouseExit(const juce::MouseEvent&) {
     if (hoveredZone < 0 && !fitHovered && hoveredButton == NoButton) return;
+    const auto before = hoverAreas();
+    if (fitHovered || hoveredButton != NoButton) repaint(0, 0, getWidth(), static_cast<int>(headerHeight));
     hoveredZone = -1;
     fitHovered = false;
     hoveredButton = NoButton;
     updateHoverText();
-    repaint();
+    repaintHover(before);
 }
 
 void SchematicView::mouseDown(const juce::MouseEvent& e) {
+    // The framework sends a double-click's first click on its own: the
+    // second press takes it back, any other press lets it act first.
+    if (pendingClick) {
+        if (e.getNumberOfClicks() > 1) {
+            stopTimer();
+            pendingClick = nullptr;
+        } else {
+            finishPendingClick();
+        }
+    }
     pressedInside = drawingArea().contains(e.position);
     dragLast = e.position;
     dragging = pressedInside && e.mods.isMiddleButtonDown();
@@ -378,20 +427,38 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
         return;
     }
 
-    // Press and release must land on the same zone.
-    if (!isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed) return;
-    const auto& zone = drawing.hitZones[static_cast<size_t>(pressed)];
+    // Press and release must land on the same zone; a double-click's second
+    // release is no click.
+    if (e.getNumberOfClicks() > 1 || !isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed)
+        return;
+    const auto zone = drawing.hitZones[static_cast<size_t>(pressed)];
     const juce::Rectangle<float> area(toScreen({zone.box.minX, zone.box.minY}),
                                       toScreen({zone.box.maxX, zone.box.maxY}));
-    if (zone.wire >= 0) {
-        if (onWireClicked) onWireClicked(zone.wire);
-    } else if (zone.position >= 1) {
-        if (onSwitchPositionClicked) onSwitchPositionClicked(zone.switchSlot, zone.position);
-    } else if (zone.component >= 0 && onComponentClicked) {
-        onComponentClicked(zone.component, area);
-    } else if (zone.titleBlockField >= 0) {
-        if (onTitleBlockFieldClicked) onTitleBlockFieldClicked(zone.titleBlockField, area);
-    }
+    pendingClick = [this, zone, area] {
+        if (zone.wire >= 0) {
+            if (onWireClicked) onWireClicked(zone.wire);
+        } else if (zone.position >= 1) {
+            if (onSwitchPositionClicked) onSwitchPositionClicked(zone.switchSlot, zone.position);
+        } else if (zone.component >= 0 && onComponentClicked) {
+            onComponentClicked(zone.component, area);
+        } else if (zone.titleBlockField >= 0) {
+            if (onTitleBlockFieldClicked) onTitleBlockFieldClicked(zone.titleBlockField, area);
+        }
+    };
+    pendingClickSchematic = schematic;
+    startTimer(juce::MouseEvent::getDoubleClickTimeout());
+}
+
+void SchematicView::finishPendingClick() {
+    stopTimer();
+    const auto click = std::move(pendingClick);
+    pendingClick = nullptr;
+    // The zone named a part of the drawing it was clicked on.
+    if (click && schematic == pendingClickSchematic) click();
+}
+
+void SchematicView::timerCallback() {
+    finishPendingClick();
 }
 
 void SchematicView::mouseDoubleClick(const juce::MouseEvent& e) {

@@ -26,7 +26,7 @@ struct Palette;
 
 namespace ui {
 
-class SchematicView : public juce::Component {
+class SchematicView : public juce::Component, private juce::Timer {
 public:
     SchematicView();
     ~SchematicView() override;
@@ -37,6 +37,10 @@ public:
     void rebuildDrawing();
     // Recomputes `hoverText` and `hoverBox` for `hoveredZone` at `hoverPoint`.
     void updateHoverText();
+    // The pixels the hover shows: the hovered part's or cell's highlight and
+    // the hover bubble, within the drawing area. A hover repaints these, as
+    // they were and as they are, and nothing else.
+    juce::RectangleList<int> hoverAreas() const;
 
     // The drawing is shown: a schematic is set and its drawing has an area.
     bool drawingShown() const;
@@ -55,6 +59,13 @@ public:
     void zoomAbout(juce::Point<float> pixel, double factor);  // the point under `pixel` stays there
     void panBy(juce::Point<float> offset);
     void fitToArea();  // back to fit mode
+
+    // A click on a zone acts once the double-click time has passed without
+    // a second press: a double-click only fits the view. The pending click
+    // is dropped by a second press, done at once by a press that starts no
+    // double-click, and dropped when the view shows another schematic by then.
+    void finishPendingClick();
+    bool clickPending() const { return static_cast<bool>(pendingClick); }
 
     // The zone under a view pixel (6 pixels of tolerance for wires), or -1.
     int zoneAt(juce::Point<float> pixel) const;
@@ -102,6 +113,9 @@ public:
     juce::Point<float> hoverPoint;
     juce::String hoverText;  // empty: no bubble
     juce::Rectangle<float> hoverBox;
+    juce::Point<float> hoverBubbleSize;  // of the bubble the present hover text was laid out for
+    juce::TextLayout hoverLayout;        // the present hover text, laid out in hoverLayoutColour
+    juce::Colour hoverLayoutColour;
     juce::Point<float> dragLast;  // the press position, then the running drag's last position
     bool pressedInside = false;
     bool fitHovered = false;
@@ -115,6 +129,8 @@ public:
     vntl::PreferredSeries capacitorSeries = vntl::PreferredSeries::E12;
     vntl::PreferredSeries inductorSeries = vntl::PreferredSeries::Free;
 
+    std::function<void()> pendingClick;  // a zone's callback waiting out the double-click time
+    const vntl::Schematic* pendingClickSchematic = nullptr;
     int pressedZone = -1;   // under the last left-button press
     int hoveredButton = 0;  // one of the HeaderButton values
 
@@ -127,10 +143,15 @@ public:
     static constexpr double pixelsPerUnit = 10.0;  // at zoom 1
 
 private:
+    void timerCallback() override;
     float areaWidth() const;
     float areaHeight() const;
     double scale() const { return pixelsPerUnit * effectiveZoom(); }
     void clearHover();
+    // Moves the bubble of the present hover text to `hoverPoint`, with the
+    // size its text was laid out at.
+    void placeHoverBubble();
+    void repaintHover(const juce::RectangleList<int>& before);
     // The hover text as the bubble shows it, wrapped at 300 pixels.
     juce::TextLayout layoutHoverText(juce::Colour colour) const;
     void paintHeader(juce::Graphics& g, const Palette& p);

@@ -81,7 +81,7 @@ void SchematicView::paint(juce::Graphics& g) {
             juce::Justification::centred, p.textFaint, 1);
         return;
     }
-    paintHeader(g, p);
+    if (g.clipRegionIntersects({0, 0, getWidth(), static_cast<int>(headerHeight)})) paintHeader(g, p);
     paintDrawing(g, p);
 }
 
@@ -142,7 +142,15 @@ void SchematicView::paintDrawing(juce::Graphics& g, const Palette& p) {
     const auto area = drawingArea();
     const float s = static_cast<float>(scale());
     const float lw = std::max(0.12f * s, 1.0f);
-    const auto rectOf = [this](const vntl::Box& b) {
+    // toScreen, its centre and scale worked out once for the whole paint.
+    const auto centre = viewCentre();
+    const double pixels = scale();
+    const double originX = areaWidth() / 2.0 + 1.0, originY = areaHeight() / 2.0 + headerHeight;
+    const auto toScreen = [&](vntl::Vec2 q) {
+        return juce::Point<float>(static_cast<float>(originX + (q.x - centre.x) * pixels),
+                                  static_cast<float>(originY + (q.y - centre.y) * pixels));
+    };
+    const auto rectOf = [&](const vntl::Box& b) {
         return juce::Rectangle<float>(toScreen({b.minX, b.minY}), toScreen({b.maxX, b.maxY}));
     };
 
@@ -161,7 +169,7 @@ void SchematicView::paintDrawing(juce::Graphics& g, const Palette& p) {
     const juce::PathStrokeType lineStroke(lw, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
     const juce::PathStrokeType leverStroke(1.5f * lw, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
     const float dashes[] = {0.45f * s, 0.3f * s};
-    const auto pathOf = [this](const std::vector<vntl::Vec2>& points) {
+    const auto pathOf = [&](const std::vector<vntl::Vec2>& points) {
         juce::Path path;
         for (size_t i = 0; i < points.size(); ++i) {
             const auto q = toScreen(points[i]);
@@ -173,7 +181,44 @@ void SchematicView::paintDrawing(juce::Graphics& g, const Palette& p) {
         return path;
     };
 
+    // A hover repaints a few small areas: items wholly outside what is being
+    // repainted are not even stroked or laid out. The margins hold the widest
+    // stroke, and a glyph more than a text's box on either side.
+    const auto outside = [&](const vntl::DisplayItem& item) {
+        juce::Rectangle<float> bounds;
+        switch (item.kind) {
+            case Kind::Polyline:
+            case Kind::Polygon: {
+                if (item.points.empty()) return true;
+                auto low = toScreen(item.points.front()), high = low;
+                for (const auto& point : item.points) {
+                    const auto q = toScreen(point);
+                    low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+                    high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+                }
+                bounds = {low, high};
+                break;
+            }
+            case Kind::Circle: {
+                const auto c = toScreen(item.centre);
+                const float r = static_cast<float>(item.radius) * s;
+                bounds = {c.x - r, c.y - r, 2.0f * r, 2.0f * r};
+                break;
+            }
+            case Kind::Text: {
+                const auto r = rectOf(item.box);
+                bounds = r.expanded(r.getHeight() + 2.0f, 0.4f * r.getHeight());
+                break;
+            }
+            default:
+                bounds = rectOf(item.box);
+                break;
+        }
+        return !g.clipRegionIntersects(bounds.expanded(2.0f * lw + 2.0f).getSmallestIntegerContainer());
+    };
+
     for (const auto& item : drawing.items) {
+        if (outside(item)) continue;
         const auto colour = schematicItemColour(item, p);
         switch (item.kind) {
             case Kind::Polyline: {
@@ -258,9 +303,14 @@ void SchematicView::paintDrawing(juce::Graphics& g, const Palette& p) {
         g.fillRoundedRectangle(hoverBox, bubbleCorner);
         g.setColour(p.border);
         g.drawRoundedRectangle(pixelOutline(hoverBox), bubbleCorner, 1.0f);
-        layoutHoverText(p.text).draw(
-            g, {hoverBox.getX() + 10.0f, hoverBox.getY() + 6.0f, std::max(hoverBox.getWidth() - 20.0f, 0.0f),
-                std::max(hoverBox.getHeight() - 12.0f, 0.0f)});
+        // Laid out when the text changed; again only when the palette did.
+        if (hoverLayoutColour != p.text) {
+            hoverLayoutColour = p.text;
+            hoverLayout = layoutHoverText(p.text);
+        }
+        hoverLayout.draw(g,
+                         {hoverBox.getX() + 10.0f, hoverBox.getY() + 6.0f, std::max(hoverBox.getWidth() - 20.0f, 0.0f),
+                          std::max(hoverBox.getHeight() - 12.0f, 0.0f)});
     }
 }
 

@@ -70,11 +70,12 @@ void SectionView::applyLayout(const SectionLayout& placed) {
 }
 
 void SectionView::showState(const vntl::Schematic& schematic, const vntl::Setup& live) {
+    bool changed = false;
     for (auto* column : columns) {
         const int position = vntl::effectiveSwitchPosition(schematic, live, column->slot);
         if (position == column->currentPosition) continue;
         column->currentPosition = position;
-        column->repaint();
+        changed = true;
     }
     for (size_t i = 0; i < linkButtons.size() && i < linkedColumns.size(); ++i) {
         const int link = schematic.linkForSwitchSlot(linkedColumns[i].first->slot);
@@ -82,9 +83,11 @@ void SectionView::showState(const vntl::Schematic& schematic, const vntl::Setup&
                         live.linkStates[static_cast<size_t>(link)];
         if (on == linkButtons[i]->linked) continue;
         linkButtons[i]->linked = on;
-        linkButtons[i]->repaint();
+        changed = true;
     }
-    repaint();
+    // The whole section, columns and buttons with it: the link lines between
+    // columns follow the lit cells.
+    if (changed) repaint();
 }
 
 void SectionView::showFrequencies(const vntl::Schematic& schematic, const PositionFrequencies& result) {
@@ -101,9 +104,10 @@ void SectionView::showFrequencies(const vntl::Schematic& schematic, const Positi
         changed = setIneffective(*column, column->ineffective, dim) || changed;
         if (changed) column->repaint();
     }
+    // A dimmed knob repaints itself (its alpha changed); the section has
+    // nothing else to show of the answer.
     for (auto* knob : knobs)
         setIneffective(*knob, knob->ineffective, foundIneffective(result, schematic.controlForKnobSlot(knob->slot)));
-    repaint();
 }
 
 std::unique_ptr<SectionView> makeSectionView(VantrelProcessor& processor, const vntl::Schematic& schematic,

@@ -8,8 +8,8 @@
 // pass. Message thread only.
 
 #include "ui/views/EditorLayout.h"
-#include "ui/widgets/FreqColumn.h"
 #include "ui/views/FrequencyWorker.h"
+#include "ui/widgets/FreqColumn.h"
 #include "ui/widgets/Knob.h"
 #include "ui/widgets/LinkButton.h"
 
@@ -34,8 +34,8 @@ public:
     // each rounded to whole pixels.
     void applyLayout(const SectionLayout& placed);
     // Each column's effective position and each button's link state from the
-    // live Setup, repainting what changed, then the whole section (so the
-    // link lines follow).
+    // live Setup; when any changed, the whole section is repainted (so the
+    // link lines follow), else nothing.
     void showState(const vntl::Schematic& schematic, const vntl::Setup& live);
     // The frequency worker's answer: each column's frequencies, and every
     // knob and column the answer finds ineffective dimmed.

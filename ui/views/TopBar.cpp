@@ -144,6 +144,16 @@ void TopBar::setMeters(float leftDb, float rightDb, bool stereo, bool clip) {
     repaint(layout.meters.getUnion(layout.clip).expanded(2.0f).getSmallestIntegerContainer());
 }
 
+void TopBar::showState(const vntl::Schematic* schematic, double sourceOhms, double loadOhms, int memory) {
+    // An infinite load and a load that is not a number both show as no load.
+    const auto same = [](double a, double b) { return a == b || (!std::isfinite(a) && !std::isfinite(b)); };
+    const auto repaintZone = [this](juce::Rectangle<float> r) { repaint(r.getSmallestIntegerContainer().expanded(1)); };
+    if (schematic != paintedSchematic)
+        repaintZone(layout.schematicName.withWidth(layout.schematicName.getWidth() + 24.0f));
+    if (!same(sourceOhms, paintedSource) || !same(loadOhms, paintedLoad)) repaintZone(layout.sourceLoad);
+    if (memory != paintedMemory) repaintZone(layout.memories);
+}
+
 void TopBar::paint(juce::Graphics& g) {
     const auto& p = currentPalette();
     const auto& l = layout;
@@ -180,6 +190,7 @@ void TopBar::paintSchematicName(juce::Graphics& g) {
     const auto& p = currentPalette();
     const auto& r = layout.schematicName;
     const auto schematic = processor.currentSchematic();
+    paintedSchematic = schematic.get();
     const auto drawn = drawTextInBox(g, juce::String::fromUTF8(schematic->name.c_str()), makeUiFont(13.0f, false, 0.0f),
                                      r, juce::Justification::centredLeft, p.textMuted, 1);
     const float right = drawn.isEmpty() ? r.getX() : drawn.getRight();
@@ -209,6 +220,7 @@ void TopBar::paintButtons(juce::Graphics& g) {
 
     drawBox(g, l.memories);
     const int current = processor.currentMemory;  // written on the message thread only
+    paintedMemory = current;
     for (int i = 0; i < 2; ++i) {
         const auto cell = memoryCell(i);
         const bool active = i == current;
@@ -226,6 +238,8 @@ void TopBar::paintSourceLoad(juce::Graphics& g) {
     const auto r = layout.sourceLoad;
     drawBox(g, r);
     const auto setup = processor.copySetup();
+    paintedSource = setup.source;
+    paintedLoad = setup.load;
     const int preset = matchingPreset(setup.source, setup.load);
     const auto name = text(preset >= 0 ? sourceLoadPresets()[static_cast<size_t>(preset)].key : "preset.custom");
     const auto values = presetValuesText(setup.source, setup.load);

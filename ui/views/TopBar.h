@@ -64,6 +64,11 @@ public:
     bool meterStereo = true;
     bool meterClip = false;
     std::unique_ptr<juce::TextEditor> gainEntry;
+    // What the bar last painted of the processor's state.
+    const vntl::Schematic* paintedSchematic = nullptr;  // compared, never dereferenced
+    double paintedSource = -1.0;
+    double paintedLoad = -1.0;
+    int paintedMemory = -1;
 
     enum Zone {
         noZone,
@@ -83,6 +88,10 @@ public:
     // From the editor's 33 ms timer; repaints only the meters, and only when
     // something visible changed.
     void setMeters(float leftDb, float rightDb, bool stereo, bool clip);
+    // From the editor after each synchronisation: the processor's schematic,
+    // source and load, and memory. Repaints the zone of each that differs
+    // from what the bar last painted there, and nothing else.
+    void showState(const vntl::Schematic* schematic, double sourceOhms, double loadOhms, int memory);
     int zoneAt(juce::Point<float> point) const;
     // Ends the gain field, applying its text or not; the field itself is
     // deleted later, never inside its own callback.

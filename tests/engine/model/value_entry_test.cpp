@@ -85,9 +85,13 @@ TEST(ParseComponentValue, AcceptedForms) {
         expectParsed(r, c.status, c.value, c.text);
         EXPECT_FALSE(r.taperGiven) << c.text;
     }
-    // The doubles the accumulation gives, not the nearest decimal.
-    EXPECT_EQ(parseComponentValue(C, "100uF").value, 100 * 1e-6);
-    EXPECT_EQ(parseComponentValue(C, "22p").value, 22 * 1e-12);
+    // The nearest double to the decimal written, wherever the point or the
+    // letter stands: adding up digit weights would land a bit off.
+    EXPECT_EQ(parseComponentValue(C, "100uF").value, 1e-4);
+    EXPECT_EQ(parseComponentValue(C, "22p").value, 2.2e-11);
+    EXPECT_EQ(parseComponentValue(R, "1R13").value, 1.13);
+    EXPECT_EQ(parseComponentValue(R, "4k712").value, 4712.0);
+    EXPECT_EQ(parseComponentValue(C, "0u1").value, parseComponentValue(C, "100n").value);
 }
 
 TEST(ParseComponentValue, RefusedForms) {

@@ -179,5 +179,59 @@ TEST(ValueText, LabelsReadBackToTheirValue) {
     }
 }
 
+// A field filled with a part's value gives back that value exactly, however
+// it was typed or made: no rounding to the drawing's three digits, no stray
+// last bit from the reader's arithmetic. The text is the drawing's where
+// that already reads back.
+TEST(ExactValueText, ReadsBackToTheStoredValue) {
+    struct Case {
+        ComponentKind kind;
+        double value;
+        const char* text;  // null: any text that reads back
+    };
+    constexpr auto R = ComponentKind::Resistor;
+    constexpr auto C = ComponentKind::Capacitor;
+    constexpr auto L = ComponentKind::Inductor;
+    constexpr auto P = ComponentKind::Pot;
+    const Case cases[] = {
+        {R, 4700, "4k7"},     {R, 4712, nullptr},    {R, 47.25, "47R25"}, {R, 1e7, "10M"},
+        {C, 4.7e-9, "4n7"},   {C, 1e-7, nullptr},    {C, 1.5, "1,5F"},    {L, 0.1, "100mH"},
+        {L, 0.0123, nullptr}, {P, 25000, "25k lin"}, {P, 12345, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto text = exactValueText(part(c.kind), c.value, Taper::Lin, ",");
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text) << c.value;
+        }
+        EXPECT_EQ(parseComponentValue(c.kind, text).value, c.value) << text;
+    }
+    EXPECT_NE(exactValueText(part(R), 4712, Taper::Lin, ","), "4k71");
+
+    // Values as a user types them in every way the reader takes, and as the
+    // series make them.
+    const char* typed[] = {"4712", "4,712k", "4k712", "0,0047u",  "0.1u",   "100n",    "33.3n",
+                           "2u2",  "1234.5", "0,33",  "12345678", "9.999k", "1.2345m", "0.00047"};
+    for (auto kind : {R, C, L}) {
+        for (const char* t : typed) {
+            const auto read = parseComponentValue(kind, t);
+            if (read.status != ValueParseStatus::Ok) continue;
+            const auto text = exactValueText(part(kind), read.value, Taper::Lin, ".");
+            EXPECT_EQ(parseComponentValue(kind, text).value, read.value) << t << " -> " << text;
+        }
+        const auto range = valueRange(kind);
+        for (double v = range.min; v <= range.max; v = stepSeriesValue(v, PreferredSeries::E96, 1, range)) {
+            EXPECT_EQ(parseComponentValue(kind, exactValueText(part(kind), v, Taper::Lin, ",")).value, v) << v;
+            if (stepSeriesValue(v, PreferredSeries::E96, 1, range) == v) break;
+        }
+    }
+
+    // Winding resistances, in R notation with the ohm sign.
+    for (const double ohms : {0.0, 4.7, 1234.5, 12.345, 1500.0, 9999.99}) {
+        const auto text = exactOhmsText(ohms);
+        EXPECT_EQ(parseWindingResistance(text).value, ohms) << text;
+    }
+    EXPECT_EQ(exactOhmsText(1500), "1k5\xE2\x84\xA6");
+}
+
 }  // namespace
 }  // namespace vntl

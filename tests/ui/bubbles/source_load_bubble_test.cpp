@@ -65,8 +65,9 @@ TEST_F(SourceLoadBubbleTest, ErrorPrecedence) {
         {"150 \u03a9", "500", true, "", 150, 500},
         {"1k", "499", false, "Charge : Trop petit : au moins 500\u00a0\u03a9", 0, 0},
         {"1k", "2000G", false, "Charge : Illisible : par exemple 4k7, 47n, 2,2u, 100mH", 0, 0},
-        // A source cannot be infinite: the reader calls that too large.
-        {"inf", "10k", false, sourceTooLarge, 0, 0},
+        // A source cannot be infinite: the word is unreadable there.
+        {"inf", "10k", false, sourceUnreadable, 0, 0},
+        {"\u221e", "10k", false, sourceUnreadable, 0, 0},
         {"10,1k", "10k", false, sourceTooLarge, 0, 0},
         {"abc", "xyz", false, sourceUnreadable, 0, 0},  // both bad: the source only
         {"abc", "499", false, sourceUnreadable, 0, 0},
@@ -91,8 +92,10 @@ TEST_F(SourceLoadBubbleTest, ErrorPrecedence) {
     }
 }
 
-// The fields show the current pair compactly, and what they show is read
-// back as the same pair (an infinite load included).
+// The fields show the current pair compactly, with the ohm sign their
+// monospaced font has, and what they show is read back as exactly the same
+// pair (an infinite load included): a value three digits would round is
+// written whole.
 TEST_F(SourceLoadBubbleTest, OpeningShowsTheCurrentPair) {
     struct Case {
         double source, load;
@@ -100,19 +103,21 @@ TEST_F(SourceLoadBubbleTest, OpeningShowsTheCurrentPair) {
         const char* loadText;
     };
     const Case cases[] = {
-        {10000, infinite, "10k\u03a9", "\u221e"},
-        {600, 10000, "600\u03a9", "10k\u03a9"},
-        {0, std::numeric_limits<double>::quiet_NaN(), "0\u03a9", "\u221e"},
-        {47.5, 1e6, "47,5\u03a9", "1M\u03a9"},
+        {10000, infinite, "10k\u2126", "\u221e"},
+        {600, 10000, "600\u2126", "10k\u2126"},
+        {0, std::numeric_limits<double>::quiet_NaN(), "0\u2126", "\u221e"},
+        {47.5, 1e6, "47,5\u2126", "1M\u2126"},
+        {1234.5, 1234567, "1234,5\u2126", "1234567\u2126"},
+        {0.125, 1e12, "125m\u2126", "1000000M\u2126"},
     };
     for (const auto& c : cases) {
         open(c.source, c.load);
         EXPECT_EQ(bubble.sourceField.getText(), u8(c.sourceText));
         EXPECT_EQ(bubble.loadField.getText(), u8(c.loadText));
         EXPECT_TRUE(bubble.valid) << c.sourceText << " / " << c.loadText;
-        EXPECT_DOUBLE_EQ(bubble.source, c.source);
+        EXPECT_EQ(bubble.source, c.source);
         if (std::isfinite(c.load)) {
-            EXPECT_DOUBLE_EQ(bubble.load, c.load);
+            EXPECT_EQ(bubble.load, c.load);
         }
         EXPECT_TRUE(bubble.isVisible());
         EXPECT_EQ(bubble.getBounds(), juce::Rectangle<int>(300, 48, 330, 172)) << "below the entry";
@@ -155,11 +160,19 @@ TEST_F(SourceLoadBubbleTest, KeysAndButtonApplyOrClose) {
     bubble.dismiss();
     EXPECT_EQ(events.size(), 1u) << "a hidden bubble has no preview left to end";
 
+    // The pair it opened on, confirmed unchanged: closed, nothing applied.
     open(150, 600);
+    pressKey(bubble.sourceField, returnKey);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].what, "end");
+    EXPECT_FALSE(bubble.isVisible());
+
+    open(150, 600);
+    retype(bubble.loadField, "680");
     bubble.mouseUp(mouseAt(bubble, bubble.applyBounds().getCentre()));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().what, "apply");
-    EXPECT_DOUBLE_EQ(events.back().load, 600.0);
+    EXPECT_DOUBLE_EQ(events.back().load, 680.0);
 }
 
 // The message is painted in the error colour, and the apply button is

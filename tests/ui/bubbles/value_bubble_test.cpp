@@ -330,6 +330,53 @@ TEST_F(ValueBubbleTest, TaperButtonsRewriteTheField) {
     }
 }
 
+// A field shows the stored value with every digit it needs, so that what it
+// reads back, previews and confirms is that value; Return on the unchanged
+// fields closes the bubble without handing anything on.
+TEST_F(ValueBubbleTest, FieldsHoldTheStoredValueWholeAndConfirmingThemChangesNothing) {
+    struct Case {
+        const char* ref;
+        double value;
+        double dcr;  // inductors only
+        const char* valueText;
+        const char* dcrText;
+    };
+    const Case cases[] = {
+        {"R1", 4712.0, 0, "4k712", nullptr},
+        {"R1", 1.13, 0, "1R13", nullptr},
+        {"C1", 1e-7, 0, "100n", nullptr},
+        {"P3", 12345.0, 0, "12k345 log", nullptr},
+        {"L1", 0.0123, 1234.5, "12,3mH", "1k2345\u2126"},
+    };
+    for (const auto& c : cases) {
+        const auto i = static_cast<size_t>(part(c.ref));
+        setup = vntl::defaultSetup(*schematic);
+        setup.values[i] = c.value;
+        setup.dcr.resize(std::max(setup.dcr.size(), i + 1));
+        setup.dcr[i] = c.dcr;
+        open(c.ref);
+        EXPECT_EQ(bubble.valueField.getText(), u8(c.valueText)) << c.ref;
+        EXPECT_EQ(bubble.value, c.value) << c.ref;
+        if (c.dcrText != nullptr) {
+            EXPECT_EQ(bubble.dcrField.getText(), u8(c.dcrText)) << c.ref;
+            EXPECT_EQ(bubble.dcr, c.dcr) << c.ref;
+        }
+
+        // Hovering the apply button and leaving previews the stored value.
+        bubble.mouseMove(mouseAt(bubble, bubble.applyBounds().getCentre()));
+        bubble.mouseExit(mouseAt(bubble, {-5.0f, -5.0f}));
+        ASSERT_FALSE(events.empty()) << c.ref;
+        EXPECT_EQ(events.back().what, "preview") << c.ref;
+        EXPECT_EQ(events.back().value, c.value) << c.ref;
+
+        events.clear();
+        pressKey(bubble.valueField, returnKey);
+        EXPECT_FALSE(bubble.isVisible()) << c.ref;
+        ASSERT_EQ(events.size(), 2u) << c.ref;
+        EXPECT_EQ(events[1].what, "end") << c.ref;
+    }
+}
+
 // Keys reach the real text fields: typing previews, Return applies what was
 // typed, Escape closes without applying; Return does nothing while invalid.
 TEST_F(ValueBubbleTest, KeysTypeApplyAndEscape) {

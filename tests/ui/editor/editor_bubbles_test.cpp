@@ -144,7 +144,7 @@ TEST_F(EditorBubbles, BubblesOpenBesideWhatWasClickedInsideTheContent) {
     editor->topBar.onCustomSourceLoad({400.0f, 10.0f, 120.0f, 30.0f});
     EXPECT_EQ(editor->sourceLoadBubble.getPosition(),
               juce::Point<float>(400.0f, 46.0f).translated(bar.x, bar.y).toInt());
-    EXPECT_EQ(editor->sourceLoadBubble.sourceField.getText(), juce::String::fromUTF8("10k\xce\xa9"));
+    EXPECT_EQ(editor->sourceLoadBubble.sourceField.getText(), juce::String::fromUTF8("10k\xe2\x84\xa6"));
     EXPECT_EQ(editor->sourceLoadBubble.loadField.getText(), juce::String::fromUTF8("\xe2\x88\x9e"));
     EXPECT_TRUE(editor->textBubble.isVisible()) << "only the value bubble gives way to it";
 }

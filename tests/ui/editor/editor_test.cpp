@@ -1,6 +1,8 @@
 #include "ui/editor/VantrelEditor.h"
 
 #include "engine/model/edit_operations.h"
+#include "tests/support/processor_probes.h"
+#include "tests/support/repaint_recorder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/views/FrequencyWorker.h"
 
@@ -263,6 +265,45 @@ TEST_F(EditorTest, ColumnsShowTheEffectivePositionsLinksAndFrequencies) {
     EXPECT_EQ(leader->frequencies, expected.positions[0]);
 }
 
+// An idle pass asks for no repaint at all: thirty times a second, the top
+// bar and the sections painted again what they already showed. A change
+// asks for what shows it, and painting that shows what a whole new paint
+// shows (within the level the framework's clip edges may differ by).
+TEST_F(EditorTest, AnIdlePassRepaintsNothingAndAChangeRepaintsWhatShowsIt) {
+    VantrelEditor editor(processor);
+    auto& recorder = RepaintRecorder::on(editor);
+    auto shown = render(editor);
+    // The repaints after opening, the worker's answers and the meters falling
+    // to silence, painted as they come.
+    const auto settle = [&] {
+        for (int i = 0; i < 40; ++i) {
+            tick(editor);
+            recorder.paintAsked(shown);
+            juce::Thread::sleep(5);
+        }
+    };
+    settle();
+    tick(editor, 3);
+    EXPECT_TRUE(recorder.asked().isEmpty()) << recorder.asked().getBounds().toString();
+
+    const auto barArea = [&](juce::Rectangle<float> zone) {
+        return editor.topBar.getBounds().getPosition() + zone.getSmallestIntegerContainer().getPosition();
+    };
+    setParameter(processor, "switch3", 2.0f);  // the host moves a switch
+    tick(editor);
+    EXPECT_TRUE(recorder.asked().intersects(editor.sections[1]->getBounds()));
+    processor.setSourceLoad(600.0, 600.0);
+    tick(editor);
+    EXPECT_TRUE(recorder.asked().containsPoint(barArea(editor.topBar.layout.sourceLoad)));
+    settle();
+    const auto whole = render(editor);
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            ASSERT_TRUE(sameColour(shown.getPixelAt(x, y), whole.getPixelAt(x, y), 2)) << x << "," << y;
+    tick(editor, 3);
+    EXPECT_TRUE(recorder.asked().isEmpty());
+}
+
 // The drawing gets what the session keeps for its schematic (its view, its
 // title block with the user's details filled in once) and the user's series.
 TEST_F(EditorTest, TheDrawingShowsTheSessionOfItsSchematic) {
@@ -318,30 +359,38 @@ TEST_F(EditorTest, TwoWindowsOnDifferentMemoriesLeaveEachOtherAlone) {
     EXPECT_EQ(other.seenMemory, 0);
 }
 
-// Opening a window applies the language and palette (and with them the
-// host's parameter names) once; a second time only when the processor is on
-// the other memory than the one the palette was applied for.
-TEST_F(EditorTest, OpeningAWindowAppliesTheLanguageAndPaletteOnce) {
-    struct NameChanges : juce::AudioProcessorListener {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
-            if (details.parameterInfoChanged) ++count;
+// Opening a window applies the language and palette, and the memory's
+// palette variant; the host hears of new parameter names once when the
+// settings' language renames them, and not at all when no name changed,
+// whichever memory the processor is on. Nor does typing in the
+// preferences, which applies the settings at every keystroke.
+TEST_F(EditorTest, OpeningAWindowTellsTheHostOfNewNamesOnlyWhenTheyChanged) {
+    for (const char* language : {"fr", "en"}) {
+        ui::Prefs settings;
+        settings.language = language;
+        ASSERT_TRUE(settings.save());
+        for (const int memory : {0, 1}) {
+            TextCatalog::instance().setLanguage("fr");
+            VantrelProcessor shown;
+            shown.selectMemory(memory);
+            currentMemorySlot = 0;
+            test::NameChanges changes;
+            shown.addListener(&changes);
+            {
+                VantrelEditor editor(shown);
+                editor.refreshFromProcessor();
+                auto typed = editor.prefs;
+                for (const char* author : {"A", "Ad", "Ada"}) {
+                    typed.author = author;
+                    editor.preferencesApplied(typed);
+                }
+                const int expected = juce::String(language) == "fr" ? 0 : 1;
+                EXPECT_EQ(changes.count, expected) << language << ", memory " << memory;
+                EXPECT_EQ(currentMemorySlot.load(), memory);
+                EXPECT_EQ(editor.seenMemory, memory);
+            }
+            shown.removeListener(&changes);
         }
-        int count = 0;
-    };
-    for (const int memory : {0, 1}) {
-        VantrelProcessor shown;
-        shown.selectMemory(memory);
-        currentMemorySlot = 0;
-        NameChanges changes;
-        shown.addListener(&changes);
-        {
-            VantrelEditor editor(shown);
-            editor.refreshFromProcessor();
-            EXPECT_EQ(changes.count, memory == 0 ? 1 : 2) << "memory " << memory;
-            EXPECT_EQ(currentMemorySlot.load(), memory);
-        }
-        shown.removeListener(&changes);
     }
 }
 

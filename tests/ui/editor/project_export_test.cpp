@@ -93,6 +93,14 @@ TEST_F(ProjectExport, ChoosersProposeTheTitleOrTheSchematicName) {
     EXPECT_EQ(editor->proposedDossierFile(), projects.getChildFile(name + ".pdf"));
     EXPECT_EQ(editor->proposedProjectFile(), projects.getChildFile(name + ".vtproj"));
 
+    // A title with nothing a file name can hold proposes the schematic's
+    // name, never a hidden file with no name.
+    for (const char* title : {"///", "?:*", " . "}) {
+        processor.setTitleBlockField(0, title);
+        EXPECT_EQ(editor->proposedDossierFile(), projects.getChildFile(name + ".pdf")) << title;
+        EXPECT_EQ(editor->proposedProjectFile(), projects.getChildFile(name + ".vtproj")) << title;
+    }
+
     processor.setTitleBlockField(0, "Basse/aigu: v2");
     EXPECT_EQ(editor->proposedDossierFile(), projects.getChildFile("Basseaigu v2.pdf"));
 

@@ -1,5 +1,7 @@
 #include "ui/look/DrawingHelpers.h"
 
+#include "ui/look/Fonts.h"
+
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -31,6 +33,26 @@ TEST_F(DrawingHelpers, PillButtonStates) {
         EXPECT_TRUE(sameColour(pixelAt(image, inside), c.fill)) << c.primary << c.hovered << c.enabled;
         EXPECT_TRUE(sameColour(pixelAt(image, onEdge), c.edge)) << c.primary << c.hovered << c.enabled;
     }
+}
+
+// A bubble's field is monospaced, and IBM Plex Mono has the ohm sign U+2126
+// but no Greek capital omega U+03A9: whether written by the bubble, typed or
+// pasted, the field holds the sign its font can draw, and a field given a UI
+// font keeps the omega.
+TEST_F(DrawingHelpers, BubbleFieldsHoldTheOhmSignTheirFontHas) {
+    const auto omega = juce::String::charToString(0x03A9);
+    const auto ohm = juce::String::charToString(0x2126);
+    juce::TextEditor field;
+    styleTextField(field);
+    setFieldText(field, "600" + omega);
+    EXPECT_EQ(field.getText(), "600" + ohm);
+    field.setText({}, false);
+    field.insertTextAtCaret("4,7 k" + omega);
+    EXPECT_EQ(field.getText(), "4,7 k" + ohm);
+
+    field.setFont(makeUiFont(13.0f, false, 0.0f));
+    setFieldText(field, "1 k" + ohm);
+    EXPECT_EQ(field.getText(), "1 k" + omega);
 }
 
 }  // namespace

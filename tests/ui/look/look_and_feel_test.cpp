@@ -77,4 +77,23 @@ TEST_F(LookAndFeel, MenuItemStates) {
     }
 }
 
+// Jost, the menus' font, has the Greek omega but no ohm sign: an item
+// written with either is drawn the same.
+TEST_F(LookAndFeel, MenuItemsDrawEitherOhmSignWithTheOneTheirFontHas) {
+    ui::VantrelLookAndFeel lf;
+    const juce::Rectangle<int> area{0, 0, 200, 28};
+    const auto drawn = [&](juce::juce_wchar sign) {
+        juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        juce::Graphics g(image);
+        lf.drawPopupMenuItem(g, area, false, true, false, false, false, "600 " + juce::String::charToString(sign), {},
+                             nullptr, nullptr);
+        return image;
+    };
+    const auto omega = drawn(0x03A9);
+    const auto ohm = drawn(0x2126);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            ASSERT_EQ(omega.getPixelAt(x, y), ohm.getPixelAt(x, y)) << x << "," << y;
+}
+
 }  // namespace

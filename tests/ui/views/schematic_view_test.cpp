@@ -2,6 +2,7 @@
 
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/edit_operations.h"
+#include "tests/support/repaint_recorder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/look/Palette.h"
 
@@ -85,9 +86,11 @@ protected:
         return -1;
     }
 
+    // A click and the double-click time after it, when a zone's click acts.
     void click(juce::Point<float> at, juce::ModifierKeys button = left) {
         view.mouseDown(mouseAt(view, at, button));
         view.mouseUp(mouseAt(view, at, button, at));
+        view.finishPendingClick();
     }
 
     ui::SchematicView view;
@@ -233,6 +236,7 @@ TEST_F(SchematicViewTest, AMoveOfFivePixelsPansInsteadOfClicking) {
         view.mouseDown(mouseAt(view, press, c.button));
         view.mouseDrag(mouseAt(view, press + c.move, c.button, press));
         view.mouseUp(mouseAt(view, press, c.button, press));  // back on the wire
+        view.finishPendingClick();
         EXPECT_EQ(log, c.clicks ? clicked : std::vector<std::string>{}) << c.move.x << "," << c.move.y;
         EXPECT_EQ(viewChanges > 0, !c.clicks) << c.move.x << "," << c.move.y;
         EXPECT_FALSE(view.dragging);
@@ -290,6 +294,43 @@ TEST_F(SchematicViewTest, ClicksOnTheKitReachTheirCallbacks) {
     view.mouseUp(mouseAt(view, {0.5f, pointOn(wire)->y}, left, *pointOn(wire)));
     click(*pointOn(wire), juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(view.clickPending());
+}
+
+// The framework delivers a double-click's first click before it knows of
+// the second: a zone's click waits out the double-click time, so that a
+// double-click only fits the view. A press that starts no double-click lets
+// the waiting click act at once.
+TEST_F(SchematicViewTest, ADoubleClickFitsTheViewAndClicksNothing) {
+    showKit();
+    const int wire = findZone([](const vntl::HitZone& z) { return z.wire >= 0; });
+    const int part = findZone([](const vntl::HitZone& z) { return z.component >= 0 && z.position < 0; });
+    ASSERT_GE(wire, 0);
+    ASSERT_GE(part, 0);
+    view.view = {1.5, view.viewCentre().x, view.viewCentre().y};
+    const auto at = *pointOn(wire);
+    log.clear();
+
+    view.mouseDown(mouseAt(view, at, left));
+    view.mouseUp(mouseAt(view, at, left, at));
+    EXPECT_TRUE(log.empty()) << "the first click waits";
+    EXPECT_TRUE(view.clickPending());
+    view.mouseDown(mouseAt(view, at, left, std::nullopt, 2));
+    view.mouseUp(mouseAt(view, at, left, at, 2));
+    view.mouseDoubleClick(mouseAt(view, at, left, at, 2));
+    view.finishPendingClick();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(view.view.zoom, 0.0) << "fitted";
+
+    // Two single clicks on two zones: each acts, the first at the second press.
+    const auto onWire = *pointOn(wire);
+    view.mouseDown(mouseAt(view, onWire, left));
+    view.mouseUp(mouseAt(view, onWire, left, onWire));
+    view.mouseDown(mouseAt(view, *pointOn(part), left));
+    EXPECT_EQ(log.size(), 1u);
+    view.mouseUp(mouseAt(view, *pointOn(part), left, *pointOn(part)));
+    view.finishPendingClick();
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(SchematicViewTest, TheLastEnabledPositionCannotBeClickedAndSaysWhy) {
@@ -405,6 +446,40 @@ TEST_F(SchematicViewTest, HoverBubbleStaysInsideTheArea) {
     view.hoverPoint = {area.getRight() - 20, 200};  // near the right edge: to the left of the pointer
     view.updateHoverText();
     EXPECT_FLOAT_EQ(view.hoverBox.getRight(), view.hoverPoint.x - 14);
+}
+
+// A hover repaints only the old and new highlight and bubble, and what it
+// paints there is what a whole new paint shows (within the level the
+// framework's clip edges may differ by): moving within a part, to a wire,
+// over a header button and out of the view.
+TEST_F(SchematicViewTest, AHoverRepaintsOnlyItsAreasAndShowsWhatAWholePaintShows) {
+    showKit(1280, 800);
+    auto& recorder = RepaintRecorder::on(view);
+    const int part = findZone([](const vntl::HitZone& z) { return z.component >= 0 && z.position < 0; });
+    const int wire = findZone([](const vntl::HitZone& z) { return z.wire >= 0; });
+    ASSERT_GE(part, 0);
+    ASSERT_GE(wire, 0);
+    const auto onPart = *pointOn(part);
+    auto shown = render(view);
+    const auto expectWhole = [&](const juce::String& after) {
+        recorder.paintAsked(shown);
+        const auto whole = render(view);
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                ASSERT_TRUE(sameColour(shown.getPixelAt(x, y), whole.getPixelAt(x, y), 2))
+                    << x << "," << y << " after " << after;
+    };
+    recorder.forget();
+    for (const auto& at :
+         {onPart, onPart + juce::Point<float>(1, 1), *pointOn(wire), view.undoButtonBounds().getCentre(), onPart}) {
+        view.mouseMove(mouseAt(view, at));
+        int asked = 0;
+        for (const auto& r : recorder.asked()) asked += r.getWidth() * r.getHeight();
+        EXPECT_LT(asked, view.getWidth() * view.getHeight() / 10) << at.toString();
+        expectWhole(at.toString());
+    }
+    view.mouseExit(mouseAt(view, {-5.0f, -5.0f}));
+    expectWhole("leaving");
 }
 
 TEST_F(SchematicViewTest, ItemColoursFollowStateBeforeStyle) {

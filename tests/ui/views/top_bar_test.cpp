@@ -290,9 +290,10 @@ TEST_F(TopBarTest, MeterBarsFollowTheLevel) {
             // Probes at pixels wholly inside or outside the bar.
             const auto lit = pixelAt(image, {m.getX() + (c.accentUpTo > 0 ? c.accentUpTo - 1.2f : 0.8f), rowCentre});
             EXPECT_TRUE(sameColour(lit, c.accentUpTo > 0 ? p.accent : p.track, 6)) << c.leftDb << " row " << rowCentre;
-            if (c.accentUpTo < m.getWidth())
+            if (c.accentUpTo < m.getWidth()) {
                 EXPECT_TRUE(sameColour(pixelAt(image, {m.getX() + c.accentUpTo + 1.5f, rowCentre}), p.track, 6))
                     << c.leftDb << " row " << rowCentre;
+            }
         }
     }
 }
@@ -321,7 +322,9 @@ TEST_F(TopBarTest, MetersRepaintOnlyTheirOwnRectangle) {
         bar.setMeters(c.left, c.right, c.stereo, c.clip);
         EXPECT_EQ(recorder->whole, 0);
         ASSERT_EQ(recorder->areas.size(), c.repaints ? 1u : 0u) << c.left;
-        if (c.repaints) EXPECT_EQ(recorder->areas.front(), own);
+        if (c.repaints) {
+            EXPECT_EQ(recorder->areas.front(), own);
+        }
     }
     bar.setCachedComponentImage(nullptr);
 }

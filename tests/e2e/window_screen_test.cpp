@@ -1,0 +1,104 @@
+// The plug-in's window on a screen smaller than the window would grow to:
+// zooming in and opening a panel grow it only as far as the work area of
+// the display it is on, so that its view bar and resize grip stay on screen.
+
+#include "ui/editor/VantrelEditor.h"
+
+#include <cstdlib>
+#include <memory>
+
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "tests/e2e/window_support.h"
+
+namespace {
+
+using window::Frame;
+using window::keepPicture;
+using window::pump;
+using window::User;
+
+constexpr int screenWidth = 1600;
+constexpr int screenHeight = 1000;
+constexpr int margin = 8;  // the editor keeps clear of the work area's right and bottom edges
+
+// Runs the current test again in a program of its own on a display of the
+// screen size; whether it passed there, with its output when it did not.
+::testing::AssertionResult passesOnTheSmallScreen() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto size = std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
+    const std::string own = std::getenv("VANTREL_WINDOW_TESTS_DISPLAY");
+    setenv("VANTREL_WINDOW_SCREEN", size.c_str(), 1);
+    unsetenv("VANTREL_WINDOW_TESTS_DISPLAY");
+    juce::ChildProcess child;
+    const bool started = child.start(
+        juce::StringArray{juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+                          juce::String("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    setenv("VANTREL_WINDOW_TESTS_DISPLAY", own.c_str(), 1);
+    unsetenv("VANTREL_WINDOW_SCREEN");
+    if (!started) return ::testing::AssertionFailure() << "the test could not run again";
+    const auto output = child.readAllProcessOutput();
+    if (child.getExitCode() != 0) return ::testing::AssertionFailure() << output;
+    return ::testing::AssertionSuccess();
+}
+
+bool onTheSmallScreen() {
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr && display->userArea == juce::Rectangle<int>(0, 0, screenWidth, screenHeight);
+}
+
+TEST(WindowSmallScreen, ZoomAndPanelsGrowTheWindowOnlyAsFarAsTheScreen) {
+    if (!onTheSmallScreen()) {
+        EXPECT_TRUE(passesOnTheSmallScreen());
+        return;
+    }
+    ASSERT_TRUE(ui::Prefs().save());  // 1280 × 800 at 100 %, controls and response shown
+    VantrelProcessor processor;
+    auto editor = std::make_unique<VantrelEditor>(processor);
+    auto frame = std::make_unique<Frame>(*editor);
+    User user;
+    pump(700);
+    const juce::Rectangle<int> work(0, 0, screenWidth - margin, screenHeight - margin);
+    const auto onScreen = [&](const char* what) {
+        EXPECT_TRUE(work.contains(editor->getScreenBounds())) << what << " " << editor->getScreenBounds().toString();
+        EXPECT_TRUE(work.contains(editor->resizeGrip->getScreenBounds())) << what;
+        for (int tab = 0; tab < 3; ++tab) {
+            const auto centre = editor->viewBar.localPointToGlobal(editor->viewBar.tabBounds(tab).getCentre());
+            EXPECT_TRUE(work.contains(centre.roundToInt())) << what << ", tab " << tab;
+        }
+    };
+
+    // The zoom chips clicked in the preferences, as a user does.
+    const auto zoomTo = [&](int zoomIndex) {
+        editor->showPreferencesPanel();
+        auto& panel = editor->preferencesView;
+        for (const auto& chip : panel.chips())
+            if (chip.row == 2 && chip.index == zoomIndex) user.click(panel, chip.bounds.getCentre());
+        user.key(XK_Escape);
+        pump(300);  // the delayed repaints
+    };
+    zoomTo(2);  // 150 %: 1920 × 1200 would pass the screen on both sides
+    EXPECT_EQ(editor->prefs.zoom, 150);
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, screenWidth - margin, screenHeight - margin));
+    onScreen("150 %");
+    keepPicture(user.look(frame->getScreenBounds()), "small-screen-150");
+
+    zoomTo(1);  // 125 %: smaller than before, scaled from the window that fitted
+    EXPECT_EQ(editor->prefs.zoom, 125);
+    onScreen("125 %");
+
+    // The schematic panel opened at the bottom of the screen: the window
+    // grows down to the margin, not by the whole panel.
+    const int height = editor->getHeight();
+    user.click(editor->viewBar, editor->viewBar.tabBounds(2).getCentre());
+    EXPECT_TRUE(editor->prefs.showSchematic);
+    EXPECT_GT(height + juce::roundToInt(1.25f * 312.0f), screenHeight);
+    EXPECT_EQ(editor->getBottom(), screenHeight - margin);
+    onScreen("schematic opened");
+    keepPicture(user.look(frame->getScreenBounds()), "small-screen-schematic");
+
+    frame.reset();
+    editor.reset();
+    ui::Prefs::filePath().deleteFile();
+}
+
+}  // namespace
