@@ -248,12 +248,19 @@ TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
     EXPECT_EQ(readFile(settings), std::string(60000, '['));
 }
 
+// Bytes that are no state, and a state nested deeper than JUCE's recursive
+// XML reader could follow (its elements' ends hidden in attribute values
+// for half of them), change nothing.
 TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
     const auto dir = scratchFolder("garbage");
     const auto fresh = runHost("info");
     std::string bytes = wrapState("<Vantrel><PARAM id=\"knob1\" value=");  // cut short
     bytes += "\x01\xff not even text";
-    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5')}) {
+    std::string deep = "<Vantrel>";
+    for (int i = 0; i < 200000; ++i) deep += i % 2 == 0 ? "<a>" : "<a b=\"/>\">";
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    deep += "</Vantrel>";
+    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5'), wrapState(deep)}) {
         writeFile(dir / "garbage.state", garbage);
         const auto r = runHost("info", {"--state-in", (dir / "garbage.state").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
