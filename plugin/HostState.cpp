@@ -51,6 +51,9 @@ void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
         const juce::ScopedLock held(lock);
         auditionActive = false;
     }
+    // The parameters restored below belong to the circuit built at the end and
+    // wait for it (publishParameters).
+    ++editGeneration;
 
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
     if (bypassParameter != nullptr) {

@@ -52,10 +52,12 @@ void VantrelProcessor::rebuildModel() {
     for (int k = 0; k < vntl::knobSlotCount; ++k) live.knobs[static_cast<size_t>(k)] = liveValue(k);
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         live.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+    const double gain = liveValue(11);
 
     auto effective = vntl::effectiveSetup(*s, live, choice);
     auto network = vntl::compileNetwork(*s, effective);
-    engine.publishModel(std::move(network));
+    // The circuit comes with the knobs and gain it was built for.
+    engine.publishModel(std::move(network), live.knobs, gain);
     {
         const juce::ScopedLock held(lock);
         appliedSetup = std::move(effective);

@@ -16,7 +16,8 @@ constexpr int timerIntervalMs = 33;
 
 // Construction, in order: library, buses, first schematic with its default
 // Setup, language from the user settings, parameters (after their names),
-// engine, series choice, first session, first model, timer.  // message thread
+// engine, series choice, first session, first model, its settings published,
+// timer.  // message thread
 VantrelProcessor::VantrelProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
@@ -46,8 +47,8 @@ VantrelProcessor::VantrelProcessor()
     first.memories[0] = first.memories[1] = vntl::initialMontage(*schematic);
     sessions.sessions[schematic->id] = first;
 
-    publishParameters();
     rebuildModel();
+    publishParameters();
     startTimer(timerIntervalMs);
 }
 

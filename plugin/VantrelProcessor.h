@@ -48,6 +48,7 @@ public:
     const juce::String getName() const override { return "Vantrel"; }
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -84,7 +85,9 @@ public:
     void refreshParameterNames();
 
     // --- Audio ---------------------------------------------------------------
-    void publishParameters();  // live values -> engine inputs
+    // Live values -> engine inputs; knobs and gain wait (NaN) while a circuit
+    // change is on its way (the edit generation ahead of the applied one).
+    void publishParameters();
 
     // --- Model rebuild and timer -------------------------------------------
     bool needsRebuild() const;
