@@ -38,6 +38,7 @@ VantrelProcessor::VantrelProcessor()
     for (size_t i = 0; i < 12; ++i) parameterValues[i] = parameters.getRawParameterValue(valueIds[i]);
     bypassParameter = parameters.getParameter("bypass");
     parameterValues[13] = parameters.getRawParameterValue("bypass");
+    keepParameterValuesFinite();
     for (auto& p : peakLevels) p.store(0.0f);
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         lastSwitchPositions[static_cast<size_t>(k)].store(static_cast<int>(std::nearbyint(liveValue(6 + k))));

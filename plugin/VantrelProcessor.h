@@ -174,6 +174,7 @@ public:
 private:
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void keepParameterValuesFinite();  // once `parameters` listens to them
     vntl::SchematicSession& sessionFor(const SchematicPtr& s);  // under `lock`
     vntl::UndoHistory& historyForCurrent();                     // under `lock`
     float liveValue(int index) const;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 namespace e2e {
@@ -176,6 +177,50 @@ TEST(HostChanges, TheFirstSampleIsFiltered) {
     ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
     const auto& x = r.wav.samples.at(0);
     EXPECT_LE(peakDb(x, 0, 960), peakDb(x, 4800, 9600) + 1.0);
+}
+
+std::map<std::string, std::string> values(const std::string& output, const std::string& key) {
+    std::map<std::string, std::string> found;
+    std::istringstream s(output);
+    std::string line;
+    while (std::getline(s, line))
+        if (line.rfind(key + " ", 0) == 0) {
+            const auto colon = line.find(": ");
+            found[line.substr(key.size() + 1, colon - key.size() - 1)] = line.substr(colon + 2);
+        }
+    return found;
+}
+
+// A value that is no number is ignored by the audio, the parameter and the
+// saved state alike, and a state holding one reads as the default: the sound
+// after a restore is the sound before. Before, the state kept "nan" and the
+// restored instance played at another level; a NaN bypass stayed NaN.
+TEST(HostChanges, NonFiniteValuesNeverEnterTheState) {
+    const auto dir = scratchFolder("nan");
+    const auto saved = (dir / "saved.state").string();
+    const auto before =
+        render("nan-before", {"activate", "set:gain=0.1", "set:bypass=0", "play:4800", "set:gain=nan", "set:bypass=nan",
+                              "set:switch3=nan", "set:knob4=nan", "play:9600", "values", "save:" + saved});
+    ASSERT_EQ(before.run.exitCode, 0) << before.run.output;
+    const auto kept = values(before.run.output, "value");
+    EXPECT_NEAR(std::stod(kept.at("gain")), -16.8, 1e-4);
+    EXPECT_EQ(std::stod(kept.at("bypass")), 0.0);
+    EXPECT_EQ(std::stod(kept.at("switch3")), 3.0);
+    EXPECT_EQ(std::stod(kept.at("knob4")), 0.5);
+    EXPECT_EQ(readFile(saved).find("nan"), std::string::npos);
+
+    const auto restored = render("nan-after", {"restore:" + saved, "activate", "play:9600"});
+    ASSERT_EQ(restored.run.exitCode, 0) << restored.run.output;
+    EXPECT_NEAR(peakDb(restored.wav.samples[0], 4800, 9600), peakDb(before.wav.samples[0], 9600, 14400), 0.1);
+
+    // Written by a careless host: the unusable values, and a missing one, read
+    // as the defaults; bypass exactly off.
+    const auto fresh = values(render("defaults", {"values"}).run.output, "value");
+    writeFile(dir / "careless.state", wrapState("<Vantrel><PARAM id=\"gain\" value=\"nan\"/><PARAM id=\"knob4\" "
+                                                "value=\"inf\"/><PARAM id=\"bypass\" value=\"-nan\"/></Vantrel>"));
+    const auto careless = render("careless", {"restore:" + (dir / "careless.state").string(), "values"});
+    ASSERT_EQ(careless.run.exitCode, 0) << careless.run.output;
+    EXPECT_EQ(values(careless.run.output, "value"), fresh);
 }
 
 }  // namespace
