@@ -40,6 +40,12 @@ void VantrelProcessor::prepareToPlay(double sampleRate, int) {
     }
 }
 
+// As soon as the rate is known, before activation too: some hosts read the
+// latency only before they activate the plug-in.
+void VantrelProcessor::reportLatencyAt(double rate) {
+    setLatencySamples(vntl::FilterEngine::latencyAt(rate));  // tells the host when it changed
+}
+
 // The host's reset (its processing stops): the next block starts from silence.
 void VantrelProcessor::reset() {
     publishParameters();

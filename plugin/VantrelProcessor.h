@@ -39,7 +39,9 @@ using SetupEdit = std::function<bool(const vntl::Schematic&, vntl::Setup&)>;
 // An edit of the current memory's snapshots; its answer is trusted.
 using StoredSettingsEdit = std::function<bool(std::vector<vntl::StoredSetting>&)>;
 
-class VantrelProcessor : public juce::AudioProcessor, private juce::Timer {
+class Vst3Processing;
+
+class VantrelProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions, private juce::Timer {
 public:
     VantrelProcessor();
     ~VantrelProcessor() override;
@@ -68,6 +70,10 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    // The VST3 wrapper's audio processor interface, behind one of our own
+    // that cuts overlong blocks and hears the rate at set-up (Vst3Processing).
+    void setPlayHead(juce::AudioPlayHead* playHead) override;
+    int32_t queryIAudioProcessor(const Steinberg::TUID iid, void** obj) override;
 
     // --- Library and accessors ---------------------------------------------
     static SchematicLibrary loadBuiltinSchematics();
@@ -166,6 +172,7 @@ public:
     std::atomic<bool> clipped{false};
 
     vntl::FilterEngine engine;
+    std::unique_ptr<Vst3Processing> vst3;
 
     // Message thread, every 33 ms: frees retired networks, makes linked
     // switches follow each other, rebuilds when due. Public for tests.
@@ -173,6 +180,7 @@ public:
 
 private:
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void reportLatencyAt(double rate);  // while inactive
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void keepParameterValuesFinite();  // once `parameters` listens to them
     vntl::SchematicSession& sessionFor(const SchematicPtr& s);  // under `lock`

@@ -223,5 +223,33 @@ TEST(HostChanges, NonFiniteValuesNeverEnterTheState) {
     EXPECT_EQ(values(careless.run.output, "value"), fresh);
 }
 
+// What a host that reads the latency before it activates the plug-in reads
+// (JUCE's hosting does, and only hears of later changes through a message
+// loop some offline renderers never turn): the true figure for the rate.
+TEST(HostChanges, LatencyIsRightBeforeTheFirstActivation) {
+    for (const auto& [hz, latency] :
+         {std::pair{"22050", "5"}, {"44100", "4"}, {"48000", "4"}, {"96000", "2"}, {"192000", "0"}}) {
+        SCOPED_TRACE(hz);
+        const auto r = render("latency", {"activate", "latency"}, {"--rate", hz, "--signal", "noise"});
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_EQ(field(r.run.output, "latency"), latency);
+    }
+}
+
+// A host that sends blocks longer than it announced: they go through in
+// pieces of the announced length, as if the host had cut them. Before, the
+// framework's buffers were overrun and the host crashed.
+TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
+    const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
+    const auto announced = render("announced", {"activate", "play:40000"}, noise);
+    ASSERT_EQ(announced.run.exitCode, 0) << announced.run.output;
+    for (const char* block : {"513", "4096", "40000"}) {
+        SCOPED_TRACE(block);
+        const auto longer = render("longer", {"activate", std::string("block:") + block, "play:40000"}, noise);
+        ASSERT_EQ(longer.run.exitCode, 0) << longer.run.output;
+        EXPECT_EQ(differing(announced.wav, 0, longer.wav, 0, 40000), 0);
+    }
+}
+
 }  // namespace
 }  // namespace e2e
