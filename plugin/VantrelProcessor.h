@@ -191,6 +191,17 @@ private:
     vntl::SchematicResolver resolver() const;
     SchematicPtr currentLibraryFront() const;
 
+    // What the timer's link rule remembers of each link of `linkSchematic`
+    // (message thread): its own last write, and whether the host holds the
+    // pair apart against it.
+    struct LinkMemory {
+        int wroteSlot = -1;  // switch slot the link set, -1 none
+        int wroteFrom = 0;   // that switch's position before
+        bool hostHolds = false;
+    };
+    std::vector<LinkMemory> linkMemory;
+    const vntl::Schematic* linkSchematic = nullptr;
+
     // Serialises rebuilds (message thread, preparation, offline audio) so that
     // a publication and its generation always go together; never taken on the
     // real-time path.

@@ -251,5 +251,34 @@ TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
     }
 }
 
+// Linked FREQ switches in a host that sends its own value of every parameter
+// before each block: the link writes once, the host puts its value back, and
+// the link leaves the pair as the host holds it. Before, the two flipped at
+// every tick of the timer and could end where the host never put them.
+TEST(HostParameters, LinkedSwitchesSettleOnWhatTheHostSends) {
+    struct Case {
+        const char* name;
+        const char* set;  // switch1 leads switch2; both stand on 3
+        const char* leader;
+        const char* follower;
+    };
+    const Case cases[] = {
+        {"leader moved", "set:switch1=0.3636", "5.0", "3.0"},
+        {"follower moved", "set:switch2=0.0909", "3.0", "2.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = render("link", {"activate", c.set, "resend:on", "play:30720", "values"},
+                              {"--signal", "noise", "--pump", "12"});
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        const auto v = values(r.run.output, "value");
+        EXPECT_EQ(v.at("switch1"), c.leader);
+        EXPECT_EQ(v.at("switch2"), c.follower);
+        const auto reported = values(r.run.output, "reported");
+        EXPECT_LE(std::stoi(reported.at("FREQ BOOST grave")) + std::stoi(reported.at("FREQ ATTEN grave")), 1)
+            << r.run.output;
+    }
+}
+
 }  // namespace
 }  // namespace e2e
