@@ -5,24 +5,51 @@
 #include "plugin/VantrelProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 void VantrelProcessor::publishParameters() {
+    std::array<double, vntl::knobSlotCount> knobs{};
+    for (int k = 0; k < vntl::knobSlotCount; ++k) knobs[static_cast<size_t>(k)] = liveValue(k);
+    double gain = liveValue(11);
+    // Read after the values: whoever sets knobs and gain for a circuit still
+    // to be built advances the edit generation first, so such values are
+    // never seen without the change they belong to. The circuit playing keeps
+    // its own (NaN is no value for the engine); the new one brings them.
+    if (editGeneration.load() != appliedGeneration.load()) {
+        knobs.fill(std::numeric_limits<double>::quiet_NaN());
+        gain = std::numeric_limits<double>::quiet_NaN();
+    }
     for (int k = 0; k < vntl::knobSlotCount; ++k)
-        engine.knobTarget[static_cast<size_t>(k)].exchange(static_cast<double>(liveValue(k)));
-    engine.gainDb.exchange(static_cast<double>(liveValue(11)));
+        engine.knobTarget[static_cast<size_t>(k)].exchange(knobs[static_cast<size_t>(k)]);
+    engine.gainDb.exchange(gain);
     engine.bypass.exchange(liveValue(13) > 0.5f);
 }
 
-// Any thread the host uses for preparation.
+// Any thread the host uses for preparation; no block is processed meanwhile.
+// Nothing was heard before: the model of the settings standing now, pending,
+// is heard from the first sample on with clean memories.
 void VantrelProcessor::prepareToPlay(double sampleRate, int) {
+    engine.freeRetiredModels();  // the model built below must find a free slot
+    rebuildModel();
+    publishParameters();
     auto* output = getBus(false, 0);
     const int channels = std::max(output != nullptr ? output->getNumberOfChannels() : 0, 1);
     engine.prepare(sampleRate, channels);
     if (engine.latency != getLatencySamples()) {
         setLatencySamples(engine.latency);  // also tells the host
     }
+}
+
+// As soon as the rate is known, before activation too: some hosts read the
+// latency only before they activate the plug-in.
+void VantrelProcessor::reportLatencyAt(double rate) {
+    setLatencySamples(vntl::FilterEngine::latencyAt(rate));  // tells the host when it changed
+}
+
+// The host's reset (its processing stops): the next block starts from silence.
+void VantrelProcessor::reset() {
     publishParameters();
-    rebuildModel();
+    engine.reset();
 }
 
 void VantrelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
@@ -39,18 +66,21 @@ void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) 
     const int samples = buffer.getNumSamples();
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch) buffer.clear(ch, 0, samples);
 
-    publishParameters();
-    if (bypassed) engine.bypass.exchange(true);
-
-    // Offline rendering may wait for the lock and compile here, so that an
-    // automated switch takes effect in the very block it arrives in.
-    if (isNonRealtime() && needsRebuild()) {
-        try {
-            rebuildModel();
-        } catch (...) {
-            // Out of memory while compiling offline: keep the running model.
+    // Offline rendering may wait for the lock, compile and free here, so that
+    // an automated switch takes effect in the very block it arrives in, also
+    // in a host that never turns the message loop the timer needs.
+    if (isNonRealtime()) {
+        engine.freeRetiredModels();
+        if (needsRebuild()) {
+            try {
+                rebuildModel();
+            } catch (...) {
+                // Out of memory while compiling offline: keep the running model.
+            }
         }
     }
+    publishParameters();
+    if (bypassed) engine.bypass.exchange(true);
 
     auto* output = getBus(false, 0);
     const int channels = std::min(output != nullptr ? output->getNumberOfChannels() : 0, buffer.getNumChannels());

@@ -7,13 +7,45 @@
 #include "engine/simulation/control_effect.h"
 #include "text/TextCatalog.h"
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace {
 
+// A host may send a parameter a value that is no number, or an infinity (the
+// framework stores a NaN as it comes and clamps an infinity): the parameter
+// keeps its last finite value instead, so that only numbers reach the audio,
+// the session and the host's saved state.
+class FiniteValueGuard : private juce::AudioProcessorParameter::Listener {
+public:
+    // Once the parameter state listens to the parameter: listeners are called
+    // from the last added, so the value is mended before that one reads it.
+    void guard(juce::AudioProcessorParameter& p) {
+        parameter = &p;
+        kept.store(p.getValue());
+        p.addListener(this);
+    }
+
+protected:
+    ~FiniteValueGuard() override = default;  // the parameter goes with its listeners
+
+private:
+    void parameterValueChanged(int, float value) override {
+        if (std::isfinite(value))
+            kept.store(parameter->getValue());
+        else
+            parameter->setValueNotifyingHost(kept.load());
+    }
+    void parameterGestureChanged(int, bool) override {}
+
+    juce::AudioProcessorParameter* parameter = nullptr;
+    std::atomic<float> kept{0.0f};  // normalised
+};
+
 // A framework parameter whose display name comes from the processor.
 template <typename Base>
-class VantrelNamedParameter : public Base {
+class VantrelNamedParameter : public Base, public FiniteValueGuard {
 public:
     using Base::Base;
     juce::String getName(int maximumLength) const override {
@@ -134,6 +166,11 @@ void VantrelProcessor::refreshParameterNames() {
         parameterNames.swap(names);
     }
     updateHostDisplay(ChangeDetails().withParameterInfoChanged(true));
+}
+
+void VantrelProcessor::keepParameterValuesFinite() {
+    for (auto* p : getParameters())
+        if (auto* guard = dynamic_cast<FiniteValueGuard*>(p)) guard->guard(*p);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout VantrelProcessor::createParameterLayout() {

@@ -69,6 +69,31 @@ constexpr int maxStateXmlDepth = 16;
 
 }  // namespace
 
+namespace {
+
+bool finiteNumber(const juce::String& text) {
+    const auto t = text.trim();
+    return t.isNotEmpty() && t.containsOnly("0123456789+-.eE") && std::isfinite(t.getDoubleValue());
+}
+
+// A saved value that is no finite number, or a parameter the state does not
+// name, is read as the parameter's default.
+void defaultWhereUnusable(juce::XmlElement& root, const juce::Array<juce::AudioProcessorParameter*>& parameters) {
+    for (auto* p : parameters) {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(p);
+        if (ranged == nullptr) continue;
+        auto* child = root.getChildByAttribute("id", ranged->paramID);
+        if (child == nullptr) {
+            child = root.createNewChildElement("PARAM");
+            child->setAttribute("id", ranged->paramID);
+        }
+        if (!finiteNumber(child->getStringAttribute("value")))
+            child->setAttribute("value", ranged->convertFrom0to1(ranged->getDefaultValue()));
+    }
+}
+
+}  // namespace
+
 vntl::SchematicResolver VantrelProcessor::resolver() const {
     // Every schematic the processor made lives as long as the processor, so
     // the plain pointer stays valid after the look-up's lock is released.
@@ -112,11 +137,16 @@ void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
         const juce::ScopedLock held(lock);
         auditionActive = false;
     }
+    // The parameters restored below belong to the circuit built at the end and
+    // wait for it (publishParameters).
+    ++editGeneration;
 
+    defaultWhereUnusable(*xml, getParameters());
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
     if (bypassParameter != nullptr) {
-        const float target = bypassParameter->getValue() < 0.5f ? 0.0f : 1.0f;
-        if (std::abs(bypassParameter->getValue() - target) > 1e-6f) bypassParameter->setValueNotifyingHost(target);
+        const float value = bypassParameter->getValue();
+        const float target = value >= 0.5f ? 1.0f : 0.0f;
+        if (!(std::abs(value - target) <= 1e-6f)) bypassParameter->setValueNotifyingHost(target);
     }
 
     const auto tree = parameters.copyState();

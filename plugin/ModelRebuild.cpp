@@ -52,10 +52,12 @@ void VantrelProcessor::rebuildModel() {
     for (int k = 0; k < vntl::knobSlotCount; ++k) live.knobs[static_cast<size_t>(k)] = liveValue(k);
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         live.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+    const double gain = liveValue(11);
 
     auto effective = vntl::effectiveSetup(*s, live, choice);
     auto network = vntl::compileNetwork(*s, effective);
-    engine.publishModel(std::move(network));
+    // The circuit comes with the knobs and gain it was built for.
+    engine.publishModel(std::move(network), live.knobs, gain);
     {
         const juce::ScopedLock held(lock);
         appliedSetup = std::move(effective);
@@ -97,19 +99,39 @@ void VantrelProcessor::timerCallback() {
         s = schematic;
         linkStates = setup.linkStates;
     }
+    if (s.get() != linkSchematic) {
+        linkSchematic = s.get();
+        linkMemory.clear();
+    }
+    linkMemory.resize(s->links.size());
     auto position = [this](int slot) { return static_cast<int>(std::nearbyint(liveValue(6 + slot))); };
+    auto last = [this](int slot) { return lastSwitchPositions[static_cast<size_t>(slot)].load(); };
     for (size_t i = 0; i < s->links.size(); ++i) {
         const auto& link = s->links[i];
+        const LinkMemory before = linkMemory[i];
+        linkMemory[i] = {};
         if (i >= linkStates.size() || !linkStates[i]) continue;
         const int a = position(link.leaderSlot);
         const int b = position(link.followerSlot);
         if (a == b) continue;
-        const bool onlyFollowerMoved = b != lastSwitchPositions[static_cast<size_t>(link.followerSlot)].load() &&
-                                       a == lastSwitchPositions[static_cast<size_t>(link.leaderSlot)].load();
-        if (onlyFollowerMoved)
+        const bool leaderMoved = a != last(link.leaderSlot);
+        const bool followerMoved = b != last(link.followerSlot);
+        // A host that sends its own values every block puts the switch the link
+        // wrote back where it was: the host has the last word, and the link
+        // leaves the pair as the host holds it until one of them moves again.
+        const bool undone = before.wroteSlot >= 0 && position(before.wroteSlot) == before.wroteFrom &&
+                            !(before.wroteSlot == link.followerSlot ? leaderMoved : followerMoved);
+        if (undone || (before.hostHolds && !leaderMoved && !followerMoved)) {
+            linkMemory[i].hostHolds = true;
+            continue;
+        }
+        if (followerMoved && !leaderMoved) {
             setSwitchNotifying(link.leaderSlot, b);
-        else
+            linkMemory[i] = {link.leaderSlot, a, false};
+        } else {
             setSwitchNotifying(link.followerSlot, a);
+            linkMemory[i] = {link.followerSlot, b, false};
+        }
     }
     for (int k = 0; k < vntl::switchSlotCount; ++k) lastSwitchPositions[static_cast<size_t>(k)].store(position(k));
 

@@ -55,6 +55,9 @@ vntl::UndoHistory& VantrelProcessor::historyForCurrent() {
 }
 
 void VantrelProcessor::applyMontage(const vntl::Montage& m) {
+    // The generation first: the knobs and gain set below belong to the
+    // circuit built at the end and wait for it (publishParameters).
+    ++editGeneration;
     SchematicPtr s;
     {
         const juce::ScopedLock held(lock);
@@ -73,9 +76,8 @@ void VantrelProcessor::applyMontage(const vntl::Montage& m) {
     setParameterPlain("gain", static_cast<float>(m.gain));
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         lastSwitchPositions[static_cast<size_t>(k)].store(static_cast<int>(std::nearbyint(liveValue(6 + k))));
-    ++editGeneration;
-    publishParameters();
     rebuildModel();
+    publishParameters();
 }
 
 void VantrelProcessor::switchSchematic(const SchematicPtr& s) {

@@ -1,5 +1,7 @@
 #include "plugin/VantrelProcessor.h"
 
+#include "plugin/Vst3Processing.h"
+
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/schematic_reader.h"
 #include "text/TextCatalog.h"
@@ -16,7 +18,8 @@ constexpr int timerIntervalMs = 33;
 
 // Construction, in order: library, buses, first schematic with its default
 // Setup, language from the user settings, parameters (after their names),
-// engine, series choice, first session, first model, timer.  // message thread
+// engine, series choice, first session, first model, its settings published,
+// timer.  // message thread
 VantrelProcessor::VantrelProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
@@ -31,12 +34,14 @@ VantrelProcessor::VantrelProcessor()
           TextCatalog::instance().setLanguage(prefs.language);
           seriesChoice = prefs.seriesChoice();
           return createParameterLayout();
-      }()) {
+      }()),
+      vst3(std::make_unique<Vst3Processing>([this](double rate) { reportLatencyAt(rate); })) {
     const char* valueIds[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5",   "knob6",
                               "switch1", "switch2", "switch3", "switch4", "switch5", "gain"};
     for (size_t i = 0; i < 12; ++i) parameterValues[i] = parameters.getRawParameterValue(valueIds[i]);
     bypassParameter = parameters.getParameter("bypass");
     parameterValues[13] = parameters.getRawParameterValue("bypass");
+    keepParameterValuesFinite();
     for (auto& p : peakLevels) p.store(0.0f);
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         lastSwitchPositions[static_cast<size_t>(k)].store(static_cast<int>(std::nearbyint(liveValue(6 + k))));
@@ -46,8 +51,10 @@ VantrelProcessor::VantrelProcessor()
     first.memories[0] = first.memories[1] = vntl::initialMontage(*schematic);
     sessions.sessions[schematic->id] = first;
 
-    publishParameters();
     rebuildModel();
+    publishParameters();
+    // Until a host tells the rate: that of the usual rates, 44.1 and 48 kHz.
+    reportLatencyAt(44100.0);
     startTimer(timerIntervalMs);
 }
 
@@ -107,6 +114,15 @@ bool VantrelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const 
     const auto out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo()) return false;
     return layouts.getMainInputChannelSet() == out;
+}
+
+void VantrelProcessor::setPlayHead(juce::AudioPlayHead* playHead) {
+    juce::AudioProcessor::setPlayHead(playHead);
+    vst3->attach(playHead);
+}
+
+int32_t VantrelProcessor::queryIAudioProcessor(const Steinberg::TUID iid, void** obj) {
+    return vst3->query(iid, obj);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() {

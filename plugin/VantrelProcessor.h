@@ -39,7 +39,9 @@ using SetupEdit = std::function<bool(const vntl::Schematic&, vntl::Setup&)>;
 // An edit of the current memory's snapshots; its answer is trusted.
 using StoredSettingsEdit = std::function<bool(std::vector<vntl::StoredSetting>&)>;
 
-class VantrelProcessor : public juce::AudioProcessor, private juce::Timer {
+class Vst3Processing;
+
+class VantrelProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions, private juce::Timer {
 public:
     VantrelProcessor();
     ~VantrelProcessor() override;
@@ -48,6 +50,7 @@ public:
     const juce::String getName() const override { return "Vantrel"; }
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -67,6 +70,10 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    // The VST3 wrapper's audio processor interface, behind one of our own
+    // that cuts overlong blocks and hears the rate at set-up (Vst3Processing).
+    void setPlayHead(juce::AudioPlayHead* playHead) override;
+    int32_t queryIAudioProcessor(const Steinberg::TUID iid, void** obj) override;
 
     // --- Library and accessors ---------------------------------------------
     static SchematicLibrary loadBuiltinSchematics();
@@ -84,7 +91,9 @@ public:
     void refreshParameterNames();
 
     // --- Audio ---------------------------------------------------------------
-    void publishParameters();  // live values -> engine inputs
+    // Live values -> engine inputs; knobs and gain wait (NaN) while a circuit
+    // change is on its way (the edit generation ahead of the applied one).
+    void publishParameters();
 
     // --- Model rebuild and timer -------------------------------------------
     bool needsRebuild() const;
@@ -163,6 +172,7 @@ public:
     std::atomic<bool> clipped{false};
 
     vntl::FilterEngine engine;
+    std::unique_ptr<Vst3Processing> vst3;
 
     // Message thread, every 33 ms: frees retired networks, makes linked
     // switches follow each other, rebuilds when due. Public for tests.
@@ -170,7 +180,9 @@ public:
 
 private:
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void reportLatencyAt(double rate);  // while inactive
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void keepParameterValuesFinite();  // once `parameters` listens to them
     vntl::SchematicSession& sessionFor(const SchematicPtr& s);  // under `lock`
     vntl::UndoHistory& historyForCurrent();                     // under `lock`
     float liveValue(int index) const;
@@ -178,6 +190,17 @@ private:
     void storeTitleBlock(const vntl::TitleBlock& block);
     vntl::SchematicResolver resolver() const;
     SchematicPtr currentLibraryFront() const;
+
+    // What the timer's link rule remembers of each link of `linkSchematic`
+    // (message thread): its own last write, and whether the host holds the
+    // pair apart against it.
+    struct LinkMemory {
+        int wroteSlot = -1;  // switch slot the link set, -1 none
+        int wroteFrom = 0;   // that switch's position before
+        bool hostHolds = false;
+    };
+    std::vector<LinkMemory> linkMemory;
+    const vntl::Schematic* linkSchematic = nullptr;
 
     // Serialises rebuilds (message thread, preparation, offline audio) so that
     // a publication and its generation always go together; never taken on the

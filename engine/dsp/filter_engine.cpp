@@ -19,6 +19,10 @@ constexpr double settledThreshold = 1e-9;   // smoothing this close to the targe
 constexpr double groupStep = 1.0 / filterGroupLength;
 constexpr double maxGainDb = 120.0;  // far above the host's range; keeps an infinite gain out
 
+double usableRate(double rate) {
+    return std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+}
+
 }  // namespace
 
 FilterEngine::FilterEngine()
@@ -32,7 +36,7 @@ FilterEngine::~FilterEngine() {
 }
 
 void FilterEngine::prepare(double rate, int channelCount) {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = usableRate(rate);
     channels = std::clamp(channelCount, 1, 2);
     resampler.design(sampleRate);
     mode = resampler.mode();
@@ -46,6 +50,12 @@ void FilterEngine::prepare(double rate, int channelCount) {
     reset();
 }
 
+int FilterEngine::latencyAt(double rate) {
+    Resampler chain;
+    chain.design(usableRate(rate));
+    return chain.measureLatency(usableRate(rate));
+}
+
 // ---- Hand-off ---------------------------------------------------------------
 
 void FilterEngine::publishModel(std::unique_ptr<CompiledNetwork> network) {
@@ -55,6 +65,14 @@ void FilterEngine::publishModel(std::unique_ptr<CompiledNetwork> network) {
     // The audio thread takes networks only by exchange, so one that comes back
     // here was never seen by it.
     delete pending.exchange(network.release());
+}
+
+void FilterEngine::publishModel(std::unique_ptr<CompiledNetwork> network,
+                                const std::array<double, knobSlotCount>& knobs, double gainDb) {
+    if (!network) return;
+    network->heardKnobs = knobs;
+    network->heardGainDb = gainDb;
+    publishModel(std::move(network));
 }
 
 void FilterEngine::freeRetiredModels() {
@@ -75,31 +93,54 @@ bool FilterEngine::park(CompiledNetwork* network) noexcept {
     return false;  // cannot happen: a free slot was counted and only this thread fills slots
 }
 
-void FilterEngine::adoptPendingModel() noexcept {
-    if (pending.load() == nullptr) return;
+namespace {
+
+// A knob or gain a circuit comes in with: the value it was published with,
+// unless nothing has been heard yet (then the value asked now is the newer),
+// and the value asked when it came with none.
+double comingValue(double published, double asked, bool fresh) {
+    return std::isnan(published) || (fresh && !std::isnan(asked)) ? asked : published;
+}
+
+}  // namespace
+
+// Answers whether an accepted network came in. `fresh`: nothing has been
+// heard since the reset, so there is nothing to fade from.
+bool FilterEngine::adoptPendingModel(bool fresh) noexcept {
+    if (pending.load() == nullptr) return false;
     const auto isFree = [](const std::atomic<CompiledNetwork*>& slot) { return slot.load() == nullptr; };
-    if (std::none_of(retired.begin(), retired.end(), isFree)) return;  // try again at the next group
+    if (std::none_of(retired.begin(), retired.end(), isFree)) return false;  // try again at the next group
     CompiledNetwork* network = pending.exchange(nullptr);
-    if (network == nullptr) return;
+    if (network == nullptr) return false;
     if (!network->ok) {  // a refused network never replaces the running model
         park(network);
-        return;
+        return false;
     }
 
     const bool hadCurrent = current != nullptr;
+    // State keys name parts of one schematic; another one's parts share none.
+    const bool sameParts = hadCurrent && current->schematicId == network->schematicId;
     interpolate = false;
     oldModel = model;
     oldState = state;
     CompiledNetwork* previous = current.release();
     current.reset(network);
     if (previous != nullptr) park(previous);
+    // The circuit comes in with its own knobs, not half-way from those of the
+    // circuit it replaces.
+    for (int j = 0; j < knobSlotCount; ++j) {
+        const auto k = static_cast<std::size_t>(j);
+        const double target = acceptKnob(j, comingValue(network->heardKnobs[k], knobTarget[k].load(), fresh));
+        knobSmoothedFirst[k] = target;
+        knobSmoothed[k] = target;
+    }
     rebuildDiscreteModel();
 
     // A capacitor or inductor keeps its key across compilations, so a part that
     // stays in service keeps its charge or current.
     for (std::size_t c = 0; c < state.size(); ++c) {
         StateVector carried{};
-        for (int i = 0; i < model.order; ++i) {
+        for (int i = 0; i < model.order && sameParts; ++i) {
             for (int j = 0; j < oldModel.order; ++j) {
                 if (oldModel.stateKey[static_cast<std::size_t>(j)] == model.stateKey[static_cast<std::size_t>(i)]) {
                     carried[static_cast<std::size_t>(i)] = oldState[c][static_cast<std::size_t>(j)];
@@ -110,8 +151,10 @@ void FilterEngine::adoptPendingModel() noexcept {
         carried[maxStates] = oldState[c][maxStates];
         state[c] = carried;
     }
-    crossfading = hadCurrent;
+    crossfading = hadCurrent && !fresh;
     crossfadePos = 0;
+    if (fresh) bypassMix = bypass.load() ? 1.0 : 0.0;  // no dry signal to come from either
+    return true;
 }
 
 // ---- Audio thread -----------------------------------------------------------
@@ -127,14 +170,20 @@ void FilterEngine::rebuildDiscreteModel() noexcept {
 }
 
 double FilterEngine::knobTargetAt(int slot) noexcept {
+    return acceptKnob(slot, knobTarget[static_cast<std::size_t>(slot)].load());
+}
+
+double FilterEngine::acceptKnob(int slot, double target) noexcept {
     const auto k = static_cast<std::size_t>(slot);
-    const double target = knobTarget[k].load();
     if (!std::isnan(target)) knobAccepted[k] = std::clamp(target, 0.0, 1.0);
     return knobAccepted[k];
 }
 
 void FilterEngine::takeGain() noexcept {
-    const double db = gainDb.load();
+    acceptGain(gainDb.load());
+}
+
+void FilterEngine::acceptGain(double db) noexcept {
     if (std::isnan(db)) return;  // keep the last usable gain
     const double bounded = std::min(db, maxGainDb);
     // pow once per group is a noticeable part of a block: only when the value moved.
@@ -158,6 +207,7 @@ void FilterEngine::reset() noexcept {
     crossfadePos = 0;
     interpolate = false;
     groupPosition = 0;
+    startFresh = true;
     for (int j = 0; j < knobSlotCount; ++j) {
         const double target = knobTargetAt(j);
         knobSmoothedFirst[static_cast<std::size_t>(j)] = target;
@@ -170,14 +220,40 @@ void FilterEngine::reset() noexcept {
 }
 
 void FilterEngine::startGroup() noexcept {
-    adoptPendingModel();
+    const bool fresh = startFresh;
+    startFresh = false;
+    const double heard = gainTarget;  // the running circuit's gain
+    const bool wasCrossfading = crossfading;
+    if (adoptPendingModel(fresh)) {
+        // The new circuit is heard at its own gain (its knobs were taken by
+        // the adoption); the old one fades out at its own.
+        fadeGain = heard;
+        acceptGain(comingValue(current->heardGainDb, gainDb.load(), fresh));
+        gainStart = gainTarget;
+        if (crossfading) {
+            // The memories of the way down hold what was heard, at the old gain,
+            // from now until the crossfade ends (processChunk); the charges
+            // carried over come in as loud as they were heard, not louder for
+            // a higher gain.
+            if (!wasCrossfading) resampler.scaleDownMemory(heard);
+            const double ratio = gainTarget != 0.0 ? heard / gainTarget : 0.0;
+            for (StateVector& s : state)
+                for (int i = 0; i < model.order; ++i) s[static_cast<std::size_t>(i)] *= ratio;
+        }
+        glideByChange = false;
+        return;
+    }
+    // A network waiting for a free slot brings its own knobs and gain. Before
+    // anything is heard, knobs and gain stand at once where they are asked.
+    const bool waiting = pending.load() != nullptr;
     gainStart = gainTarget;
-    takeGain();
+    if (!waiting) takeGain();
+    if (fresh) gainStart = gainTarget;
 
-    const double c = smoothingCoefficient;
+    const double c = fresh ? 1.0 : smoothingCoefficient;
     double largest = 0.0;
     for (std::size_t j = 0; j < knobSmoothed.size(); ++j) {
-        const double target = knobTargetAt(static_cast<int>(j));
+        const double target = waiting ? knobAccepted[j] : knobTargetAt(static_cast<int>(j));
         knobSmoothedFirst[j] += (target - knobSmoothedFirst[j]) * c;
         knobSmoothed[j] += (knobSmoothedFirst[j] - knobSmoothed[j]) * c;
         if (std::abs(knobSmoothedFirst[j] - target) <= settledThreshold &&
@@ -203,7 +279,7 @@ void FilterEngine::startGroup() noexcept {
         } else {
             rebuildDiscreteModel();
         }
-        interpolate = previousModel.order == model.order;
+        interpolate = !fresh && previousModel.order == model.order;
     }
 }
 
@@ -232,14 +308,35 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         }
         stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
     }
+    // While two circuits sound, each at its own gain, the gains go in before
+    // the way down (the memories of the way down hold gained samples from the
+    // crossfade's start to its end); otherwise the gain comes after it.
+    gainedChunk = crossfading;
+    if (gainedChunk) {
+        for (int h = 0; h < count; ++h) {
+            const double g = gainAt(h);
+            for (int i = h * factor; i < (h + 1) * factor; ++i)
+                for (double& lane : oversampled[static_cast<std::size_t>(i)]) lane *= g;
+        }
+    }
     if (fading > 0) {
         stepLanes(oldModel, oldState[0], oldState[1], lanes, fadedOut.data(), fading * factor);
+        for (int i = 0; i < fading * factor; ++i)
+            for (double& lane : fadedOut[static_cast<std::size_t>(i)]) lane *= fadeGain;
         blendLanes(fadedOut.data(), oversampled.data(), fading * factor, crossfadePos, crossfadeLength);
         crossfadePos += fading * factor;
         if (crossfadePos >= crossfadeLength) crossfading = false;
     }
 
     resampler.down(lanes, oversampled.data(), hostOut.data(), count);
+    if (gainedChunk && !crossfading) {
+        const double g = gainAt(count - 1);
+        resampler.scaleDownMemory(g != 0.0 ? 1.0 / g : 0.0);  // the gain comes after the way down again
+    }
+}
+
+double FilterEngine::gainAt(int h) const noexcept {
+    return gainStart + (gainTarget - gainStart) * (groupPosition + h + 1) * groupStep;
 }
 
 void FilterEngine::process(float* const* channelData, int channelCount, int sampleCount) noexcept {
@@ -260,9 +357,13 @@ void FilterEngine::process(float* const* channelData, int channelCount, int samp
                     c < n ? channelData[c][done + h] : 0.0;
         const bool processed = current != nullptr;
         if (processed) processChunk(count, n);
+        // The gain glides across the group, unless the chunk holds it already.
+        const bool gained = processed && gainedChunk;
+        const double from = gained ? 1.0 : gainStart;
+        const double to = gained ? 1.0 : gainTarget;
 
         for (int h = 0; h < count; ++h) {
-            const double g = gainStart + (gainTarget - gainStart) * (groupPosition + 1) * groupStep;
+            const double g = from + (to - from) * (groupPosition + 1) * groupStep;
             const double target = bypass.load() || !processed ? 1.0 : 0.0;
             bypassMix = bypassMix < target ? std::min(bypassMix + bypassStep, target)
                                            : std::max(bypassMix - bypassStep, target);

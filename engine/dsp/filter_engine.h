@@ -33,8 +33,19 @@ public:
     FilterEngine& operator=(const FilterEngine&) = delete;
 
     // Host rate in Hz and channel count (kept to 1..2). Allocates; never while
-    // a block is processed. Keeps the current network and the slots.
+    // a block is processed. Keeps the current network and the slots; resets.
     void prepare(double rate, int channelCount);
+
+    // The latency prepare measures at this host rate, without preparing.
+    // Allocates.
+    static int latencyAt(double rate);
+
+    // Forgets every sound so far, while no block is processed: filter,
+    // half-band and dry-delay memories are cleared, knobs and gain stand at
+    // their targets, bypass at its end, and the model that is current or
+    // waiting is heard from the next sample on, without crossfade or ramp.
+    // Allocates nothing.
+    void reset() noexcept;
 
     // audio thread: filters the first min(channels, channelCount) channels in
     // place. Before any prepare the audio passes untouched. A block whose
@@ -45,8 +56,13 @@ public:
 
     // Hands a network, accepted or refused, to the audio thread; a network that
     // was still waiting is deleted here. On the thread that rebuilds models
-    // (the message thread; the audio thread in offline rendering).
+    // (the message thread; the audio thread in offline rendering). The second
+    // form attaches the knob rotations and gain (dB) the circuit comes with:
+    // it is heard with them from its first sample, whatever the knob and gain
+    // inputs say at that moment.
     void publishModel(std::unique_ptr<CompiledNetwork> network);
+    void publishModel(std::unique_ptr<CompiledNetwork> network, const std::array<double, knobSlotCount>& knobs,
+                      double gainDb);
 
     // message thread: deletes the networks the audio thread has set aside.
     void freeRetiredModels();
@@ -56,8 +72,13 @@ public:
 
     // Written by the processor with sequentially consistent exchanges; read
     // by the audio thread once per group (knobs, gain) or per sample (bypass).
-    // A NaN knob or gain is ignored (the last usable value stays); knobs are
-    // kept to 0..1 and the gain below a ceiling, so infinities act as limits.
+    // A NaN knob or gain is no value: the last usable one stays (the processor
+    // sends NaN while a new circuit is on its way, so that the running one
+    // keeps its own settings); knobs are kept to 0..1 and the gain below a
+    // ceiling, so infinities act as limits. Knobs and gain also wait while a
+    // published network waits for adoption. An adopted network is heard at
+    // once with the knobs and gain it came with (else those standing then),
+    // while the circuit it replaces fades out with its own.
     std::array<std::atomic<double>, knobSlotCount> knobTarget{};  // rotation 0..1 by knob slot
     std::atomic<double> gainDb{0.0};                              // output gain of the processed signal
     std::atomic<bool> bypass{false};
@@ -67,15 +88,17 @@ public:
 private:
     friend struct FilterEngineInspector;  // tests
 
-    void reset() noexcept;
     void startGroup() noexcept;
-    void adoptPendingModel() noexcept;
+    bool adoptPendingModel(bool fresh) noexcept;
     void rebuildDiscreteModel() noexcept;
     void processChunk(int count, int lanes) noexcept;
+    double gainAt(int hostSample) const noexcept;  // linear, of this chunk's sample
     void clearFilterMemory() noexcept;
     bool park(CompiledNetwork* network) noexcept;
     double knobTargetAt(int slot) noexcept;
+    double acceptKnob(int slot, double target) noexcept;
     void takeGain() noexcept;
+    void acceptGain(double db) noexcept;
 
     double sampleRate = 48000.0;  // Hz
     int channels = 2;
@@ -109,6 +132,9 @@ private:
     bool crossfading = false;
     int crossfadePos = 0;     // oversampled samples into the model crossfade
     int crossfadeLength = 1;  // oversampled samples, 20 ms
+    double fadeGain = 1.0;    // linear gain the faded-out model keeps
+    bool gainedChunk = false;  // the chunk's processed signal holds its gains already
+    bool startFresh = true;   // nothing heard since the reset: the next model comes in at once
 
     Resampler resampler;
 

@@ -37,6 +37,16 @@ void Resampler::reset() noexcept {
         for (Halfband& stage : *stages) stage.reset();
 }
 
+void Resampler::scaleDownMemory(double ratio) noexcept {
+    for (auto* stages : {&down4x, &down2x}) {
+        for (Halfband& stage : *stages) {
+            for (double& v : stage.downInput) v *= ratio;
+            for (double& v : stage.downOutput) v *= ratio;
+            stage.downHeld *= ratio;
+        }
+    }
+}
+
 // From the phase step between two close frequencies of the impulse response.
 int Resampler::measureLatency(double hostRate) const {
     if (oversamplingMode == 0) return 0;

@@ -24,6 +24,10 @@ public:
     // Clears every stage's memory. Allocates nothing.
     void reset() noexcept;
 
+    // Scales the memory of the way down, as if what went down so far had been
+    // `ratio` times as loud. Allocates nothing.
+    void scaleDownMemory(double ratio) noexcept;
+
     int mode() const noexcept { return oversamplingMode; }  // 0: x1, 1: x2, 2: x4
     int factor() const noexcept { return 1 << oversamplingMode; }
 

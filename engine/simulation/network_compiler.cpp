@@ -452,6 +452,7 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
 
 std::unique_ptr<CompiledNetwork> compileNetwork(const Schematic& schematic, const Setup& setup) {
     auto network = std::make_unique<CompiledNetwork>();
+    network->schematicId = schematic.id;
     NetworkGraph graph;
     if (buildNetworkGraph(schematic, setup, *network, graph)) reduceNetwork(schematic, graph, *network);
     return network;

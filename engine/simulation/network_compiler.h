@@ -12,6 +12,7 @@
 #include "engine/model/setup.h"
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct ReactiveElement {
 struct CompiledNetwork {
     bool ok = false;
     std::string message;          // refusal, French; empty when ok
+    std::string schematicId;      // of the schematic compiled: state keys name its parts only
     std::vector<bool> inService;  // per component; meaningful only when ok
     bool outputFloating = false;
     int nodeCount = 0;                                   // order of the unreduced nodal matrix
@@ -44,6 +46,18 @@ struct CompiledNetwork {
     std::vector<ReactiveElement> reactive;  // in state order
     int outputPort = -1;
     double outputGain = 0.0;
+
+    // Set when the network is handed to the filter engine: the knob rotations
+    // and output gain (dB) it is heard with from its first sample; NaN where
+    // the publisher gives none (the engine then takes the values standing).
+    std::array<double, knobSlotCount> heardKnobs = unsetKnobs();
+    double heardGainDb = std::numeric_limits<double>::quiet_NaN();
+
+    static constexpr std::array<double, knobSlotCount> unsetKnobs() {
+        std::array<double, knobSlotCount> knobs{};
+        for (double& k : knobs) k = std::numeric_limits<double>::quiet_NaN();
+        return knobs;
+    }
 };
 
 enum class NetElementKind : int { Resistive = 0, Capacitor = 1, Inductor = 2, Source = 3 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 juce::String utf8(const char* text) {
@@ -44,6 +46,34 @@ TEST(HostParameters, ThirteenParametersWithTheirRangesAndDefaults) {
     const float switches[] = {3, 3, 3, 3, 1};
     for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(plain(VantrelProcessor::switchParameterId(k).toRawUTF8()), switches[k]);
     EXPECT_EQ(processor.parameters.getParameter("gain")->getLabel(), "dB");
+}
+
+// A value that is no number, or an infinity, never reaches a parameter: each
+// keeps its last finite value, for the audio, the host and the saved state.
+TEST(HostParameters, ANonFiniteValueKeepsTheLastFiniteOne) {
+    VantrelProcessor processor;
+    for (auto* p : processor.getParameters()) {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p);
+        ASSERT_NE(ranged, nullptr);
+        SCOPED_TRACE(ranged->paramID);
+        const float kept = ranged->convertTo0to1(ranged->convertFrom0to1(0.5f));
+        p->setValueNotifyingHost(kept);
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()}) {
+            p->setValueNotifyingHost(bad);
+            EXPECT_EQ(p->getValue(), kept);
+            EXPECT_EQ(processor.parameters.getRawParameterValue(ranged->paramID)->load(),
+                      ranged->convertFrom0to1(kept));
+        }
+    }
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_NE(xml, nullptr);
+    for (const auto* param : xml->getChildWithTagNameIterator("PARAM")) {
+        const auto value = param->getStringAttribute("value");
+        EXPECT_TRUE(value.isNotEmpty() && value.containsOnly("0123456789+-.eE")) << value;
+    }
 }
 
 TEST(HostParameters, NamesFollowTheSchematicInFrench) {

@@ -118,6 +118,36 @@ TEST(SessionStore, LinkedSwitchesFollowEachOtherOnTheTimer) {
     EXPECT_FALSE(unlinked.needsRebuild()) << "the tick rebuilt for the moved switch";
 }
 
+// A host that sends its own value of every parameter before each block puts
+// back the switch the link moved: from then on the link leaves the pair as the
+// host holds it, until one of them moves again.
+TEST(SessionStore, LinkedSwitchesLeaveAPairTheHostHoldsApart) {
+    VantrelProcessor processor;
+    processor.timerCallback();
+    float leader = 5.0f;
+    auto hostSends = [&] {
+        processor.setParameterPlain("switch1", leader);
+        processor.setParameterPlain("switch2", 3.0f);
+    };
+    hostSends();
+    processor.timerCallback();
+    EXPECT_EQ(plain(processor, "switch2"), 5.0f) << "the link follows the host's move once";
+    for (int tick = 0; tick < 5; ++tick) {
+        hostSends();
+        processor.timerCallback();
+        EXPECT_EQ(plain(processor, "switch1"), 5.0f);
+        EXPECT_EQ(plain(processor, "switch2"), 3.0f);
+    }
+    leader = 6.0f;
+    hostSends();
+    processor.timerCallback();
+    EXPECT_EQ(plain(processor, "switch2"), 6.0f) << "a new move is followed again";
+    hostSends();
+    processor.timerCallback();
+    EXPECT_EQ(plain(processor, "switch1"), 6.0f);
+    EXPECT_EQ(plain(processor, "switch2"), 3.0f);
+}
+
 TEST(SessionStore, SeriesChoiceRebuildsOnlyWhenChanged) {
     VantrelProcessor processor;
     const int generation = processor.editGeneration.load();

@@ -56,37 +56,6 @@ private:
     juce::File home = juce::File::createTempFile("vantrel-host-home");
 };
 
-// Makes a schematic current and chooses its memory through the state, as a
-// DAW restoring a project does. The session's entry for a schematic not yet
-// shown needs nothing but its active memory.
-void selectInState(juce::AudioPluginInstance& plugin, const juce::String& schematic, const juce::String& memory) {
-    const auto bytes = componentState(plugin);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(bytes.getData(), static_cast<int>(bytes.getSize()));
-    if (xml == nullptr) throw std::runtime_error("the plug-in's state is not readable");
-    auto session = juce::JSON::parse(xml->getStringAttribute("session"));
-    auto* root = session.getDynamicObject();
-    if (root == nullptr) throw std::runtime_error("the plug-in's state holds no session");
-    const auto id = schematic.isNotEmpty() ? schematic : root->getProperty("current").toString();
-    xml->setAttribute("schematic", id);
-    root->setProperty("current", id);
-    auto schematics = root->getProperty("schematics");
-    if (schematics.getDynamicObject() == nullptr) schematics = new juce::DynamicObject();
-    auto entry = schematics.getDynamicObject()->getProperty(id);
-    if (entry.getDynamicObject() == nullptr) entry = new juce::DynamicObject();
-    if (memory.isNotEmpty()) entry.getDynamicObject()->setProperty("active", memory);
-    schematics.getDynamicObject()->setProperty(id, entry);
-    root->setProperty("schematics", schematics);
-    xml->setAttribute("session", juce::JSON::toString(session, true));
-
-    juce::MemoryBlock changed;
-    juce::AudioProcessor::copyXmlToBinary(*xml, changed);
-    setComponentState(plugin, changed);
-    const auto check = componentState(plugin);
-    const auto restored = juce::AudioProcessor::getXmlFromBinary(check.getData(), static_cast<int>(check.getSize()));
-    if (restored == nullptr || restored->getStringAttribute("schematic") != id)
-        throw std::runtime_error("the plug-in has no schematic " + id.toStdString());
-}
-
 // A connection of our own to the X server, for pictures and window counts.
 class Screen {
 public:

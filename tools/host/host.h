@@ -43,6 +43,9 @@ struct Options {
     int opens = 1;                                              // times the window is opened and closed
     bool audio = false;                                         // audio runs on a thread of its own meanwhile
     std::vector<std::pair<juce::String, juce::String>> follow;  // --follow NAME=V while open
+    // The render command.
+    std::vector<juce::String> steps;  // --step KIND[:ARGUMENT], in order
+    int pumpMs = 0;                   // the message loop runs this long after each block
 };
 
 // Factory and class information read straight from the module's factory.
@@ -66,14 +69,19 @@ struct ModuleCycle {
 };
 ModuleCycle cycleModule(const juce::File& bundle);
 
-// Loads the plug-in with JUCE's VST3 hosting; throws std::runtime_error.
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize);
+// Loads the plug-in with JUCE's VST3 hosting, and activates it unless told
+// not to; throws std::runtime_error.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize,
+                                                      bool activate);
 
 // Loads the bundle as the options say: channels, state bytes, parameters.
 std::unique_ptr<juce::AudioPluginInstance> loadConfigured(const Options& options);
 
 // Sets parameters by name or id; throws std::runtime_error on an unknown name.
 void applyParameters(juce::AudioPluginInstance& plugin, const Options& options);
+// A parameter by VST3 id, the plug-in's own identifier or name; throws
+// std::runtime_error when there is none.
+juce::AudioProcessorParameter& findParameter(juce::AudioPluginInstance& plugin, const juce::String& key);
 // One parameter by name or id, to a normalised value, as one gesture.
 void setParameter(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised);
 
@@ -83,6 +91,12 @@ juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin);
 void setComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component);
 // Writes the component's bytes to --state-out, when given.
 void saveState(juce::AudioPluginInstance& plugin, const Options& options);
+// Makes a built-in schematic current, or chooses the memory shown, through the
+// state, as a DAW restoring a project does; an empty text keeps what is there.
+void selectInState(juce::AudioPluginInstance& plugin, const juce::String& schematic, const juce::String& memory);
+
+// The render command, as the usage text says.
+int render(const Options& options);
 
 // Opens the plug-in's window, as the editor command of the usage text says.
 int openEditor(const Options& options);

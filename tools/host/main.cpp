@@ -31,6 +31,8 @@ commands:
   editor      open the plug-in's window on the X display (under xvfb-run
               when there is none), let it settle and report its picture;
               the plug-in gets a fresh home folder of its own
+  render      load the plug-in without activating it, run the --step list
+              in order and write the audio of every play step to --out
 
 options:
   --rate HZ           sample rate (48000)
@@ -57,6 +59,20 @@ editor options:
   --audio             run audio through the plug-in meanwhile
   --follow NAME=V     while open, set a parameter (normalised) and report
                       how much of the picture changed two ticks later
+
+render options:
+  --step KIND[:ARG]   one host call, in the order given:
+                      activate, deactivate, reset, offline, realtime,
+                      latency (prints it), play:N (the next N samples of the
+                      signal), rewind (the signal from its start again), block:N (later blocks hold N samples, even past
+                      the size announced at activation), set:NAME=V (V
+                      normalised, or nan, inf, -inf), resend:on|off (every
+                      parameter sent again before each block, with the value
+                      the host last set), wait:MS (the message loop runs),
+                      save:FILE, restore:FILE, schematic:ID, memory:A|B,
+                      values (prints the plug-in's values from its state and
+                      how often it reported a change of each)
+  --pump MS           the message loop runs MS after each block (0)
 )";
 
 juce::File absolute(const juce::String& path) {
@@ -129,6 +145,10 @@ Options parse(int argc, char** argv) {
             o.audio = true;
         else if (arg == "--follow")
             o.follow.push_back(splitAssignment(next()));
+        else if (arg == "--step")
+            o.steps.push_back(next());
+        else if (arg == "--pump")
+            o.pumpMs = next().getIntValue();
         else
             throw std::invalid_argument("unknown option " + arg.toStdString());
     }
@@ -264,6 +284,7 @@ int run(int argc, char** argv) {
     if (o.command == "demo") return demo(o);
     if (o.command == "reload") return reload(o);
     if (o.command == "editor") return openEditor(o);
+    if (o.command == "render") return render(o);
     std::cerr << "unknown command " << o.command << "\n" << usage;
     return exitUsage;
 }

@@ -9,7 +9,8 @@
 
 namespace host {
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize) {
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate, int blockSize,
+                                                      bool activate) {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile(types, bundle.getFullPathName());
@@ -21,7 +22,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, 
 
     // As a DAW does: every bus on, then preparation on this (the main) thread.
     instance->enableAllBuses();
-    instance->prepareToPlay(sampleRate, blockSize);
+    if (activate) instance->prepareToPlay(sampleRate, blockSize);
     return instance;
 }
 
@@ -33,18 +34,6 @@ juce::String juceVst3ParamId(const juce::String& id) {
     return juce::String(static_cast<juce::uint32>(id.hashCode()) & 0x7fffffffu);
 }
 
-// By VST3 id, by the plug-in's own identifier (JUCE plug-ins), or by name.
-juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const juce::String& key) {
-    for (auto* p : plugin.getParameters()) {
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p)) {
-            const auto id = hosted->getParameterID();
-            if (id == key || id == juceVst3ParamId(key)) return p;
-        }
-        if (p->getName(1024) == key) return p;
-    }
-    throw std::runtime_error("the plug-in has no parameter named " + key.toStdString());
-}
-
 void setNormalised(juce::AudioProcessorParameter& p, float value) {
     p.beginChangeGesture();
     p.setValueNotifyingHost(value);
@@ -53,15 +42,26 @@ void setNormalised(juce::AudioProcessorParameter& p, float value) {
 
 }  // namespace
 
+juce::AudioProcessorParameter& findParameter(juce::AudioPluginInstance& plugin, const juce::String& key) {
+    for (auto* p : plugin.getParameters()) {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p)) {
+            const auto id = hosted->getParameterID();
+            if (id == key || id == juceVst3ParamId(key)) return *p;
+        }
+        if (p->getName(1024) == key) return *p;
+    }
+    throw std::runtime_error("the plug-in has no parameter named " + key.toStdString());
+}
+
 void setParameter(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised) {
-    setNormalised(*findParameter(plugin, name), juce::jlimit(0.0f, 1.0f, normalised));
+    setNormalised(findParameter(plugin, name), juce::jlimit(0.0f, 1.0f, normalised));
 }
 
 void applyParameters(juce::AudioPluginInstance& plugin, const Options& options) {
     for (const auto& [name, value] : options.normalisedSets) setParameter(plugin, name, value.getFloatValue());
     for (const auto& [name, text] : options.textSets) {
-        auto* p = findParameter(plugin, name);
-        setNormalised(*p, p->getValueForText(text));
+        auto& p = findParameter(plugin, name);
+        setNormalised(p, p.getValueForText(text));
     }
 }
 
@@ -195,8 +195,39 @@ void setComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBloc
     plugin.setStateInformation(hosted.getData(), static_cast<int>(hosted.getSize()));
 }
 
+// Makes a schematic current and chooses its memory through the state, as a
+// DAW restoring a project does. The session's entry for a schematic not yet
+// shown needs nothing but its active memory.
+void selectInState(juce::AudioPluginInstance& plugin, const juce::String& schematic, const juce::String& memory) {
+    const auto bytes = componentState(plugin);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(bytes.getData(), static_cast<int>(bytes.getSize()));
+    if (xml == nullptr) throw std::runtime_error("the plug-in's state is not readable");
+    auto session = juce::JSON::parse(xml->getStringAttribute("session"));
+    auto* root = session.getDynamicObject();
+    if (root == nullptr) throw std::runtime_error("the plug-in's state holds no session");
+    const auto id = schematic.isNotEmpty() ? schematic : root->getProperty("current").toString();
+    xml->setAttribute("schematic", id);
+    root->setProperty("current", id);
+    auto schematics = root->getProperty("schematics");
+    if (schematics.getDynamicObject() == nullptr) schematics = new juce::DynamicObject();
+    auto entry = schematics.getDynamicObject()->getProperty(id);
+    if (entry.getDynamicObject() == nullptr) entry = new juce::DynamicObject();
+    if (memory.isNotEmpty()) entry.getDynamicObject()->setProperty("active", memory);
+    schematics.getDynamicObject()->setProperty(id, entry);
+    root->setProperty("schematics", schematics);
+    xml->setAttribute("session", juce::JSON::toString(session, true));
+
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary(*xml, changed);
+    setComponentState(plugin, changed);
+    const auto check = componentState(plugin);
+    const auto restored = juce::AudioProcessor::getXmlFromBinary(check.getData(), static_cast<int>(check.getSize()));
+    if (restored == nullptr || restored->getStringAttribute("schematic") != id)
+        throw std::runtime_error("the plug-in has no schematic " + id.toStdString());
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadConfigured(const Options& o) {
-    auto plugin = loadPlugin(o.bundle, o.sampleRate, o.blockSize);
+    auto plugin = loadPlugin(o.bundle, o.sampleRate, o.blockSize, true);
     if (o.channels == 1) {
         plugin->releaseResources();
         juce::AudioProcessor::BusesLayout mono;

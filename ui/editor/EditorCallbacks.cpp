@@ -204,6 +204,9 @@ void VantrelEditor::snapshotRecalled(int index) {
     if (index >= 0 && static_cast<size_t>(index) < list.size()) {
         const auto& entry = list[static_cast<size_t>(index)];
         const auto schematic = processor.currentSchematic();
+        // The recalled switches may make another circuit: its knobs and gain,
+        // set below, wait for it instead of reaching the circuit playing.
+        ++processor.editGeneration;
         // Only the slots the schematic binds; a stored position is brought
         // within the switch's positions.
         for (const auto& control : schematic->controls) {

@@ -27,8 +27,9 @@ struct FilterEngineInspector {
     // This group's glide runs on the factors of an updated model's change.
     bool glidingByChange() const { return engine.interpolate && engine.glideByChange; }
 
-    // The adoption step alone, as the next group start would run it.
-    void adopt() { engine.adoptPendingModel(); }
+    // The adoption step alone, as the next group start would run it once
+    // audio has been heard.
+    void adopt() { engine.adoptPendingModel(false); }
 
     // No state, half-band memory or dry sample left.
     bool memoryClear() const {

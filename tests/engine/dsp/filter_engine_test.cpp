@@ -288,6 +288,64 @@ TEST(FilterEngine, GainGlidesAcrossOneGroupFromTheNextGroupStart) {
     }
 }
 
+// Nothing heard before a reset is faded from: the circuit current or waiting
+// is heard at once with the knobs and gain asked, from clean memories, as by a
+// freshly prepared engine, bit for bit; even the very first sample.
+TEST(FilterEngine, AResetStartsOnTheModelAtOnce) {
+    const Schematic kit = test::equaliserKit();
+    const vntl::Setup setup = setupWith(kit, 600.0, 10000.0);
+    vntl::Setup other = setup;
+    other.values[3] *= 2.0;  // R4
+    const Stereo input = noise(4800, 17);
+    auto ask = [](FilterEngine& e) {
+        e.knobTarget[0].exchange(0.8);
+        e.knobTarget[3].exchange(0.2);
+        e.gainDb.exchange(-24.0);
+    };
+    auto fresh = [&] {
+        auto engine = std::make_unique<FilterEngine>();
+        ask(*engine);
+        engine->prepare(48000.0, 2);
+        engine->publishModel(compiled(kit, other));
+        Stereo s = input;
+        run(*engine, s, 480);
+        return s;
+    };
+    const Stereo reference = fresh();
+    // The first samples already go through the circuit at -24 dB, far below
+    // the input.
+    for (std::size_t n = 0; n < 64; ++n) ASSERT_LT(std::abs(reference[0][n]), 0.1f * std::abs(input[0][n]) + 1e-6f);
+
+    struct Case {
+        const char* name;
+        bool adoptedBeforeReset;
+        bool askedAfterReset;
+    };
+    const Case cases[] = {
+        {"circuit waiting at the reset", false, false},
+        {"circuit taken before the reset", true, false},
+        {"knobs and gain asked after the reset", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine = preparedEngine();
+        engine->publishModel(compiled(kit, setup));
+        Stereo before = noise(9600, 18);
+        run(*engine, before, 480);
+        engine->publishModel(compiled(kit, other));
+        if (c.adoptedBeforeReset) {
+            Stereo more = noise(64, 19);
+            run(*engine, more, 64);
+        }
+        if (!c.askedAfterReset) ask(*engine);
+        engine->reset();
+        if (c.askedAfterReset) ask(*engine);
+        Stereo s = input;
+        run(*engine, s, 480);
+        EXPECT_EQ(s, reference);
+    }
+}
+
 // Knobs moving, a second network, bypass and gain changes, all at fixed
 // sample positions: the host's block size must not change a single bit.
 TEST(FilterEngine, BlockSizeDoesNotChangeTheOutput) {
@@ -360,11 +418,12 @@ TEST(FilterEngine, MovingKnobsSoundAsWithAFullRebuild) {
         const char* name;
         std::vector<std::pair<int, double>> starts;  // (sample, knob slot * 10 + target)
     };
+    // After the first block: the network comes in with the knobs standing then.
     const Sweep sweeps[] = {
-        {"BOOST", {{0, 0 * 10 + 1.0}}},
-        {"mid LEVEL, two branches", {{0, 3 * 10 + 0.9}}},
-        {"ATTEN and WIDTH at once", {{0, 1 * 10 + 1.0}, {0, 2 * 10 + 0.7}}},
-        {"BOOST, then high LEVEL", {{0, 0 * 10 + 0.8}, {6000, 4 * 10 + 0.05}, {9000, 0 * 10 + 0.1}}},
+        {"BOOST", {{256, 0 * 10 + 1.0}}},
+        {"mid LEVEL, two branches", {{256, 3 * 10 + 0.9}}},
+        {"ATTEN and WIDTH at once", {{256, 1 * 10 + 1.0}, {256, 2 * 10 + 0.7}}},
+        {"BOOST, then high LEVEL", {{256, 0 * 10 + 0.8}, {6000, 4 * 10 + 0.05}, {9000, 0 * 10 + 0.1}}},
     };
     const Schematic kit = test::equaliserKit();
     const vntl::Setup setup = setupWith(kit, 600.0, 10000.0);
@@ -493,6 +552,74 @@ TEST(ModelHandOff, ModelCrossfadeLasts20ms) {
     Stereo after = constant(64, 1.0f);
     run(*engine, after, 64);
     EXPECT_NEAR(after[0][32], 0.25, 1e-6);
+}
+
+// From a divider of 1/2 at 0 dB to one of 1/4 at +6 dB on a constant input:
+// each circuit is heard at its own gain, so the output stays at one half
+// through the crossfade, whichever comes first, the gain or the circuit.
+// The old circuit heard at the new gain would rise to 1.
+TEST(ModelHandOff, EachCircuitIsHeardAtItsOwnGain) {
+    constexpr double up = 6.020599913279624;  // twice
+    const std::array<double, knobSlotCount> noKnobs = CompiledNetwork::unsetKnobs();
+    struct Case {
+        const char* name;
+        std::function<void(FilterEngine&)> change;
+        std::function<void(FilterEngine&)> later;  // 64 samples on
+    };
+    const Case cases[] = {
+        {"the gain published with the circuit, the input held meanwhile",
+         [&](FilterEngine& e) {
+             e.gainDb.exchange(nan);
+             e.publishModel(divider(3000, 1000), noKnobs, up);
+         },
+         [&](FilterEngine& e) { e.gainDb.exchange(up); }},
+        {"the gain input in the same group as the circuit",
+         [&](FilterEngine& e) {
+             e.publishModel(divider(3000, 1000));
+             e.gainDb.exchange(up);
+         },
+         [](FilterEngine&) {}},
+        {"the gain input once the circuit is in",
+         [&](FilterEngine& e) { e.publishModel(divider(3000, 1000)); },
+         [&](FilterEngine& e) { e.gainDb.exchange(up); }},
+        {"the gain input while the circuit waits for a free slot",
+         [&](FilterEngine& e) {
+             // Eight adoptions fill the retired slots; the timer is late.
+             for (int n = 0; n < retiredSlotCount; ++n) {
+                 e.publishModel(divider(1000, 1000));
+                 Stereo group = constant(32, 1.0f);
+                 run(e, group, 32);
+             }
+             e.publishModel(divider(3000, 1000));
+             e.gainDb.exchange(up);
+             Stereo waiting = constant(4096, 1.0f);
+             run(e, waiting, 64);
+             for (float y : waiting[0]) ASSERT_NEAR(y, 0.5f, 1e-5f);
+             e.freeRetiredModels();
+         },
+         [](FilterEngine&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine = preparedEngine();
+        engine->gainDb.exchange(0.0);
+        engine->publishModel(divider(1000, 1000));
+        Stereo settled = constant(4096, 1.0f);
+        run(*engine, settled, 512);
+        ASSERT_NEAR(settled[0].back(), 0.5f, 1e-6f);
+
+        c.change(*engine);
+        Stereo out = constant(64, 1.0f);
+        run(*engine, out, 64);
+        c.later(*engine);
+        Stereo rest = constant(2048, 1.0f);
+        run(*engine, rest, 64);
+        EXPECT_NEAR(rest[0].back(), 0.5f, 1e-6f) << "the new circuit at +6 dB";
+        rest[0].insert(rest[0].begin(), out[0].begin(), out[0].end());
+        // A gain glide during the crossfade passes the half-band stages: a
+        // few parts in a hundred thousand.
+        for (std::size_t n = 0; n < rest[0].size(); ++n) ASSERT_LE(rest[0][n], 0.5f * (1.0f + 1e-4f)) << "at " << n;
+    }
 }
 
 // A capacitor or inductor that stays in service keeps its charge or current
@@ -683,7 +810,8 @@ TEST(FilterEngineGuards, NonFiniteBlockIsSilencedAndMemoryCleared) {
         if (c.ramping) engine->bypass.exchange(true);
         Stereo block = noise(256, 3);
         if (c.overflow) {
-            engine->gainDb.exchange(40.0);
+            // The model fading out keeps its gain: the one coming in overflows.
+            engine->gainDb.exchange(60.0);
             block = constant(256, 1e37f);
         } else {
             inspect.state()[1][0] = nan;

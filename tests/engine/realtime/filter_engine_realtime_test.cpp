@@ -53,8 +53,9 @@ struct Block {
 };
 
 // Processing with knobs, gain and bypass moving (non-finite values among
-// them, and in the audio), adoption of accepted and refused networks, and the message
-// thread's release, all without one allocation.
+// them, and in the audio), adoption of accepted and refused networks, some
+// with their own knobs and gain, the host's resets (which may come on the
+// audio thread), and the message thread's release, all without one allocation.
 TEST(FilterEngineRealtime, ProcessingAndAdoptionAllocateNothing) {
     const Schematic kit = test::equaliserKit();
     auto networks = someNetworks(kit, 24);
@@ -67,10 +68,14 @@ TEST(FilterEngineRealtime, ProcessingAndAdoptionAllocateNothing) {
     bool finite = true;
     for (int n = 0; n < 400; ++n) {
         if (n % 16 == 0 && !networks.empty()) {
-            engine->publishModel(std::move(networks.back()));
+            if (n % 32 == 0)
+                engine->publishModel(std::move(networks.back()));
+            else
+                engine->publishModel(std::move(networks.back()), {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, -3.0 + n % 9);
             networks.pop_back();
         }
         if (n % 64 == 63) engine->freeRetiredModels();
+        if (n % 90 == 89) engine->reset();
         engine->knobTarget[static_cast<std::size_t>(n % knobSlotCount)].exchange(n % 7 == 0 ? nan : (n % 10) / 9.0);
         engine->gainDb.exchange(n % 50 == 0 ? nan : -6.0 + n % 12);
         engine->bypass.exchange(n % 100 > 90);

@@ -1,0 +1,130 @@
+#include "plugin/Vst3Processing.h"
+
+#include <algorithm>
+
+using namespace Steinberg;
+
+Vst3Processing::Vst3Processing(std::function<void(double)> onRate) : rateSet(std::move(onRate)) {}
+
+void Vst3Processing::attach(juce::AudioPlayHead* playHead) {
+    wrapped = dynamic_cast<Vst::IAudioProcessor*>(playHead);
+}
+
+tresult Vst3Processing::query(const TUID iid, void** obj) {
+    if (wrapped == nullptr || !FUnknownPrivate::iidEqual(iid, Vst::IAudioProcessor_iid)) {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    addRef();
+    *obj = static_cast<Vst::IAudioProcessor*>(this);
+    return kResultOk;
+}
+
+// Every other interface, and the object's identity, are the component's.
+tresult PLUGIN_API Vst3Processing::queryInterface(const TUID iid, void** obj) {
+    if (query(iid, obj) == kResultOk) return kResultOk;
+    return wrapped != nullptr ? wrapped->queryInterface(iid, obj) : kNoInterface;
+}
+
+uint32 PLUGIN_API Vst3Processing::addRef() {
+    return wrapped != nullptr ? wrapped->addRef() : 1;
+}
+
+// May destroy the component, and this object with it: nothing after.
+uint32 PLUGIN_API Vst3Processing::release() {
+    return wrapped != nullptr ? wrapped->release() : 1;
+}
+
+tresult PLUGIN_API Vst3Processing::setBusArrangements(Vst::SpeakerArrangement* ins, int32 numIns,
+                                                      Vst::SpeakerArrangement* outs, int32 numOuts) {
+    return wrapped->setBusArrangements(ins, numIns, outs, numOuts);
+}
+
+tresult PLUGIN_API Vst3Processing::getBusArrangement(Vst::BusDirection dir, int32 index,
+                                                     Vst::SpeakerArrangement& arr) {
+    return wrapped->getBusArrangement(dir, index, arr);
+}
+
+tresult PLUGIN_API Vst3Processing::canProcessSampleSize(int32 symbolicSampleSize) {
+    return wrapped->canProcessSampleSize(symbolicSampleSize);
+}
+
+uint32 PLUGIN_API Vst3Processing::getLatencySamples() {
+    return wrapped->getLatencySamples();
+}
+
+tresult PLUGIN_API Vst3Processing::setupProcessing(Vst::ProcessSetup& setup) {
+    const tresult result = wrapped->setupProcessing(setup);
+    if (result == kResultOk) {
+        maxBlock.store(std::max<int32>(setup.maxSamplesPerBlock, 1));
+        rateSet(setup.sampleRate);
+    }
+    return result;
+}
+
+tresult PLUGIN_API Vst3Processing::setProcessing(TBool state) {
+    return wrapped->setProcessing(state);
+}
+
+uint32 PLUGIN_API Vst3Processing::getTailSamples() {
+    return wrapped->getTailSamples();
+}
+
+bool Vst3Processing::fits(const Vst::AudioBusBuffers* buses, int32 count) {
+    if (count < 0 || count > maxBuses || (count > 0 && buses == nullptr)) return false;
+    return std::all_of(buses, buses + count, [](const Vst::AudioBusBuffers& bus) {
+        return bus.numChannels >= 0 && bus.numChannels <= maxChannels;
+    });
+}
+
+void Vst3Processing::point(const Vst::AudioBusBuffers* buses, int32 count, Pieces& pieces, int32 offset) {
+    for (int32 b = 0; b < count; ++b) {
+        const auto& bus = buses[b];
+        auto& piece = pieces.buses[static_cast<size_t>(b)];
+        piece = bus;
+        if (bus.channelBuffers32 == nullptr) continue;
+        auto& channels = pieces.channels[static_cast<size_t>(b)];
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            channels[static_cast<size_t>(c)] =
+                bus.channelBuffers32[c] != nullptr ? bus.channelBuffers32[c] + offset : nullptr;
+        piece.channelBuffers32 = channels.data();
+    }
+}
+
+// Audio thread: allocates nothing, takes no lock.
+tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
+    const int32 limit = maxBlock.load();
+    if (data.numSamples <= limit || data.symbolicSampleSize != Vst::kSample32) return wrapped->process(data);
+    if (!fits(data.inputs, data.numInputs) || !fits(data.outputs, data.numOutputs)) {
+        // Too many buses or channels to cut: silence rather than a write past
+        // the wrapper's buffers. The plug-in has no such layout.
+        for (int32 b = 0; b < data.numOutputs; ++b)
+            if (data.outputs[b].channelBuffers32 != nullptr)
+                for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
+                    if (data.outputs[b].channelBuffers32[c] != nullptr)
+                        std::fill_n(data.outputs[b].channelBuffers32[c], data.numSamples, 0.0f);
+        return kResultOk;
+    }
+
+    // Parameter changes and events arrive with the first piece; the wrapper
+    // applies a block's changes at its start anyway.
+    Vst::ProcessData piece = data;
+    piece.inputs = inputs.buses.data();
+    piece.outputs = outputs.buses.data();
+    for (int32 done = 0; done < data.numSamples; done += piece.numSamples) {
+        piece.numSamples = std::min(limit, data.numSamples - done);
+        point(data.inputs, data.numInputs, inputs, done);
+        point(data.outputs, data.numOutputs, outputs, done);
+        if (data.processContext != nullptr) {
+            context = *data.processContext;
+            context.projectTimeSamples += done;
+            context.continousTimeSamples += done;
+            piece.processContext = &context;
+        }
+        const tresult result = wrapped->process(piece);
+        if (result != kResultOk) return result;
+        piece.inputParameterChanges = nullptr;
+        piece.inputEvents = nullptr;
+    }
+    return kResultOk;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Stands in front of the framework's VST3 audio processor interface, which it
+// passes every call to, for two things the framework's wrapper leaves out:
+// - a block longer than the host announced goes through in pieces of the
+//   announced length, since the wrapper's own buffers hold no more;
+// - the processor learns the sample rate as soon as the host sets processing
+//   up, so that a host reading the latency before activation reads the right
+//   one (the wrapper passes the rate on in no call the processor sees).
+// The host reaches it by asking the plug-in's component for its audio
+// processor interface; its lifetime and every other interface are the
+// component's.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+class Vst3Processing final : public Steinberg::Vst::IAudioProcessor {
+public:
+    // Called with the rate the host sets processing up with, once the
+    // framework has taken it; on the host's thread for it, while inactive.
+    explicit Vst3Processing(std::function<void(double)> rateSet);
+
+    // The framework's wrapper hands the processor itself as its play head,
+    // when it is made and, with null, when it goes.
+    void attach(juce::AudioPlayHead* playHead);
+
+    // For the processor's answer to the component's interface query: this
+    // object, counted, when `iid` asks for the audio processor interface and
+    // a wrapper is attached; else kNoInterface.
+    Steinberg::tresult query(const Steinberg::TUID iid, void** obj);
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                                    Steinberg::Vst::SpeakerArrangement& arr) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+private:
+    // Room for the pieces' buses: the audio thread allocates nothing. The
+    // plug-in has one stereo bus each way.
+    static constexpr int maxBuses = 4;
+    static constexpr int maxChannels = 8;
+    struct Pieces {
+        std::array<Steinberg::Vst::AudioBusBuffers, maxBuses> buses{};
+        std::array<std::array<Steinberg::Vst::Sample32*, maxChannels>, maxBuses> channels{};
+    };
+    static bool fits(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count);
+    static void point(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count, Pieces& pieces,
+                      Steinberg::int32 offset);
+
+    std::function<void(double)> rateSet;
+    Steinberg::Vst::IAudioProcessor* wrapped = nullptr;
+    std::atomic<Steinberg::int32> maxBlock{1024};  // the wrapper's own until the host says
+    Pieces inputs, outputs;
+    Steinberg::Vst::ProcessContext context{};
+};

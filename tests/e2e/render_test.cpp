@@ -1,0 +1,284 @@
+// The built bundle driven through the call orders of DAWs and offline
+// renderers (the host's render command): every change of circuit, every
+// reset and every restore must sound clean.
+
+#include "e2e.h"
+
+#include "engine/documents/montage.h"
+#include "engine/documents/session_document.h"
+#include "engine/model/builtin_schematics.h"
+#include "engine/simulation/frequency_response.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+constexpr int rate = 48000;
+constexpr int half = rate / 2;  // samples played before and after a change
+constexpr int steady = 4800;    // the last 100 ms of each half
+
+struct Rendered {
+    RunResult run;
+    Wav wav;
+};
+
+// vantrel_host render with a 440 Hz sine at -12 dBFS unless `options` says
+// otherwise; `steps` are the --step values in order.
+Rendered render(const std::string& name, const std::vector<std::string>& steps,
+                std::vector<std::string> options = {"--signal", "sine:440", "--level", "0.2512"}) {
+    const auto dir = scratchFolder(name);
+    options.insert(options.end(), {"--seconds", "2", "--out", (dir / "out.wav").string()});
+    for (const auto& step : steps) options.insert(options.end(), {"--step", step});
+    Rendered r{runHost("render", options), {}};
+    if (r.run.exitCode == 0) r.wav = readWav(dir / "out.wav");
+    return r;
+}
+
+double peakDb(const std::vector<float>& x, size_t from, size_t to) {
+    float peak = 0.0f;
+    for (size_t n = from; n < std::min(to, x.size()); ++n) peak = std::max(peak, std::abs(x[n]));
+    return 20.0 * std::log10(std::max(peak, 1e-12f));
+}
+
+// How far a change rises over the louder of the steady levels around it, in
+// dB: the change at `half`, followed by `half` samples.
+struct Change {
+    double before, after, during;
+    double over() const { return during - std::max(before, after); }
+};
+Change measureChange(const Wav& wav) {
+    const auto& x = wav.samples.at(0);
+    return {peakDb(x, half - steady, half), peakDb(x, 2 * half - steady, 2 * half), peakDb(x, half, 2 * half)};
+}
+
+// The low-pass block with memory B on a heavier load, its gain making up for
+// the loss at 440 Hz as memory A's does for its own: the same steady level.
+std::string lowPassMemoriesState(const std::string& active) {
+    static const auto library = vntl::loadBuiltinSchematics();
+    const vntl::Schematic* lowPass = nullptr;
+    for (const auto& entry : library)
+        if (entry.schematic.id == "brique-passe-bas") lowPass = &entry.schematic;
+    EXPECT_NE(lowPass, nullptr);
+    auto madeUp = [&](vntl::Setup setup) {
+        vntl::Montage m = vntl::initialMontage(*lowPass);
+        m.setup = setup;
+        m.gain = -vntl::responseCurve(*lowPass, setup, {440.0}).magnitudeDb.at(0);
+        return m;
+    };
+    vntl::SessionState session;
+    session.current = lowPass->id;
+    auto& entry = session.sessions[lowPass->id];
+    const auto a = vntl::initialMontage(*lowPass).setup;
+    auto b = a;
+    b.load = 650.0;
+    entry.memories = {madeUp(a), madeUp(b)};
+    EXPECT_GT(entry.memories[1].gain - entry.memories[0].gain, 10.0) << "memory B is the lossier, made up by its gain";
+    entry.activeMemory = active == "B" ? 1 : 0;
+    const auto text = vntl::writeSession(session, [&](const std::string& id) {
+        return id == lowPass->id ? lowPass : static_cast<const vntl::Schematic*>(nullptr);
+    });
+    std::string attribute;
+    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"brique-passe-bas\" session=\"" +
+                     attribute + "\"></Vantrel>");
+}
+
+// A circuit that changes with its gain: the old circuit fades out at its own
+// gain and the new one comes in at its own, so nothing rises more than 1 dB
+// over the louder steady level. Before, the old circuit played at the new
+// gain for the 20 ms of the crossfade: +18 dB from the low-pass block to the
+// kit, +12 dB from memory A to memory B.
+TEST(HostChanges, NothingRisesOverTheLouderSteadyLevel) {
+    const auto dir = scratchFolder("memories");
+    writeFile(dir / "a.state", lowPassMemoriesState("A"));
+    writeFile(dir / "b.state", lowPassMemoriesState("B"));
+    const std::string play = "play:" + std::to_string(half);
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"low-pass block to kit", {"schematic:brique-passe-bas", "activate", play, "schematic:vantrel-kit", play}},
+        {"bell block to kit", {"schematic:brique-cloche", "activate", play, "schematic:vantrel-kit", play}},
+        {"kit to low-pass block", {"activate", play, "schematic:brique-passe-bas", play}},
+        {"high-pass block to kit", {"schematic:brique-passe-haut", "activate", play, "schematic:vantrel-kit", play}},
+        {"memory A to B", {"restore:" + (dir / "a.state").string(), "activate", play, "memory:B", play}},
+        {"memory B to A", {"restore:" + (dir / "b.state").string(), "activate", play, "memory:A", play}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = render("change", c.steps);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        const auto change = measureChange(r.wav);
+        EXPECT_GT(change.after, -40.0) << "the new circuit is heard";
+        EXPECT_LE(change.over(), 1.0) << "steady " << change.before << " then " << change.after << " dBFS, "
+                                      << change.during << " dBFS during the change";
+    }
+}
+
+int differing(const Wav& a, size_t fromA, const Wav& b, size_t fromB, size_t count) {
+    int n = 0;
+    for (size_t ch = 0; ch < a.samples.size(); ++ch)
+        for (size_t i = 0; i < count; ++i) n += a.samples[ch].at(fromA + i) != b.samples[ch].at(fromB + i) ? 1 : 0;
+    return n;
+}
+
+// An offline renderer asks for settings, resets and renders: the file must be
+// the one a fresh instance renders with those settings, whatever was rendered
+// before. Before, about 20 ms of the previous circuit faded out, and knobs and
+// gain glided from their previous values.
+TEST(HostChanges, AResetForgetsWhatWasRenderedBefore) {
+    const auto dir = scratchFolder("reset");
+    writeFile(dir / "lowpass.state", lowPassMemoriesState("B"));
+    const std::vector<std::string> settings = {"set:switch3=0.6", "set:knob2=0.8", "set:gain=0.2"};
+    const std::string restore = "restore:" + (dir / "lowpass.state").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> fresh, after;  // the same request, fresh and after another render
+    };
+    auto with = [](std::vector<std::string> steps, const std::vector<std::string>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const std::vector<std::string> earlier = {"activate", "play:9600"};
+    const std::vector<std::string> later = {"rewind", "play:9600"};
+    const Case cases[] = {
+        {"settings, reset", with(settings, {"activate", "play:9600"}),
+         with(with(earlier, settings), with({"reset"}, later))},
+        {"settings, deactivate and activate", with(settings, {"activate", "play:9600"}),
+         with(with(earlier, settings), with({"deactivate", "activate"}, later))},
+        {"offline: settings, reset", with({"offline"}, with(settings, {"activate", "play:9600"})),
+         with(with({"offline"}, earlier), with(settings, with({"reset"}, later)))},
+        {"state restored, reset", {restore, "activate", "play:9600"}, with(earlier, with({restore, "reset"}, later))},
+    };
+    const std::vector<std::string> noise = {"--signal", "noise"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = render("fresh", c.fresh, noise);
+        const auto after = render("after", c.after, noise);
+        ASSERT_EQ(fresh.run.exitCode, 0) << fresh.run.output;
+        ASSERT_EQ(after.run.exitCode, 0) << after.run.output;
+        ASSERT_EQ(after.wav.samples.at(0).size(), 2 * 9600u);
+        EXPECT_EQ(differing(fresh.wav, 0, after.wav, 9600, 9600), 0);
+    }
+}
+
+// The first model is no change: with the gain at its lowest the very first
+// samples are as quiet as the rest. Before, the first 20 ms faded in from the
+// raw input, 40 dB louder.
+TEST(HostChanges, TheFirstSampleIsFiltered) {
+    const auto r = render("first", {"set:gain=0", "activate", "play:9600"});
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+    const auto& x = r.wav.samples.at(0);
+    EXPECT_LE(peakDb(x, 0, 960), peakDb(x, 4800, 9600) + 1.0);
+}
+
+std::map<std::string, std::string> values(const std::string& output, const std::string& key) {
+    std::map<std::string, std::string> found;
+    std::istringstream s(output);
+    std::string line;
+    while (std::getline(s, line))
+        if (line.rfind(key + " ", 0) == 0) {
+            const auto colon = line.find(": ");
+            found[line.substr(key.size() + 1, colon - key.size() - 1)] = line.substr(colon + 2);
+        }
+    return found;
+}
+
+// A value that is no number is ignored by the audio, the parameter and the
+// saved state alike, and a state holding one reads as the default: the sound
+// after a restore is the sound before. Before, the state kept "nan" and the
+// restored instance played at another level; a NaN bypass stayed NaN.
+TEST(HostChanges, NonFiniteValuesNeverEnterTheState) {
+    const auto dir = scratchFolder("nan");
+    const auto saved = (dir / "saved.state").string();
+    const auto before =
+        render("nan-before", {"activate", "set:gain=0.1", "set:bypass=0", "play:4800", "set:gain=nan", "set:bypass=nan",
+                              "set:switch3=nan", "set:knob4=nan", "play:9600", "values", "save:" + saved});
+    ASSERT_EQ(before.run.exitCode, 0) << before.run.output;
+    const auto kept = values(before.run.output, "value");
+    EXPECT_NEAR(std::stod(kept.at("gain")), -16.8, 1e-4);
+    EXPECT_EQ(std::stod(kept.at("bypass")), 0.0);
+    EXPECT_EQ(std::stod(kept.at("switch3")), 3.0);
+    EXPECT_EQ(std::stod(kept.at("knob4")), 0.5);
+    EXPECT_EQ(readFile(saved).find("nan"), std::string::npos);
+
+    const auto restored = render("nan-after", {"restore:" + saved, "activate", "play:9600"});
+    ASSERT_EQ(restored.run.exitCode, 0) << restored.run.output;
+    EXPECT_NEAR(peakDb(restored.wav.samples[0], 4800, 9600), peakDb(before.wav.samples[0], 9600, 14400), 0.1);
+
+    // Written by a careless host: the unusable values, and a missing one, read
+    // as the defaults; bypass exactly off.
+    const auto fresh = values(render("defaults", {"values"}).run.output, "value");
+    writeFile(dir / "careless.state", wrapState("<Vantrel><PARAM id=\"gain\" value=\"nan\"/><PARAM id=\"knob4\" "
+                                                "value=\"inf\"/><PARAM id=\"bypass\" value=\"-nan\"/></Vantrel>"));
+    const auto careless = render("careless", {"restore:" + (dir / "careless.state").string(), "values"});
+    ASSERT_EQ(careless.run.exitCode, 0) << careless.run.output;
+    EXPECT_EQ(values(careless.run.output, "value"), fresh);
+}
+
+// What a host that reads the latency before it activates the plug-in reads
+// (JUCE's hosting does, and only hears of later changes through a message
+// loop some offline renderers never turn): the true figure for the rate.
+TEST(HostChanges, LatencyIsRightBeforeTheFirstActivation) {
+    for (const auto& [hz, latency] :
+         {std::pair{"22050", "5"}, {"44100", "4"}, {"48000", "4"}, {"96000", "2"}, {"192000", "0"}}) {
+        SCOPED_TRACE(hz);
+        const auto r = render("latency", {"activate", "latency"}, {"--rate", hz, "--signal", "noise"});
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_EQ(field(r.run.output, "latency"), latency);
+    }
+}
+
+// A host that sends blocks longer than it announced: they go through in
+// pieces of the announced length, as if the host had cut them. Before, the
+// framework's buffers were overrun and the host crashed.
+TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
+    const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
+    const auto announced = render("announced", {"activate", "play:40000"}, noise);
+    ASSERT_EQ(announced.run.exitCode, 0) << announced.run.output;
+    for (const char* block : {"513", "4096", "40000"}) {
+        SCOPED_TRACE(block);
+        const auto longer = render("longer", {"activate", std::string("block:") + block, "play:40000"}, noise);
+        ASSERT_EQ(longer.run.exitCode, 0) << longer.run.output;
+        EXPECT_EQ(differing(announced.wav, 0, longer.wav, 0, 40000), 0);
+    }
+}
+
+// Linked FREQ switches in a host that sends its own value of every parameter
+// before each block: the link writes once, the host puts its value back, and
+// the link leaves the pair as the host holds it. Before, the two flipped at
+// every tick of the timer and could end where the host never put them.
+TEST(HostParameters, LinkedSwitchesSettleOnWhatTheHostSends) {
+    struct Case {
+        const char* name;
+        const char* set;  // switch1 leads switch2; both stand on 3
+        const char* leader;
+        const char* follower;
+    };
+    const Case cases[] = {
+        {"leader moved", "set:switch1=0.3636", "5.0", "3.0"},
+        {"follower moved", "set:switch2=0.0909", "3.0", "2.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = render("link", {"activate", c.set, "resend:on", "play:30720", "values"},
+                              {"--signal", "noise", "--pump", "12"});
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        const auto v = values(r.run.output, "value");
+        EXPECT_EQ(v.at("switch1"), c.leader);
+        EXPECT_EQ(v.at("switch2"), c.follower);
+        const auto reported = values(r.run.output, "reported");
+        EXPECT_LE(std::stoi(reported.at("FREQ BOOST grave")) + std::stoi(reported.at("FREQ ATTEN grave")), 1)
+            << r.run.output;
+    }
+}
+
+}  // namespace
+}  // namespace e2e

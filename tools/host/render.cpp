@@ -1,0 +1,189 @@
+// The render command: the plug-in driven through a list of host calls in the
+// order a test asks for, as DAWs and offline renderers make them: loading
+// without activation, parameters set (or sent again every block, as hosts
+// that play back their own values do), resets, activations, state saved and
+// restored between renders, blocks longer than the host announced. The audio
+// of every play step goes into one output file.
+
+#include "host.h"
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+namespace host {
+namespace {
+
+struct Step {
+    juce::String kind, argument;
+};
+
+Step parseStep(const juce::String& text) {
+    return {text.upToFirstOccurrenceOf(":", false, false), text.fromFirstOccurrenceOf(":", false, false)};
+}
+
+int positive(const Step& step) {
+    const int n = step.argument.getIntValue();
+    if (n <= 0) throw std::invalid_argument("step " + step.kind.toStdString() + " needs a positive count");
+    return n;
+}
+
+// "nan", "inf" and "-inf" reach the plug-in as they are, as a careless host
+// sends them; anything else is a normalised number.
+float parseValue(const juce::String& text) {
+    if (text == "nan") return std::numeric_limits<float>::quiet_NaN();
+    if (text == "inf") return std::numeric_limits<float>::infinity();
+    if (text == "-inf") return -std::numeric_limits<float>::infinity();
+    return text.getFloatValue();
+}
+
+// Counts the values the plug-in reports for its parameters, its own changes
+// (a host's own settings are not reported back to it).
+class ChangeCounter : public juce::AudioProcessorParameter::Listener {
+public:
+    void parameterValueChanged(int index, float) override { ++counts[index]; }
+    void parameterGestureChanged(int, bool) override {}
+    std::map<int, int> counts;
+};
+
+class Renderer {
+public:
+    explicit Renderer(const Options& o)
+        : options(o), plugin(loadPlugin(o.bundle, o.sampleRate, o.blockSize, false)), signal(makeSignal(o)),
+          blockSize(o.blockSize) {
+        output.setSize(signal.getNumChannels(), signal.getNumSamples());
+        output.clear();
+        for (auto* p : plugin->getParameters()) p->addListener(&reported);
+    }
+    ~Renderer() {
+        for (auto* p : plugin->getParameters()) p->removeListener(&reported);
+    }
+
+    void run(const Step& step) {
+        if (step.kind == "activate") {
+            plugin->prepareToPlay(options.sampleRate, options.blockSize);
+        } else if (step.kind == "deactivate") {
+            plugin->releaseResources();
+        } else if (step.kind == "reset") {
+            plugin->reset();
+        } else if (step.kind == "latency") {
+            std::cout << "latency: " << plugin->getLatencySamples() << "\n";
+        } else if (step.kind == "offline" || step.kind == "realtime") {
+            plugin->setNonRealtime(step.kind == "offline");
+        } else if (step.kind == "block") {
+            blockSize = positive(step);  // later blocks may be longer than announced
+        } else if (step.kind == "set") {
+            const auto [name, value] = splitValue(step.argument);
+            auto& p = findParameter(*plugin, name);
+            p.setValue(parseValue(value));
+            sent[&p] = parseValue(value);
+        } else if (step.kind == "resend") {
+            // From now on every parameter is sent again before each block with
+            // the value the host holds: its own last setting, else what it read.
+            resend = step.argument != "off";
+            for (auto* p : plugin->getParameters())
+                if (sent.find(p) == sent.end()) sent[p] = p->getValue();
+        } else if (step.kind == "play") {
+            play(positive(step));
+        } else if (step.kind == "rewind") {
+            read = 0;  // the signal again from its start; the output goes on
+        } else if (step.kind == "wait") {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(positive(step));
+        } else if (step.kind == "save") {
+            const auto state = componentState(*plugin);
+            if (!juce::File(step.argument).replaceWithData(state.getData(), state.getSize()))
+                throw std::runtime_error("cannot write " + step.argument.toStdString());
+        } else if (step.kind == "restore") {
+            juce::MemoryBlock state;
+            if (!juce::File(step.argument).loadFileAsData(state))
+                throw std::runtime_error("cannot read " + step.argument.toStdString());
+            setComponentState(*plugin, state);
+        } else if (step.kind == "values") {
+            printValues();
+        } else if (step.kind == "schematic") {
+            selectInState(*plugin, step.argument, {});
+        } else if (step.kind == "memory") {
+            selectInState(*plugin, {}, step.argument);
+        } else {
+            throw std::invalid_argument("unknown step " + step.kind.toStdString());
+        }
+    }
+
+    void write() const {
+        auto played = output;
+        played.setSize(played.getNumChannels(), position, true);
+        writeWav(options.outputWav, played, options.sampleRate);
+        std::cout << "wrote " << options.outputWav.getFullPathName() << "\n";
+    }
+
+private:
+    // The plug-in's own values, as its state holds them, and how often it
+    // reported a change of each to the host.
+    void printValues() {
+        const auto state = componentState(*plugin);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+        if (xml == nullptr) throw std::runtime_error("the plug-in's state is not readable");
+        for (const auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            std::cout << "value " << param->getStringAttribute("id") << ": " << param->getStringAttribute("value")
+                      << "\n";
+        for (auto* p : plugin->getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
+                std::cout << "reported " << hosted->getName(1024) << ": " << reported.counts[p->getParameterIndex()]
+                          << "\n";
+    }
+
+    static std::pair<juce::String, juce::String> splitValue(const juce::String& s) {
+        const int eq = s.indexOfChar('=');
+        if (eq <= 0) throw std::invalid_argument("set needs NAME=VALUE");
+        return {s.substring(0, eq), s.substring(eq + 1)};
+    }
+
+    void play(int count) {
+        if (read + count > signal.getNumSamples()) throw std::invalid_argument("the signal is too short");
+        if (position + count > output.getNumSamples()) output.setSize(output.getNumChannels(), position + count, true);
+        juce::MidiBuffer midi;
+        const int channels = juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> block(channels, blockSize);
+        for (int done = 0; done < count;) {
+            if (resend)
+                for (const auto& [p, value] : sent) p->setValue(value);
+            const int n = juce::jmin(blockSize, count - done);
+            block.setSize(channels, n, false, false, true);
+            block.clear();
+            for (int ch = 0; ch < juce::jmin(channels, signal.getNumChannels()); ++ch)
+                block.copyFrom(ch, 0, signal, ch, read + done, n);
+            plugin->processBlock(block, midi);
+            for (int ch = 0; ch < juce::jmin(channels, output.getNumChannels()); ++ch)
+                output.copyFrom(ch, position + done, block, ch, 0, n);
+            done += n;
+            if (options.pumpMs > 0) juce::MessageManager::getInstance()->runDispatchLoopUntil(options.pumpMs);
+        }
+        position += count;
+        read += count;
+    }
+
+    const Options& options;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::AudioBuffer<float> signal;
+    juce::AudioBuffer<float> output;
+    int read = 0;      // next sample of the signal
+    int position = 0;  // next sample of the output
+    int blockSize;
+    bool resend = false;
+    std::map<juce::AudioProcessorParameter*, float> sent;
+    ChangeCounter reported;
+};
+
+}  // namespace
+
+int render(const Options& o) {
+    if (o.outputWav == juce::File()) throw std::invalid_argument("render needs --out");
+    Renderer renderer(o);
+    for (const auto& text : o.steps) renderer.run(parseStep(text));
+    renderer.write();
+    return 0;
+}
+
+}  // namespace host
