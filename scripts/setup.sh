@@ -11,6 +11,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev
     imagemagick qpdf poppler-utils
     xvfb xauth
+    # fallbacks for the scripts the six embedded fonts lack (Greek, Hebrew, CJK...)
+    fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()
