@@ -257,10 +257,9 @@ std::string switchesCaption(const Schematic& schematic, const Setup& setup, cons
         }
         const std::string hz =
             frequencyText(texts, switchPositionFrequency(schematic, setup, control.slot, position), separator);
-        const std::string item =
-            fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)
-                  : replaceAll(dossierTextWith(texts, "dossier.curves.position", control.label, std::to_string(shown)),
-                               "%3", hz);
+        const std::string item = fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)
+                                       : fillPlaceholders(dossierText(texts, "dossier.curves.position"),
+                                                          {control.label, std::to_string(shown), hz});
         items += (items.empty() ? "" : " ; ") + item;
     }
     return items.empty() ? std::string() : dossierTextWith(texts, "dossier.curves.switchesAt", items);

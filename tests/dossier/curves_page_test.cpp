@@ -177,6 +177,13 @@ TEST(CurveGroups, SwitchesCaptionNamesPositionsAsTheTableNumbersThem) {
     EXPECT_EQ(switchesCaption(kit, setup, rows, {{"dossier.curves.fixed", "%1 fixed at %2"}}, ",", "Grave"),
               "Sélecteurs : FREQ en position 2 (" + F(0) + ") ; FREQ fixed at " + F(1));
     EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ",", "Nulle part"), "");
+
+    // A label is shown as typed, a "%3" in it included.
+    Schematic renamed = kit;
+    for (auto& control : renamed.controls)
+        if (control.isSwitch && control.section == "Grave") control.label = "FREQ %3 %2";
+    EXPECT_EQ(switchesCaption(renamed, setup, buildSwitchTable(renamed, setup, ","), {}, ",", "Grave"),
+              "Sélecteurs : FREQ %3 %2 en position 3 (" + F(0) + ") ; FREQ %3 %2 en position 3 (" + F(1) + ")");
 }
 
 // The kit's charts over their pages: sections, counts, and every chart
