@@ -92,7 +92,7 @@ bool usableLogo(const std::string& svg) {
 int coverField(PdfPageWriter& writer, double x, double y, double width, const std::string& label,
                const std::string& value) {
     writer.text(fontJost, 8.5, x, y, label, alignLeft, 0.45, 0.6);
-    const bool blank = value.find_first_not_of(" \t\r\n") == std::string::npos;
+    const bool blank = isBlankText(value);
     bool cut = false;
     const auto lines =
         boundedLines(writer, fontJost, fieldValueSize, blank ? emDash : value, width - 12.0, fieldMaxLines, cut);
@@ -134,8 +134,9 @@ void drawCoverPage(DossierContext& context) {
     }
     keepWhole(cut, labels.labels[0], context.titleText);
     y += 8.0;
+    const std::string description = isBlankText(block.description) ? std::string() : block.description;
     for (const auto& line :
-         boundedLines(writer, fontJost, descriptionSize, block.description, w - 2 * margin, descriptionMaxLines, cut)) {
+         boundedLines(writer, fontJost, descriptionSize, description, w - 2 * margin, descriptionMaxLines, cut)) {
         writer.text(fontJost, descriptionSize, margin, y, line, alignLeft, 0.25, 0.0);
         y += descriptionLeading;
     }
@@ -154,7 +155,7 @@ void drawCoverPage(DossierContext& context) {
     const int siteLines = field(margin, top + fieldRowPitch, 2 * column, labels.labels[4], block.site);
     // A site on two lines or more pushes the rows below it down.
     const double row3 = top + 2 * fieldRowPitch + (std::max(siteLines, 1) - 1) * fieldLineLeading;
-    field(margin, row3, column, labels.schematicLabel, context.schematic.name);
+    field(margin, row3, column, labels.schematicLabel, context.schematicName);
     field(margin + column, row3, column, labels.labels[5], context.revisionText);
     field(margin, row3 + fieldRowPitch, column, labels.createdLabel, labels.created);
     field(margin + column, row3 + fieldRowPitch, column, labels.revisedLabel, labels.revised);

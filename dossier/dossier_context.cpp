@@ -3,6 +3,7 @@
 #include "dossier/dossier_text.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace vntl {
 
@@ -18,13 +19,65 @@ std::string sourceAndLoad(const DossierRequest& request, const DossierContext& c
            context.text("dossier.load") + " " + loadText;
 }
 
+constexpr const char* emDash = "\xE2\x80\x94";
+
+// The code point of the UTF-8 sequence at `at`, advancing past it; -1 for a
+// byte that starts no whole sequence (drawn as U+FFFD, so not blank).
+long nextCodePoint(const std::string& text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || at + static_cast<std::size_t>(extra) > text.size()) return -1;
+    long code = lead & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        const auto next = static_cast<unsigned char>(text[at]);
+        if ((next & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (next & 0x3F);
+        ++at;
+    }
+    return code;
+}
+
+// Unicode's white space and default-ignorable characters, and the control
+// characters: nothing a reader would see. NUL is drawn as U+FFFD.
+bool isInvisible(long c) {
+    struct Range {
+        long first, last;
+    };
+    static constexpr Range ranges[] = {
+        {0x01, 0x20},       {0x7F, 0xA0},     {0xAD, 0xAD},     {0x34F, 0x34F},     {0x61C, 0x61C},
+        {0x115F, 0x1160},   {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F},   {0x2000, 0x200F},
+        {0x2028, 0x202F},   {0x205F, 0x206F}, {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+        {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const Range& range : ranges)
+        if (c >= range.first && c <= range.last) return true;
+    return false;
+}
+
+// The first text that shows something, else "—".
+const std::string& shown(std::initializer_list<const std::string*> candidates) {
+    static const std::string none = emDash;
+    for (const std::string* text : candidates)
+        if (!isBlankText(*text)) return *text;
+    return none;
+}
+
 }  // namespace
+
+bool isBlankText(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();)
+        if (!isInvisible(nextCodePoint(text, at))) return false;
+    return true;
+}
 
 DossierContext::DossierContext(const DossierRequest& request, PdfPageWriter& writer, DossierResult& result)
     : request(request), schematic(*request.schematic), writer(writer), result(result), setup(request.setup) {
     const TitleBlock& block = request.titleBlock;
-    titleText = block.title.empty() ? schematic.name : block.title;
-    revisionText = block.revision.empty() ? "\xE2\x80\x94" : block.revision;
+    schematicName = shown({&schematic.name, &schematic.id});
+    titleText = shown({&block.title, &schematicName});
+    revisionText = shown({&block.revision});
     sourceLoadLine = sourceAndLoad(request, *this);
     switchRows = buildSwitchTable(schematic, setup, request.decimalSeparator);
 }

@@ -20,8 +20,10 @@ struct DossierContext {
     const Schematic& schematic;  // the request's; not null
     PdfPageWriter& writer;
     DossierResult& result;
-    const Setup& setup;          // the request's, used as it stands (no series snapping)
-    std::string titleText;       // the title block's title, else the schematic's name
+    const Setup& setup;  // the request's, used as it stands (no series snapping)
+    // A field that shows nothing (isBlankText) falls back as an empty one does.
+    std::string schematicName;   // the schematic's name, else its id, else "—"
+    std::string titleText;       // the title block's title, else schematicName
     std::string revisionText;    // the title block's revision, else "—"
     std::string sourceLoadLine;  // "source 600 Ω, charge 10 kΩ" in the request's language
     // The switches table of the Setup: printed by the parts pages, named and
@@ -41,6 +43,11 @@ struct DossierContext {
     // A frequency in the request's language and units; "—" when there is none.
     std::string frequency(double hz) const;
 };
+
+// True when the text would show nothing: empty, or only blanks and
+// invisible characters (spaces of every width, tabs and line breaks, control
+// characters, zero-width and other format characters, the byte-order mark).
+bool isBlankText(const std::string& text);
 
 // Adds a page and names its section in the result; false when the library
 // refused it (the dossier then fails after its last page).

@@ -229,7 +229,7 @@ void drawSchematicPage(DossierContext& context) {
     options.decimalSeparator = request.decimalSeparator;
     options.titleBlock = request.titleBlockTexts;
     options.titleBlock.show = true;
-    options.titleBlock.schematicName = context.schematic.name;
+    options.titleBlock.schematicName = context.schematicName;
     options.titleBlock.producer = request.producer;
     options.documentMode = true;
     const DisplayList list = layoutSchematic(context.schematic, context.setup, {}, options);

@@ -355,6 +355,72 @@ TEST(DossierPdf, SharedTextsNameTheCircuitAndTheLoad) {
     }
 }
 
+// A field that shows nothing, whether empty, blank or made of invisible
+// characters, falls back as an empty one does: the title to the schematic's
+// name, the name to its id, any other field to "—", on the cover and in
+// every footer.
+TEST(DossierPdf, BlankNamesFallBackAsEmptyOnes) {
+    const std::string invisible = "\xC2\xA0\xE3\x80\x80\xE2\x80\x8B\xEF\xBB\xBF\xE2\x81\xA0\r\n";
+    const std::pair<std::string, bool> blanks[] = {
+        {"", true},   {" \t ", true},      {invisible, true}, {"\x01\x7F", true},       {"\xF3\xA0\x80\x81", true},
+        {"a", false}, {"\xC3\xA9", false}, {"\xFF", false},   {invisible + "x", false}, {"\xE2\x80", false},
+    };
+    for (const auto& [text, blank] : blanks) EXPECT_EQ(isBlankText(text), blank) << text;
+
+    Schematic schematic = builtinSchematic("brique-passe-bas");
+    const std::string id = schematic.id;
+    const std::string dash = "\xE2\x80\x94";
+    struct Case {
+        std::string title, name, revision;
+        std::string titleText, schematicName, revisionText;
+    };
+    const Case cases[] = {
+        {" \t ", "Passe-bas", "B", "Passe-bas", "Passe-bas", "B"},
+        {"", "", "", id, id, dash},
+        {invisible, invisible, invisible, id, id, dash},
+        {" Titre ", " \t", "C", " Titre ", id, "C"},
+    };
+    for (const auto& c : cases) {
+        schematic.name = c.name;
+        DossierRequest request = requestFor(schematic);
+        request.titleBlock.title = c.title;
+        request.titleBlock.revision = c.revision;
+        PdfPageWriter writer;
+        DossierResult result;
+        const DossierContext context(request, writer, result);
+        EXPECT_EQ(context.titleText, c.titleText) << c.title;
+        EXPECT_EQ(context.schematicName, c.schematicName) << c.name;
+        EXPECT_EQ(context.revisionText, c.revisionText) << c.revision;
+    }
+
+    schematic.name = invisible;
+    DossierRequest request = requestFor(schematic);
+    request.titleBlock.title = invisible;
+    request.titleBlock.revision = " ";
+    request.titleBlock.author = invisible;
+    const std::string pdf = scratchPath("blank.pdf");
+    ASSERT_TRUE(buildDossierPdf(request, pdf, nullptr).ok);
+    const auto pages = pdfWords(pdf);
+    // The word drawn just under a label of the cover, or in large type for the title.
+    auto under = [&](const std::string& label) {
+        const PdfWord above = pages[0].find(label);
+        for (const auto& word : pages[0].words)
+            if (std::fabs(word.xMin - above.xMin) < 1 && word.yMin > above.yMax && word.yMin < above.yMax + 12)
+                return word.text;
+        return std::string();
+    };
+    EXPECT_EQ(under("Auteur"), dash);
+    EXPECT_EQ(under("Schéma"), id);
+    EXPECT_EQ(under("Révision"), dash);
+    EXPECT_GT(pages[0].find(id).yMax - pages[0].find(id).yMin, 20) << "the title";
+    for (const auto& page : pages) {
+        std::vector<PdfWord> footer;
+        for (const auto& word : page.words)
+            if (word.yMin > page.height - 31) footer.push_back(word);
+        EXPECT_EQ(pageText(footer).rfind(id + ", révision " + dash + " produit par", 0), 0u) << pageText(footer);
+    }
+}
+
 // A title too long for the footer ends with "…" and keeps 24 points clear of
 // the page number; short texts, and any of 3 bytes or fewer, stay whole.
 TEST(DossierPdf, FooterShortensLongTitles) {
