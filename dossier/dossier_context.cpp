@@ -90,6 +90,27 @@ std::string DossierContext::frequency(double hz) const {
     return frequencyText(request.texts, hz, request.decimalSeparator);
 }
 
+double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,
+                 const std::vector<std::string>& lines, double leading, double grey, int align) {
+    for (const auto& line : lines) {
+        writer.text(slot, size, x, y, line, align, grey, 0.0);
+        y += leading;
+    }
+    return y;
+}
+
+double pageHeading(DossierContext& context, const std::string& text, double top) {
+    constexpr double margin = 56.0;
+    constexpr double size = 16.0;
+    constexpr double leading = 19.0;
+    PdfPageWriter& writer = context.writer;
+    auto lines = writer.wrap(fontCourierBold, size, text, writer.width - 2 * margin);
+    if (lines.empty()) lines.emplace_back();
+    const double last = drawLines(writer, fontCourierBold, size, margin, top + 16.0, lines, leading) - leading;
+    writer.rule(margin, last + 8.0, writer.width - margin, last + 8.0, 0.8, 0.0);
+    return last + 24.0;
+}
+
 bool startPage(DossierContext& context, bool landscape, const char* section) {
     if (!context.writer.newPage(landscape)) return false;
     context.result.sections.emplace_back(section);

@@ -49,6 +49,17 @@ struct DossierContext {
 // characters, zero-width and other format characters, the byte-order mark).
 bool isBlankText(const std::string& text);
 
+// Lines one under the other from baseline y, `leading` points apart, each
+// aligned about x; returns the baseline the next line would take (y itself
+// when there are none).
+double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,
+                 const std::vector<std::string>& lines, double leading, double grey = 0.0, int align = alignLeft);
+
+// A page's heading with its rule, from `top` as PdfPageWriter::heading draws
+// it, on as many lines as the heading needs within the page's margins.
+// Returns the y where the page's content starts.
+double pageHeading(DossierContext& context, const std::string& text, double top = 56.0);
+
 // Adds a page and names its section in the result; false when the library
 // refused it (the dossier then fails after its last page).
 bool startPage(DossierContext& context, bool landscape, const char* section);
