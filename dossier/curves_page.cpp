@@ -26,7 +26,14 @@ constexpr double chartHeight = 150.0;
 constexpr double chartBlockHeight = 10.0 + chartHeight + 48.0;
 constexpr double captionBaselineBelowTop = chartHeight + 30.0;
 constexpr double bottomLimit = 54.0;  // above the footer
+constexpr double pageTop = 56.0;      // a continuation page's content
 constexpr int swatchCount = 5;
+constexpr double legendTextX = 22.0;     // from an entry's left edge, past its swatches
+constexpr double legendEntryGap = 16.0;  // after an entry's text, before the next entry
+// A legend drawn below its chart starts this far below the caption's first
+// baseline, and leaves the usual gap before the next chart.
+constexpr double legendBelowCaption = 4.0;
+constexpr double legendGapAfter = 18.0;
 
 void setKnob(Setup& setup, int slot, double rotation) {
     if (slot >= 0 && slot < knobSlotCount) setup.knobs[static_cast<std::size_t>(slot)] = rotation;
@@ -141,11 +148,26 @@ struct ChartLayout {
     std::vector<std::string> captionLines;
     std::vector<std::vector<LegendEntry>> legendRows;
 
-    double height() const {
-        // A caption's first line lies within the chart block; only further lines add.
-        const double extraCaption = captionLines.size() > 1 ? (captionLines.size() - 1) * captionLineHeight : 0.0;
-        return static_cast<double>(legendRows.size()) * legendRowHeight +
-               static_cast<double>(titleLines.size()) * titleLineHeight + 2.0 + chartBlockHeight + extraCaption;
+    static double rowHeight(const std::vector<LegendEntry>& row) {
+        std::size_t lines = 1;
+        for (const auto& entry : row) lines = std::max(lines, entry.lines.size());
+        return static_cast<double>(lines) * legendRowHeight;
+    }
+    double legendHeight() const {
+        double total = 0.0;
+        for (const auto& row : legendRows) total += rowHeight(row);
+        return total;
+    }
+    double titleHeight() const { return static_cast<double>(titleLines.size()) * titleLineHeight + 2.0; }
+    // A caption's first line lies within the chart block; only further lines add.
+    double extraCaption() const {
+        return captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
+    }
+    double height() const { return titleHeight() + legendHeight() + chartBlockHeight + extraCaption(); }
+    // Drawn chart first: the title, the chart and its caption, and the legend's first row.
+    double chartFirstStart() const {
+        return titleHeight() + chartBlockHeight + extraCaption() - legendGapAfter + legendBelowCaption +
+               (legendRows.empty() ? 0.0 : rowHeight(legendRows.front()));
     }
 };
 
@@ -162,7 +184,13 @@ ChartLayout measureChart(PdfPageWriter& writer, const CurveGroup& group) {
         LegendEntry entry;
         entry.text = series.caption.empty() ? series.title : series.title + "  (" + series.caption + ")";
         entry.colour = chartColour(static_cast<int>(m));
-        entry.width = writer.textWidth(fontCourier, legendSize, entry.text, 0.0) + 22.0 + 16.0;
+        entry.width = writer.textWidth(fontCourier, legendSize, entry.text, 0.0) + legendTextX + legendEntryGap;
+        entry.lines = {entry.text};
+        // An entry wider than the legend has a row of its own, its text wrapped beside its swatches.
+        if (entry.width > contentWidth) {
+            entry.lines = writer.wrap(fontCourier, legendSize, entry.text, contentWidth - legendTextX);
+            entry.width = contentWidth;
+        }
         if (layout.legendRows.empty() || (!layout.legendRows.back().empty() && rowWidth + entry.width > contentWidth)) {
             layout.legendRows.emplace_back();
             rowWidth = 0.0;
@@ -173,19 +201,20 @@ ChartLayout measureChart(PdfPageWriter& writer, const CurveGroup& group) {
     return layout;
 }
 
-void drawLegend(PdfPageWriter& writer, const ChartLayout& layout, double& y) {
-    for (const auto& row : layout.legendRows) {
-        double x = margin;
-        for (const auto& entry : row) {
-            // Five swatches from light to dark, as the family's curves are drawn.
-            for (int k = 0; k < swatchCount; ++k)
-                fillSwatch(writer, x + 3.4 * k, y + 3.0, 3.0, 7.0, tint(entry.colour, 0.3 + 0.175 * k));
-            writer.colouredText(fontCourier, legendSize, x + 22.0, y + 10.0, entry.text, alignLeft, entry.colour.data(),
-                                0.0);
-            x += entry.width;
-        }
-        y += legendRowHeight;
+// One legend row whose top is y; moves y below it.
+void drawLegendRow(PdfPageWriter& writer, const std::vector<LegendEntry>& row, double& y) {
+    double x = margin;
+    for (const auto& entry : row) {
+        // Five swatches from light to dark, as the family's curves are drawn.
+        for (int k = 0; k < swatchCount; ++k)
+            fillSwatch(writer, x + 3.4 * k, y + 3.0, 3.0, 7.0, tint(entry.colour, 0.3 + 0.175 * k));
+        for (std::size_t i = 0; i < entry.lines.size(); ++i)
+            writer.colouredText(fontCourier, legendSize, x + legendTextX,
+                                y + 10.0 + legendRowHeight * static_cast<double>(i), entry.lines[i], alignLeft,
+                                entry.colour.data(), 0.0);
+        x += entry.width;
     }
+    y += ChartLayout::rowHeight(row);
 }
 
 void drawCurves(PdfPageWriter& writer, const Schematic& schematic, const ChartArea& area, const CurveGroup& group,
@@ -285,47 +314,72 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
     PdfPageWriter& writer = context.writer;
     const DossierRequest& request = context.request;
     double& y = context.y;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const CurveGroup& group = groups[g];
-        ChartLayout layout = measureChart(writer, group);
-        if (g == 0 || y + layout.height() > writer.height - bottomLimit) {
-            startPage(context, false, g == 0 ? "courbes" : "courbes (suite)");
-            if (g == 0) {
-                y = writer.heading(context.text("dossier.curves"), 56.0);
-                const double centre = -request.gainDb;
-                const std::string general = context.text(
-                    "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
-                for (const auto& line : writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin)) {
-                    writer.text(fontCourier, legendSize, margin, y, line, alignLeft, 0.3, 0.0);
-                    y += generalCaptionLineHeight;
-                }
-                y += 8.0;
-            } else {
-                y = 56.0;
-            }
-            // Measured on the page it is drawn on.
-            layout = measureChart(writer, group);
-        }
-
-        for (const auto& line : layout.titleLines) {
+    auto limit = [&] { return writer.height - bottomLimit; };
+    auto continuePage = [&] {
+        startPage(context, false, "courbes (suite)");
+        y = pageTop;
+    };
+    auto drawTitle = [&](const std::vector<std::string>& lines) {
+        for (const auto& line : lines) {
             writer.text(fontCourierBold, titleSize, margin, y + 10.0, line, alignLeft, 0.0, 0.0);
             y += titleLineHeight;
         }
         y += 2.0;
-        drawLegend(writer, layout, y);
-
+    };
+    // The frame, the curves and the caption, from y; returns the caption's last baseline.
+    auto drawChart = [&](const CurveGroup& group, const ChartLayout& layout) {
         const ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
         writer.chartFrame(area, request.decimalSeparator, request.texts);
         ++context.result.chartCount;
         drawCurves(writer, context.schematic, area, group, context.result);
+        const double captionY = area.top + captionBaselineBelowTop;
+        drawLines(writer, fontCourier, captionSize, area.x, captionY, layout.captionLines, captionLineHeight, 0.3);
+        y = area.top + chartHeight + 48.0 + layout.extraCaption();
+        return captionY + layout.extraCaption();
+    };
 
-        double captionY = area.top + captionBaselineBelowTop;
-        for (const auto& line : layout.captionLines) {
-            writer.text(fontCourier, captionSize, area.x, captionY, line, alignLeft, 0.3, 0.0);
-            captionY += captionLineHeight;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const CurveGroup& group = groups[g];
+        ChartLayout layout = measureChart(writer, group);
+        const bool fitsAPage = layout.height() <= limit() - pageTop;
+        if (g == 0) {
+            startPage(context, false, "courbes");
+            y = pageHeading(context, context.text("dossier.curves"));
+            const double centre = -request.gainDb;
+            const std::string general = context.text(
+                "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
+            y = drawLines(writer, fontCourier, legendSize, margin, y,
+                          writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin),
+                          generalCaptionLineHeight, 0.3) +
+                8.0;
+            // Measured on the page it is drawn on.
+            layout = measureChart(writer, group);
+        } else if (y + (fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) {
+            continuePage();
         }
-        y = area.top + chartHeight + 48.0 +
-            (layout.captionLines.size() > 1 ? (layout.captionLines.size() - 1) * captionLineHeight : 0.0);
+
+        if (fitsAPage && y + layout.height() <= limit()) {
+            drawTitle(layout.titleLines);
+            for (const auto& row : layout.legendRows) drawLegendRow(writer, row, y);
+            drawChart(group, layout);
+            continue;
+        }
+        // The legend is too long for its chart to share a page with it: the
+        // chart first, then its legend, going on over the next pages.
+        drawTitle(layout.titleLines);
+        y = drawChart(group, layout) + legendBelowCaption;
+        std::vector<std::string> continued;
+        for (const auto& row : layout.legendRows) {
+            if (y + ChartLayout::rowHeight(row) > limit()) {
+                continuePage();
+                if (continued.empty())
+                    continued = writer.wrap(fontCourierBold, titleSize, context.text("dossier.continued", group.title),
+                                            writer.width - 2 * margin);
+                drawTitle(continued);
+            }
+            drawLegendRow(writer, row, y);
+        }
+        y += legendGapAfter;
     }
 }
 
