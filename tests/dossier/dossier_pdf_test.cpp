@@ -8,6 +8,7 @@
 #include "engine/documents/montage.h"
 #include "engine/model/builtin_schematics.h"
 #include "tests/engine/test_circuits.h"
+#include "text/DossierTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,58 @@ TEST(DossierPdf, SharedTextsNameTheCircuitAndTheLoad) {
         EXPECT_EQ(context.titleText, kit.name);  // an empty title shows the schematic's name
         EXPECT_EQ(context.revisionText, "\xE2\x80\x94");
     }
+}
+
+// A language whose every text is four times as long as the French: every
+// line wraps within its column, clear of the footer, with every word shown.
+TEST(DossierPdf, LongTextsOfALanguageWrapWithinTheirColumns) {
+    Schematic kit = test::equaliserKit();
+    kit.notes = {"Câbler la masse en étoile."};
+    DossierRequest request = requestFor(kit);
+    for (const auto& [key, text] : dossierTexts()) {
+        if (key.rfind("dossier.unit.", 0) == 0) continue;  // units stay short in every language
+        const std::string longer = text + " " + text + " " + text + " " + text;
+        request.texts[key] = key == "dossier.footer" || key == "dossier.page" ? text : longer;
+    }
+    request.titleBlockTexts.labels = {"Titre du montage tel que l'auteur l'a choisi pour ce dossier",
+                                      "Description",
+                                      "Auteur principal de ce montage et de ses réglages",
+                                      "Société",
+                                      "Site ou adresse",
+                                      "Révision du montage"};
+    request.producer = "Vantrel 1.0 (5.9.7), exporté depuis la session du studio principal de la maison";
+    const Montage montage = initialMontage(kit);
+    request.storedSettings = {makeStoredSetting(montage, "doux")};
+    const std::string pdf = scratchPath("language.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto pages = pdfWords(pdf);
+    std::string all;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const PdfPageWords& page = pages[p];
+        SCOPED_TRACE("page " + std::to_string(p + 1) + ", " + result.sections[p]);
+        // A chart's last frequency label is centred on its right edge; the schematic has its own margins.
+        const double right = page.width - (result.sections[p] == "schema" ? 28 : 56) + 8;
+        for (const auto& word : page.words) {
+            EXPECT_GE(word.xMin, 28 - 0.5) << word.text;
+            EXPECT_LE(word.xMax, word.yMin > page.height - 31 ? page.width - 28 + 0.5 : right) << word.text;
+            if (word.yMin <= page.height - 31) {
+                EXPECT_LE(word.yMax, page.height - 40) << word.text;
+            }
+        }
+        all += pageText(page.words) + " ";
+    }
+    for (const char* key :
+         {"dossier.document", "dossier.parts", "dossier.parts.refs", "dossier.kind.resistor", "dossier.switches",
+          "dossier.switches.freq", "dossier.curves", "dossier.settings", "dossier.settings.name", "dossier.notes",
+          "dossier.sourceLoad", "dossier.notes.schematic"}) {
+        // Each long text whole, its last word included (a word broken at a line's end is joined again).
+        const std::string& text = request.texts.at(key);
+        const std::string last = text.substr(text.rfind(' ') + 1);
+        EXPECT_NE(all.find(last), std::string::npos) << key;
+    }
+    EXPECT_NE(all.find("principal de la maison"), std::string::npos);
+    EXPECT_NE(all.find("ses réglages"), std::string::npos);
 }
 
 // A field that shows nothing, whether empty, blank or made of invisible
