@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace vntl {
@@ -201,20 +202,41 @@ ChartLayout measureChart(PdfPageWriter& writer, const CurveGroup& group) {
     return layout;
 }
 
-// One legend row whose top is y; moves y below it.
-void drawLegendRow(PdfPageWriter& writer, const std::vector<LegendEntry>& row, double& y) {
+void drawSwatches(PdfPageWriter& writer, double x, double top, const ChartColour& colour) {
+    // Five from light to dark, as the family's curves are drawn.
+    for (int k = 0; k < swatchCount; ++k)
+        fillSwatch(writer, x + 3.4 * k, top + 3.0, 3.0, 7.0, tint(colour, 0.3 + 0.175 * k));
+}
+
+// One legend row whose top is y; moves y below it. An entry wrapped on
+// several lines has its row to itself and goes on line by line: `nextLine`,
+// when set, is called before each further line with y at that line's top,
+// and may move y to a new page.
+void drawLegendRow(PdfPageWriter& writer, const std::vector<LegendEntry>& row, double& y,
+                   const std::function<void()>& nextLine) {
+    if (row.size() == 1 && row.front().lines.size() > 1) {
+        const LegendEntry& entry = row.front();
+        drawSwatches(writer, margin, y, entry.colour);
+        for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+            if (i > 0) {
+                y += legendRowHeight;
+                if (nextLine) nextLine();
+            }
+            writer.colouredText(fontCourier, legendSize, margin + legendTextX, y + 10.0, entry.lines[i], alignLeft,
+                                entry.colour.data(), 0.0);
+        }
+        y += legendRowHeight;
+        return;
+    }
     double x = margin;
     for (const auto& entry : row) {
-        // Five swatches from light to dark, as the family's curves are drawn.
-        for (int k = 0; k < swatchCount; ++k)
-            fillSwatch(writer, x + 3.4 * k, y + 3.0, 3.0, 7.0, tint(entry.colour, 0.3 + 0.175 * k));
-        for (std::size_t i = 0; i < entry.lines.size(); ++i)
-            writer.colouredText(fontCourier, legendSize, x + legendTextX,
-                                y + 10.0 + legendRowHeight * static_cast<double>(i), entry.lines[i], alignLeft,
+        drawSwatches(writer, x, y, entry.colour);
+        if (!entry.lines.empty())
+            writer.colouredText(fontCourier, legendSize, x + legendTextX, y + 10.0, entry.lines.front(), alignLeft,
                                 entry.colour.data(), 0.0);
         x += entry.width;
     }
-    y += ChartLayout::rowHeight(row);
+    y += legendRowHeight;
 }
 
 void drawCurves(PdfPageWriter& writer, const Schematic& schematic, const ChartArea& area, const CurveGroup& group,
@@ -315,33 +337,36 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
     const DossierRequest& request = context.request;
     double& y = context.y;
     auto limit = [&] { return writer.height - bottomLimit; };
+    auto contentWidth = [&] { return writer.width - 2 * margin; };  // of the page being drawn
+    // The title's lines from y, each on a page with room for it.
+    std::vector<std::string> continued;  // the chart's title marked as continued, on one line
     auto continuePage = [&] {
         startPage(context, false, "courbes (suite)");
         y = pageTop;
+        if (continued.empty()) return;
+        writer.text(fontCourierBold, titleSize, margin, y + 10.0, continued.front(), alignLeft, 0.0, 0.0);
+        y += titleLineHeight + 2.0;
     };
     auto drawTitle = [&](const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
+            if (y + titleLineHeight > limit()) continuePage();
             writer.text(fontCourierBold, titleSize, margin, y + 10.0, line, alignLeft, 0.0, 0.0);
             y += titleLineHeight;
         }
         y += 2.0;
     };
-    // The frame, the curves and the caption, from y; returns the caption's last baseline.
-    auto drawChart = [&](const CurveGroup& group, const ChartLayout& layout) {
+    // The frame and the curves from y; returns the chart's area.
+    auto drawChart = [&](const CurveGroup& group) {
         const ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
         writer.chartFrame(area, request.decimalSeparator, request.texts);
         ++context.result.chartCount;
         drawCurves(writer, context.schematic, area, group, context.result);
-        const double captionY = area.top + captionBaselineBelowTop;
-        drawLines(writer, fontCourier, captionSize, area.x, captionY, layout.captionLines, captionLineHeight, 0.3);
-        y = area.top + chartHeight + 48.0 + layout.extraCaption();
-        return captionY + layout.extraCaption();
+        return area;
     };
 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const CurveGroup& group = groups[g];
-        ChartLayout layout = measureChart(writer, group);
-        const bool fitsAPage = layout.height() <= limit() - pageTop;
+        continued.clear();
         if (g == 0) {
             startPage(context, false, "courbes");
             y = pageHeading(context, context.text("dossier.curves"));
@@ -349,35 +374,52 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
             const std::string general = context.text(
                 "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
             y = drawLines(writer, fontCourier, legendSize, margin, y,
-                          writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin),
-                          generalCaptionLineHeight, 0.3) +
+                          writer.wrap(fontCourier, legendSize, general, contentWidth()), generalCaptionLineHeight,
+                          0.3) +
                 8.0;
-            // Measured on the page it is drawn on.
-            layout = measureChart(writer, group);
-        } else if (y + (fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) {
-            continuePage();
         }
+        // Measured on a page, since a text's width needs one; every page has the same.
+        const ChartLayout layout = measureChart(writer, group);
+        const bool fitsAPage = layout.height() <= limit() - pageTop;
+        if (g > 0 && y + (fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) continuePage();
 
         if (fitsAPage && y + layout.height() <= limit()) {
             drawTitle(layout.titleLines);
-            for (const auto& row : layout.legendRows) drawLegendRow(writer, row, y);
-            drawChart(group, layout);
+            for (const auto& row : layout.legendRows) drawLegendRow(writer, row, y, nullptr);
+            const ChartArea area = drawChart(group);
+            drawLines(writer, fontCourier, captionSize, area.x, area.top + captionBaselineBelowTop, layout.captionLines,
+                      captionLineHeight, 0.3);
+            y = area.top + chartHeight + 48.0 + layout.extraCaption();
             continue;
         }
         // The legend is too long for its chart to share a page with it: the
-        // chart first, then its legend, going on over the next pages.
+        // chart first, then its caption and legend, going on over the next
+        // pages under the title marked as continued. Only a title or a
+        // caption longer than a page breaks.
         drawTitle(layout.titleLines);
-        y = drawChart(group, layout) + legendBelowCaption;
-        std::vector<std::string> continued;
-        for (const auto& row : layout.legendRows) {
-            if (y + ChartLayout::rowHeight(row) > limit()) {
-                continuePage();
-                if (continued.empty())
-                    continued = writer.wrap(fontCourierBold, titleSize, context.text("dossier.continued", group.title),
-                                            writer.width - 2 * margin);
-                drawTitle(continued);
+        continued = {continuedLine(context, fontCourierBold, titleSize, group.title, contentWidth())};
+        if (y + chartBlockHeight - legendGapAfter > limit()) continuePage();
+        const ChartArea area = drawChart(group);
+        y = area.top + captionBaselineBelowTop;
+        for (std::size_t i = 0; i < layout.captionLines.size(); ++i) {
+            if (i > 0) {
+                y += captionLineHeight;
+                if (y > limit()) {
+                    continuePage();
+                    y += 10.0;  // a baseline, below the title
+                }
             }
-            drawLegendRow(writer, row, y);
+            writer.text(fontCourier, captionSize, area.x, y, layout.captionLines[i], alignLeft, 0.3, 0.0);
+        }
+        y += legendBelowCaption;
+        for (const auto& row : layout.legendRows) {
+            const double height = ChartLayout::rowHeight(row);
+            // A row taller than a page (a huge entry) starts here and goes on line by line.
+            if (y + (height <= limit() - pageTop - titleLineHeight ? height : legendRowHeight) > limit())
+                continuePage();
+            drawLegendRow(writer, row, y, [&] {
+                if (y + legendRowHeight > limit()) continuePage();
+            });
         }
         y += legendGapAfter;
     }

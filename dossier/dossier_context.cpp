@@ -111,6 +111,15 @@ double pageHeading(DossierContext& context, const std::string& text, double top)
     return last + 24.0;
 }
 
+std::string continuedLine(DossierContext& context, int slot, double size, const std::string& title, double width) {
+    PdfPageWriter& writer = context.writer;
+    const std::string whole = context.text("dossier.continued", title);
+    if (writer.textWidth(slot, size, whole, 0.0) <= width) return whole;
+    const double rest = width - writer.textWidth(slot, size, context.text("dossier.continued"), 0.0);
+    const std::string shortened = context.text("dossier.continued", writer.fitText(slot, size, title, rest));
+    return writer.fitText(slot, size, shortened, width);
+}
+
 bool startPage(DossierContext& context, bool landscape, const char* section) {
     if (!context.writer.newPage(landscape)) return false;
     context.result.sections.emplace_back(section);

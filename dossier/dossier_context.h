@@ -60,6 +60,11 @@ double drawLines(PdfPageWriter& writer, int slot, double size, double x, double 
 // Returns the y where the page's content starts.
 double pageHeading(DossierContext& context, const std::string& text, double top = 56.0);
 
+// "Title (suite)" (the dossier's "dossier.continued") on one line of the
+// width, the title shortened with "…" as far as needed: what a continuation
+// page repeats of a long title never crowds the page out.
+std::string continuedLine(DossierContext& context, int slot, double size, const std::string& title, double width);
+
 // Adds a page and names its section in the result; false when the library
 // refused it (the dossier then fails after its last page).
 bool startPage(DossierContext& context, bool landscape, const char* section);

@@ -213,7 +213,7 @@ void drawPartsList(DossierContext& context) {
 // each text wrapped within its column.
 struct SwitchLayout {
     std::vector<std::string> titleLines;
-    std::vector<std::string> continuedLines;  // a continuation page's title, without the references
+    std::vector<std::string> continuedLines;  // a continuation page's title: one line, without the references
     std::vector<std::string> positionHead, partsHead, frequencyHead;
     struct Position {
         std::string ordinal, frequency;
@@ -249,8 +249,7 @@ SwitchLayout measureSwitch(DossierContext& context, const SwitchTableRow& row) {
     const std::string name = row.section + dashSeparator + row.label;
     layout.titleLines =
         writer.wrap(fontCourierBold, switchHeadingSize, name + " (" + row.switchReferences + ")", right - margin);
-    layout.continuedLines =
-        writer.wrap(fontCourierBold, switchHeadingSize, context.text("dossier.continued", name), right - margin);
+    layout.continuedLines = {continuedLine(context, fontCourierBold, switchHeadingSize, name, right - margin)};
 
     const std::string frequencyHead = context.text("dossier.switches.freq");
     double frequencyWidth = std::min(writer.textWidth(fontCourier, headSize, frequencyHead, 0.0), frequencyHeadMost);

@@ -211,6 +211,8 @@ TEST_F(PageTest, KitChartsFlowOverPortraitPages) {
     EXPECT_NE(text.find("centrée sur −12,5 dB"), std::string::npos) << text;
     EXPECT_NE(text.find("BOOST (0 % à 100 %)"), std::string::npos) << text;
     EXPECT_NE(text.find("Sélecteurs : FREQ en position 3"), std::string::npos) << text;
+    // A legend that fits goes between its title and its chart.
+    EXPECT_LT(findWord(first, "BOOST")->yMax, findWord(first, "Sélecteurs")->yMin - 150);
     EXPECT_EQ(findWord(pageWords(pdf, 2), "Courbes"), nullptr);  // a continuation page has no heading
     for (int page = 1; page <= static_cast<int>(result.sections.size()); ++page)
         for (const auto& word : pageWords(pdf, page)) {
