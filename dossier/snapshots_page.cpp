@@ -21,6 +21,7 @@ constexpr double nameX = 70.0;           // after the colour mark
 constexpr double cellSize = 8.0;
 constexpr double rowHeight = 13.0;    // from a row's last baseline to the next row's first
 constexpr double cellLeading = 10.0;  // between the lines of a wrapped cell
+constexpr std::size_t headMaxLines = 6;
 constexpr double sectionLeading = 8.0;
 constexpr double labelLeading = 9.0;
 constexpr double bottomLimit = 70.0;  // no row nearer the bottom edge: the footer's room
@@ -107,13 +108,23 @@ void drawSnapshotsPage(DossierContext& context) {
         if (lines.empty()) lines.emplace_back();
         return lines;
     };
+    // A control's section and label stand whole on the curves pages and in
+    // the switches table: here, where every continuation page repeats them,
+    // they take a few lines at most, the last ending with "…" when cut.
+    auto headLines = [&](std::vector<std::string> lines, int slot, double size) {
+        if (lines.size() > headMaxLines) {
+            lines.resize(headMaxLines);
+            lines.back() = writer.endWithEllipsis(slot, size, lines.back(), room);
+        }
+        return lines;
+    };
     const auto nameHead =
         wrapped(fontCourierBold, 8.0, context.text("dossier.settings.name"), nameColumnEnd - margin - gutter);
     std::vector<std::vector<std::string>> sections, labels;
     std::size_t sectionLines = 1, labelLines = nameHead.size();
     for (const auto& column : columns) {
-        sections.push_back(wrapped(fontCourier, 6.5, column.control->section, room));
-        labels.push_back(wrapped(fontCourierBold, 7.5, column.control->label, room));
+        sections.push_back(headLines(wrapped(fontCourier, 6.5, column.control->section, room), fontCourier, 6.5));
+        labels.push_back(headLines(wrapped(fontCourierBold, 7.5, column.control->label, room), fontCourierBold, 7.5));
         sectionLines = std::max(sectionLines, sections.back().size());
         labelLines = std::max(labelLines, labels.back().size());
     }
