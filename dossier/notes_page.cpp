@@ -46,7 +46,7 @@ void drawSubheading(DossierContext& context, const std::string& text) {
 
 // One paragraph's lines from x, each on a page with room for it; an empty
 // paragraph still takes its line.
-void drawLines(DossierContext& context, const std::vector<std::string>& lines, double x) {
+void drawParagraphLines(DossierContext& context, const std::vector<std::string>& lines, double x) {
     PdfPageWriter& writer = context.writer;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k > 0) makeRoom(context, 0.0);
@@ -68,7 +68,7 @@ void drawNumberedParagraphs(DossierContext& context, const std::vector<std::stri
         const auto lines = writer.wrap(fontCourier, textSize, paragraphs[i], writer.width - textX - margin);
         makeRoom(context, 0.0);
         writer.text(fontCourierBold, textSize, margin, context.y, std::to_string(i + 1) + ".", alignLeft, 0.0, 0.0);
-        drawLines(context, lines, textX);
+        drawParagraphLines(context, lines, textX);
     }
 }
 
@@ -130,7 +130,7 @@ void drawNotesPage(DossierContext& context) {
     // The title-block texts the cover had to cut, whole.
     for (const auto& whole : context.coverCuts) {
         drawSubheading(context, whole.label);
-        drawLines(context, writer.wrap(fontCourier, textSize, whole.text, writer.width - 2 * margin), margin);
+        drawParagraphLines(context, writer.wrap(fontCourier, textSize, whole.text, writer.width - 2 * margin), margin);
     }
 }
 
