@@ -23,7 +23,7 @@ std::string rightFooterText(PdfPageWriter& writer, const std::string& produced, 
                             double footerWidth) {
     const std::string separator = "  \xC2\xB7  ";
     const std::string whole = produced + separator + page;
-    // The producer shortens first: it stands whole on the cover; the page number stays whole.
+    // The producer, the program's own text, shortens first: the page number stays whole.
     const double most = (footerWidth - gapBetweenTexts) / 2.0;
     if (writer.textWidth(fontCourier, footerSize, whole, 0.0) <= most) return whole;
     const double pageWidth = writer.textWidth(fontCourier, footerSize, separator + page, 0.0);

@@ -497,6 +497,12 @@ TEST(DossierPdf, FooterShortensLongTitles) {
         {"abc" + accents, writer.textWidth(fontCourier, 7.5, "abc" + ellipsis, 0), "abc" + ellipsis},
     };
     for (const auto& c : cases) EXPECT_EQ(fitFooterText(writer, c.text, c.room), c.fitted) << c.text;
+    // The right text takes half the footer at most, shortening the producer's text before the page number.
+    EXPECT_EQ(rightFooterText(writer, "produit par Vantrel", "page 2 / 9", 539), "produit par Vantrel  ·  page 2 / 9");
+    const std::string right = rightFooterText(writer, "produit par " + std::string(200, 'V'), "page 2 / 9", 539);
+    EXPECT_EQ(right.rfind("produit par VVV", 0), 0u);
+    EXPECT_NE(right.find("V…  ·  page 2 / 9"), std::string::npos) << right;
+    EXPECT_LE(writer.textWidth(fontCourier, 7.5, right, 0), (539 - 24) / 2.0);
 
     const Schematic kit = test::equaliserKit();
     DossierRequest request = requestFor(kit);
