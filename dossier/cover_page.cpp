@@ -19,6 +19,11 @@ constexpr std::size_t titleMaxLines = 3;  // with the description's 7, the field
 constexpr double descriptionSize = 13.0;
 constexpr double descriptionLeading = 18.0;
 constexpr std::size_t descriptionMaxLines = 7;
+constexpr double headerLeastWidth = 100.0;  // however wide the logo, the header keeps this
+constexpr std::size_t headerMaxLines = 2;
+constexpr double labelSize = 8.5;
+constexpr double labelLeading = 10.0;
+constexpr std::size_t labelMaxLines = 2;
 constexpr double fieldValueSize = 12.5;
 constexpr std::size_t fieldMaxLines = 2;
 constexpr double fieldsTopAtLeast = 470.0;
@@ -82,6 +87,34 @@ std::vector<std::string> boundedLines(PdfPageWriter& writer, int slot, double si
     return lines;
 }
 
+// A text with character spacing on one line when it fits the width so,
+// otherwise wrapped within it without spacing, on at most `most` lines (the
+// last ending with "…" when cut).
+struct SpacedLines {
+    std::vector<std::string> lines;
+    double spacing = 0.0;
+};
+
+SpacedLines spacedLines(PdfPageWriter& writer, int slot, double size, const std::string& text, double width,
+                        double spacing, std::size_t most) {
+    if (text.find('\n') == std::string::npos && writer.textWidth(slot, size, text, spacing) <= width)
+        return {{text}, spacing};
+    bool cut = false;
+    return {boundedLines(writer, slot, size, text, width, most, cut), 0.0};
+}
+
+void drawSpaced(PdfPageWriter& writer, int slot, double size, double x, double y, const SpacedLines& text,
+                double leading, int align, double grey) {
+    for (const auto& line : text.lines) {
+        writer.text(slot, size, x, y, line, align, grey, text.spacing);
+        y += leading;
+    }
+}
+
+double extraLines(std::size_t count, double leading) {
+    return count > 1 ? static_cast<double>(count - 1) * leading : 0.0;
+}
+
 }  // namespace
 
 bool usableLogo(const std::string& svg) {
@@ -90,14 +123,17 @@ bool usableLogo(const std::string& svg) {
 }
 
 int coverField(PdfPageWriter& writer, double x, double y, double width, const std::string& label,
-               const std::string& value) {
-    writer.text(fontJost, 8.5, x, y, label, alignLeft, 0.45, 0.6);
-    const bool blank = value.find_first_not_of(" \t\r\n") == std::string::npos;
+               const std::string& value, double* labelExtra) {
+    const SpacedLines labelLines = spacedLines(writer, fontJost, labelSize, label, width - 12.0, 0.6, labelMaxLines);
+    drawSpaced(writer, fontJost, labelSize, x, y, labelLines, labelLeading, alignLeft, 0.45);
+    const double extra = extraLines(labelLines.lines.size(), labelLeading);
+    if (labelExtra != nullptr) *labelExtra = extra;
+    const bool blank = isBlankText(value);
     bool cut = false;
     const auto lines =
         boundedLines(writer, fontJost, fieldValueSize, blank ? emDash : value, width - 12.0, fieldMaxLines, cut);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        writer.text(fontJost, fieldValueSize, x, y + 17.0 + fieldLineLeading * static_cast<double>(i), lines[i],
+        writer.text(fontJost, fieldValueSize, x, y + extra + 17.0 + fieldLineLeading * static_cast<double>(i), lines[i],
                     alignLeft, 0.0, 0.0);
     return cut ? 3 : static_cast<int>(lines.size());
 }
@@ -114,9 +150,21 @@ void drawCoverPage(DossierContext& context) {
     // The brand is the same in every language.
     writer.text(fontJostMedium, 15.0, brandX, 86.0, "VANTREL", alignLeft, 0.0, 3.0);
     writer.text(fontJost, 10.5, brandX, 104.0, "CORVATH", alignLeft, 0.0, 2.6);
-    writer.text(fontJost, 10.0, right, 86.0, context.text("dossier.document"), alignRight, 0.35, 1.2);
-    writer.text(fontJost, 9.0, right, 102.0, request.producer, alignRight, 0.5, 0.0);
-    writer.rule(margin, 136.0, right, 136.0, 0.8, 0.0);
+    // The document's name and the producer end at the right margin, wrapped
+    // within the room the brand leaves them; the rule and the title make way
+    // for more lines.
+    const double brandRight = brandX + std::max(writer.textWidth(fontJostMedium, 15.0, "VANTREL", 3.0),
+                                                writer.textWidth(fontJost, 10.5, "CORVATH", 2.6));
+    const double headerWidth = std::max(right - brandRight - logoGap, headerLeastWidth);
+    const SpacedLines document =
+        spacedLines(writer, fontJost, 10.0, context.text("dossier.document"), headerWidth, 1.2, headerMaxLines);
+    drawSpaced(writer, fontJost, 10.0, right, 86.0, document, 13.0, alignRight, 0.35);
+    const double producerY = 102.0 + extraLines(document.lines.size(), 13.0);
+    bool cut = false;
+    const auto producer = boundedLines(writer, fontJost, 9.0, request.producer, headerWidth, headerMaxLines, cut);
+    drawLines(writer, fontJost, 9.0, right, producerY, producer, 11.0, 0.5, alignRight);
+    const double ruleY = std::max(136.0, producerY + extraLines(producer.size(), 11.0) + 34.0);
+    writer.rule(margin, ruleY, right, ruleY, 0.8, 0.0);
 
     // What the cover cuts for room stands whole on the notes page.
     const TitleBlock& block = request.titleBlock;
@@ -125,8 +173,7 @@ void drawCoverPage(DossierContext& context) {
         if (cut) context.coverCuts.push_back({label, text});
     };
 
-    bool cut = false;
-    double y = titleFirstBaseline;
+    double y = ruleY - 136.0 + titleFirstBaseline;
     for (const auto& line :
          boundedLines(writer, fontJostMedium, titleSize, context.titleText, w - 2 * margin, titleMaxLines, cut)) {
         writer.text(fontJostMedium, titleSize, margin, y, line, alignLeft, 0.0, 0.0);
@@ -134,8 +181,12 @@ void drawCoverPage(DossierContext& context) {
     }
     keepWhole(cut, labels.labels[0], context.titleText);
     y += 8.0;
+    const std::string description = isBlankText(block.description) ? std::string() : block.description;
+    // A header taller than usual takes its room from the description's lines.
+    const auto headerLines = static_cast<std::size_t>(std::ceil((ruleY - 136.0) / descriptionLeading));
+    const std::size_t descriptionLines = descriptionMaxLines - std::min(headerLines, descriptionMaxLines - 1);
     for (const auto& line :
-         boundedLines(writer, fontJost, descriptionSize, block.description, w - 2 * margin, descriptionMaxLines, cut)) {
+         boundedLines(writer, fontJost, descriptionSize, description, w - 2 * margin, descriptionLines, cut)) {
         writer.text(fontJost, descriptionSize, margin, y, line, alignLeft, 0.25, 0.0);
         y += descriptionLeading;
     }
@@ -144,21 +195,32 @@ void drawCoverPage(DossierContext& context) {
     const double top = std::max(fieldsTopAtLeast, y + 30.0);
     writer.rule(margin, top - 18.0, right, top - 18.0, 0.4, 0.6);
     const double column = (w - 2 * margin) / 2.0;
+    // A row's label on two lines pushes the rows below it down.
+    double rowExtra = 0.0;
     auto field = [&](double x, double fieldY, double width, const std::string& label, const std::string& value) {
-        const int lines = coverField(writer, x, fieldY, width, label, value);
+        double labelExtra = 0.0;
+        const int lines = coverField(writer, x, fieldY, width, label, value, &labelExtra);
         keepWhole(lines > static_cast<int>(fieldMaxLines), label, value);
+        rowExtra = std::max(rowExtra, labelExtra);
         return lines;
+    };
+    auto nextRow = [&](double rowY) {
+        const double next = rowY + fieldRowPitch + rowExtra;
+        rowExtra = 0.0;
+        return next;
     };
     field(margin, top, column, labels.labels[2], block.author);
     field(margin + column, top, column, labels.labels[3], block.company);
-    const int siteLines = field(margin, top + fieldRowPitch, 2 * column, labels.labels[4], block.site);
+    const double row2 = nextRow(top);
+    const int siteLines = field(margin, row2, 2 * column, labels.labels[4], block.site);
     // A site on two lines or more pushes the rows below it down.
-    const double row3 = top + 2 * fieldRowPitch + (std::max(siteLines, 1) - 1) * fieldLineLeading;
-    field(margin, row3, column, labels.schematicLabel, context.schematic.name);
+    const double row3 = nextRow(row2) + (std::max(siteLines, 1) - 1) * fieldLineLeading;
+    field(margin, row3, column, labels.schematicLabel, context.schematicName);
     field(margin + column, row3, column, labels.labels[5], context.revisionText);
-    field(margin, row3 + fieldRowPitch, column, labels.createdLabel, labels.created);
-    field(margin + column, row3 + fieldRowPitch, column, labels.revisedLabel, labels.revised);
-    field(margin, row3 + 2 * fieldRowPitch, 2 * column, context.text("dossier.sourceLoad"), context.sourceLoadLine);
+    const double row4 = nextRow(row3);
+    field(margin, row4, column, labels.createdLabel, labels.created);
+    field(margin + column, row4, column, labels.revisedLabel, labels.revised);
+    field(margin, nextRow(row4), 2 * column, context.text("dossier.sourceLoad"), context.sourceLoadLine);
 }
 
 }  // namespace vntl

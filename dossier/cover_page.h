@@ -19,11 +19,13 @@ void drawCoverPage(DossierContext& context);
 // and finite points); any other is left out.
 bool usableLogo(const std::string& svg);
 
-// One title-block field whose label's baseline is y: a small spaced label,
-// and below it the value ("—" when empty) on at most two lines, the second
-// ending with "…" when more would follow. Returns the value's line count,
-// counted no further than 3 (3: the value was cut).
+// One title-block field whose label's first baseline is y: a small spaced
+// label (wrapped on two lines when too long, without the spacing), and below
+// it the value ("—" when blank) on at most two lines, the second ending with
+// "…" when more would follow. Returns the value's line count, counted no
+// further than 3 (3: the value was cut); `labelExtra` receives how far a
+// label on two lines pushed the value down.
 int coverField(PdfPageWriter& writer, double x, double y, double width, const std::string& label,
-               const std::string& value);
+               const std::string& value, double* labelExtra = nullptr);
 
 }  // namespace vntl

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace vntl {
@@ -26,7 +27,14 @@ constexpr double chartHeight = 150.0;
 constexpr double chartBlockHeight = 10.0 + chartHeight + 48.0;
 constexpr double captionBaselineBelowTop = chartHeight + 30.0;
 constexpr double bottomLimit = 54.0;  // above the footer
+constexpr double pageTop = 56.0;      // a continuation page's content
 constexpr int swatchCount = 5;
+constexpr double legendTextX = 22.0;     // from an entry's left edge, past its swatches
+constexpr double legendEntryGap = 16.0;  // after an entry's text, before the next entry
+// A legend drawn below its chart starts this far below the caption's first
+// baseline, and leaves the usual gap before the next chart.
+constexpr double legendBelowCaption = 4.0;
+constexpr double legendGapAfter = 18.0;
 
 void setKnob(Setup& setup, int slot, double rotation) {
     if (slot >= 0 && slot < knobSlotCount) setup.knobs[static_cast<std::size_t>(slot)] = rotation;
@@ -141,11 +149,26 @@ struct ChartLayout {
     std::vector<std::string> captionLines;
     std::vector<std::vector<LegendEntry>> legendRows;
 
-    double height() const {
-        // A caption's first line lies within the chart block; only further lines add.
-        const double extraCaption = captionLines.size() > 1 ? (captionLines.size() - 1) * captionLineHeight : 0.0;
-        return static_cast<double>(legendRows.size()) * legendRowHeight +
-               static_cast<double>(titleLines.size()) * titleLineHeight + 2.0 + chartBlockHeight + extraCaption;
+    static double rowHeight(const std::vector<LegendEntry>& row) {
+        std::size_t lines = 1;
+        for (const auto& entry : row) lines = std::max(lines, entry.lines.size());
+        return static_cast<double>(lines) * legendRowHeight;
+    }
+    double legendHeight() const {
+        double total = 0.0;
+        for (const auto& row : legendRows) total += rowHeight(row);
+        return total;
+    }
+    double titleHeight() const { return static_cast<double>(titleLines.size()) * titleLineHeight + 2.0; }
+    // A caption's first line lies within the chart block; only further lines add.
+    double extraCaption() const {
+        return captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
+    }
+    double height() const { return titleHeight() + legendHeight() + chartBlockHeight + extraCaption(); }
+    // Drawn chart first: the title, the chart and its caption, and the legend's first row.
+    double chartFirstStart() const {
+        return titleHeight() + chartBlockHeight + extraCaption() - legendGapAfter + legendBelowCaption +
+               (legendRows.empty() ? 0.0 : rowHeight(legendRows.front()));
     }
 };
 
@@ -162,7 +185,13 @@ ChartLayout measureChart(PdfPageWriter& writer, const CurveGroup& group) {
         LegendEntry entry;
         entry.text = series.caption.empty() ? series.title : series.title + "  (" + series.caption + ")";
         entry.colour = chartColour(static_cast<int>(m));
-        entry.width = writer.textWidth(fontCourier, legendSize, entry.text, 0.0) + 22.0 + 16.0;
+        entry.width = writer.textWidth(fontCourier, legendSize, entry.text, 0.0) + legendTextX + legendEntryGap;
+        entry.lines = {entry.text};
+        // An entry wider than the legend has a row of its own, its text wrapped beside its swatches.
+        if (entry.width > contentWidth) {
+            entry.lines = writer.wrap(fontCourier, legendSize, entry.text, contentWidth - legendTextX);
+            entry.width = contentWidth;
+        }
         if (layout.legendRows.empty() || (!layout.legendRows.back().empty() && rowWidth + entry.width > contentWidth)) {
             layout.legendRows.emplace_back();
             rowWidth = 0.0;
@@ -173,19 +202,41 @@ ChartLayout measureChart(PdfPageWriter& writer, const CurveGroup& group) {
     return layout;
 }
 
-void drawLegend(PdfPageWriter& writer, const ChartLayout& layout, double& y) {
-    for (const auto& row : layout.legendRows) {
-        double x = margin;
-        for (const auto& entry : row) {
-            // Five swatches from light to dark, as the family's curves are drawn.
-            for (int k = 0; k < swatchCount; ++k)
-                fillSwatch(writer, x + 3.4 * k, y + 3.0, 3.0, 7.0, tint(entry.colour, 0.3 + 0.175 * k));
-            writer.colouredText(fontCourier, legendSize, x + 22.0, y + 10.0, entry.text, alignLeft, entry.colour.data(),
-                                0.0);
-            x += entry.width;
+void drawSwatches(PdfPageWriter& writer, double x, double top, const ChartColour& colour) {
+    // Five from light to dark, as the family's curves are drawn.
+    for (int k = 0; k < swatchCount; ++k)
+        fillSwatch(writer, x + 3.4 * k, top + 3.0, 3.0, 7.0, tint(colour, 0.3 + 0.175 * k));
+}
+
+// One legend row whose top is y; moves y below it. An entry wrapped on
+// several lines has its row to itself and goes on line by line: `nextLine`,
+// when set, is called before each further line with y at that line's top,
+// and may move y to a new page.
+void drawLegendRow(PdfPageWriter& writer, const std::vector<LegendEntry>& row, double& y,
+                   const std::function<void()>& nextLine) {
+    if (row.size() == 1 && row.front().lines.size() > 1) {
+        const LegendEntry& entry = row.front();
+        drawSwatches(writer, margin, y, entry.colour);
+        for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+            if (i > 0) {
+                y += legendRowHeight;
+                if (nextLine) nextLine();
+            }
+            writer.colouredText(fontCourier, legendSize, margin + legendTextX, y + 10.0, entry.lines[i], alignLeft,
+                                entry.colour.data(), 0.0);
         }
         y += legendRowHeight;
+        return;
     }
+    double x = margin;
+    for (const auto& entry : row) {
+        drawSwatches(writer, x, y, entry.colour);
+        if (!entry.lines.empty())
+            writer.colouredText(fontCourier, legendSize, x + legendTextX, y + 10.0, entry.lines.front(), alignLeft,
+                                entry.colour.data(), 0.0);
+        x += entry.width;
+    }
+    y += legendRowHeight;
 }
 
 void drawCurves(PdfPageWriter& writer, const Schematic& schematic, const ChartArea& area, const CurveGroup& group,
@@ -257,10 +308,9 @@ std::string switchesCaption(const Schematic& schematic, const Setup& setup, cons
         }
         const std::string hz =
             frequencyText(texts, switchPositionFrequency(schematic, setup, control.slot, position), separator);
-        const std::string item =
-            fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)
-                  : replaceAll(dossierTextWith(texts, "dossier.curves.position", control.label, std::to_string(shown)),
-                               "%3", hz);
+        const std::string item = fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)
+                                       : fillPlaceholders(dossierText(texts, "dossier.curves.position"),
+                                                          {control.label, std::to_string(shown), hz});
         items += (items.empty() ? "" : " ; ") + item;
     }
     return items.empty() ? std::string() : dossierTextWith(texts, "dossier.curves.switchesAt", items);
@@ -286,47 +336,92 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
     PdfPageWriter& writer = context.writer;
     const DossierRequest& request = context.request;
     double& y = context.y;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const CurveGroup& group = groups[g];
-        ChartLayout layout = measureChart(writer, group);
-        if (g == 0 || y + layout.height() > writer.height - bottomLimit) {
-            startPage(context, false, g == 0 ? "courbes" : "courbes (suite)");
-            if (g == 0) {
-                y = writer.heading(context.text("dossier.curves"), 56.0);
-                const double centre = -request.gainDb;
-                const std::string general = context.text(
-                    "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
-                for (const auto& line : writer.wrap(fontCourier, legendSize, general, writer.width - 2 * margin)) {
-                    writer.text(fontCourier, legendSize, margin, y, line, alignLeft, 0.3, 0.0);
-                    y += generalCaptionLineHeight;
-                }
-                y += 8.0;
-            } else {
-                y = 56.0;
-            }
-            // Measured on the page it is drawn on.
-            layout = measureChart(writer, group);
-        }
-
-        for (const auto& line : layout.titleLines) {
+    auto limit = [&] { return writer.height - bottomLimit; };
+    auto contentWidth = [&] { return writer.width - 2 * margin; };  // of the page being drawn
+    // The title's lines from y, each on a page with room for it.
+    std::vector<std::string> continued;  // the chart's title marked as continued, on one line
+    auto continuePage = [&] {
+        startPage(context, false, "courbes (suite)");
+        y = pageTop;
+        if (continued.empty()) return;
+        writer.text(fontCourierBold, titleSize, margin, y + 10.0, continued.front(), alignLeft, 0.0, 0.0);
+        y += titleLineHeight + 2.0;
+    };
+    auto drawTitle = [&](const std::vector<std::string>& lines) {
+        for (const auto& line : lines) {
+            if (y + titleLineHeight > limit()) continuePage();
             writer.text(fontCourierBold, titleSize, margin, y + 10.0, line, alignLeft, 0.0, 0.0);
             y += titleLineHeight;
         }
         y += 2.0;
-        drawLegend(writer, layout, y);
-
+    };
+    // The frame and the curves from y; returns the chart's area.
+    auto drawChart = [&](const CurveGroup& group) {
         const ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
         writer.chartFrame(area, request.decimalSeparator, request.texts);
         ++context.result.chartCount;
         drawCurves(writer, context.schematic, area, group, context.result);
+        return area;
+    };
 
-        double captionY = area.top + captionBaselineBelowTop;
-        for (const auto& line : layout.captionLines) {
-            writer.text(fontCourier, captionSize, area.x, captionY, line, alignLeft, 0.3, 0.0);
-            captionY += captionLineHeight;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const CurveGroup& group = groups[g];
+        continued.clear();
+        if (g == 0) {
+            startPage(context, false, "courbes");
+            y = pageHeading(context, context.text("dossier.curves"));
+            const double centre = -request.gainDb;
+            const std::string general = context.text(
+                "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
+            y = drawLines(writer, fontCourier, legendSize, margin, y,
+                          writer.wrap(fontCourier, legendSize, general, contentWidth()), generalCaptionLineHeight,
+                          0.3) +
+                8.0;
         }
-        y = area.top + chartHeight + 48.0 +
-            (layout.captionLines.size() > 1 ? (layout.captionLines.size() - 1) * captionLineHeight : 0.0);
+        // Measured on a page, since a text's width needs one; every page has the same.
+        const ChartLayout layout = measureChart(writer, group);
+        const bool fitsAPage = layout.height() <= limit() - pageTop;
+        if (g > 0 && y + (fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) continuePage();
+
+        if (fitsAPage && y + layout.height() <= limit()) {
+            drawTitle(layout.titleLines);
+            for (const auto& row : layout.legendRows) drawLegendRow(writer, row, y, nullptr);
+            const ChartArea area = drawChart(group);
+            drawLines(writer, fontCourier, captionSize, area.x, area.top + captionBaselineBelowTop, layout.captionLines,
+                      captionLineHeight, 0.3);
+            y = area.top + chartHeight + 48.0 + layout.extraCaption();
+            continue;
+        }
+        // The legend is too long for its chart to share a page with it: the
+        // chart first, then its caption and legend, going on over the next
+        // pages under the title marked as continued. Only a title or a
+        // caption longer than a page breaks.
+        drawTitle(layout.titleLines);
+        continued = {continuedLine(context, fontCourierBold, titleSize, group.title, contentWidth())};
+        if (y + chartBlockHeight - legendGapAfter > limit()) continuePage();
+        const ChartArea area = drawChart(group);
+        y = area.top + captionBaselineBelowTop;
+        for (std::size_t i = 0; i < layout.captionLines.size(); ++i) {
+            if (i > 0) {
+                y += captionLineHeight;
+                if (y > limit()) {
+                    continuePage();
+                    y += 10.0;  // a baseline, below the title
+                }
+            }
+            writer.text(fontCourier, captionSize, area.x, y, layout.captionLines[i], alignLeft, 0.3, 0.0);
+        }
+        y += legendBelowCaption;
+        for (const auto& row : layout.legendRows) {
+            const double height = ChartLayout::rowHeight(row);
+            // A row taller than a page (a huge entry) starts here and goes on line by line.
+            if (y + (height <= limit() - pageTop - titleLineHeight ? height : legendRowHeight) > limit())
+                continuePage();
+            drawLegendRow(writer, row, y, [&] {
+                if (y + legendRowHeight > limit()) continuePage();
+            });
+        }
+        y += legendGapAfter;
     }
 }
 

@@ -32,6 +32,7 @@ struct CurveGroup {
 
 struct LegendEntry {
     std::string text;
+    std::vector<std::string> lines;  // the text, wrapped when wider than the legend
     ChartColour colour{};
     double width = 0.0;  // points, swatches and gap included
 };
@@ -67,7 +68,9 @@ std::vector<CurveGroup> buildCurveGroups(const DossierRequest& request, const st
 
 // Draws the charts on "courbes" pages, starting a "courbes (suite)" page for
 // each chart that does not fit below the previous one, and counts the charts
-// and curves. No page without charts.
+// and curves. A chart whose legend is too long for it to fit a page is drawn
+// first, its legend after it, going on over the next pages under the chart's
+// title marked as continued. No page without charts.
 void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& groups);
 
 }  // namespace vntl

@@ -3,6 +3,7 @@
 #include "dossier/dossier_text.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace vntl {
 
@@ -18,13 +19,65 @@ std::string sourceAndLoad(const DossierRequest& request, const DossierContext& c
            context.text("dossier.load") + " " + loadText;
 }
 
+constexpr const char* emDash = "\xE2\x80\x94";
+
+// The code point of the UTF-8 sequence at `at`, advancing past it; -1 for a
+// byte that starts no whole sequence (drawn as U+FFFD, so not blank).
+long nextCodePoint(const std::string& text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || at + static_cast<std::size_t>(extra) > text.size()) return -1;
+    long code = lead & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        const auto next = static_cast<unsigned char>(text[at]);
+        if ((next & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (next & 0x3F);
+        ++at;
+    }
+    return code;
+}
+
+// Unicode's white space and default-ignorable characters, and the control
+// characters: nothing a reader would see. NUL is drawn as U+FFFD.
+bool isInvisible(long c) {
+    struct Range {
+        long first, last;
+    };
+    static constexpr Range ranges[] = {
+        {0x01, 0x20},       {0x7F, 0xA0},     {0xAD, 0xAD},     {0x34F, 0x34F},     {0x61C, 0x61C},
+        {0x115F, 0x1160},   {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F},   {0x2000, 0x200F},
+        {0x2028, 0x202F},   {0x205F, 0x206F}, {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+        {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const Range& range : ranges)
+        if (c >= range.first && c <= range.last) return true;
+    return false;
+}
+
+// The first text that shows something, else "—".
+const std::string& shown(std::initializer_list<const std::string*> candidates) {
+    static const std::string none = emDash;
+    for (const std::string* text : candidates)
+        if (!isBlankText(*text)) return *text;
+    return none;
+}
+
 }  // namespace
+
+bool isBlankText(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();)
+        if (!isInvisible(nextCodePoint(text, at))) return false;
+    return true;
+}
 
 DossierContext::DossierContext(const DossierRequest& request, PdfPageWriter& writer, DossierResult& result)
     : request(request), schematic(*request.schematic), writer(writer), result(result), setup(request.setup) {
     const TitleBlock& block = request.titleBlock;
-    titleText = block.title.empty() ? schematic.name : block.title;
-    revisionText = block.revision.empty() ? "\xE2\x80\x94" : block.revision;
+    schematicName = shown({&schematic.name, &schematic.id});
+    titleText = shown({&block.title, &schematicName});
+    revisionText = shown({&block.revision});
     sourceLoadLine = sourceAndLoad(request, *this);
     switchRows = buildSwitchTable(schematic, setup, request.decimalSeparator);
 }
@@ -35,6 +88,36 @@ std::string DossierContext::text(const char* key, const std::string& a1, const s
 
 std::string DossierContext::frequency(double hz) const {
     return frequencyText(request.texts, hz, request.decimalSeparator);
+}
+
+double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,
+                 const std::vector<std::string>& lines, double leading, double grey, int align) {
+    for (const auto& line : lines) {
+        writer.text(slot, size, x, y, line, align, grey, 0.0);
+        y += leading;
+    }
+    return y;
+}
+
+double pageHeading(DossierContext& context, const std::string& text, double top) {
+    constexpr double margin = 56.0;
+    constexpr double size = 16.0;
+    constexpr double leading = 19.0;
+    PdfPageWriter& writer = context.writer;
+    auto lines = writer.wrap(fontCourierBold, size, text, writer.width - 2 * margin);
+    if (lines.empty()) lines.emplace_back();
+    const double last = drawLines(writer, fontCourierBold, size, margin, top + 16.0, lines, leading) - leading;
+    writer.rule(margin, last + 8.0, writer.width - margin, last + 8.0, 0.8, 0.0);
+    return last + 24.0;
+}
+
+std::string continuedLine(DossierContext& context, int slot, double size, const std::string& title, double width) {
+    PdfPageWriter& writer = context.writer;
+    const std::string whole = context.text("dossier.continued", title);
+    if (writer.textWidth(slot, size, whole, 0.0) <= width) return whole;
+    const double rest = width - writer.textWidth(slot, size, context.text("dossier.continued"), 0.0);
+    const std::string shortened = context.text("dossier.continued", writer.fitText(slot, size, title, rest));
+    return writer.fitText(slot, size, shortened, width);
 }
 
 bool startPage(DossierContext& context, bool landscape, const char* section) {

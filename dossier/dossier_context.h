@@ -20,8 +20,10 @@ struct DossierContext {
     const Schematic& schematic;  // the request's; not null
     PdfPageWriter& writer;
     DossierResult& result;
-    const Setup& setup;          // the request's, used as it stands (no series snapping)
-    std::string titleText;       // the title block's title, else the schematic's name
+    const Setup& setup;  // the request's, used as it stands (no series snapping)
+    // A field that shows nothing (isBlankText) falls back as an empty one does.
+    std::string schematicName;   // the schematic's name, else its id, else "—"
+    std::string titleText;       // the title block's title, else schematicName
     std::string revisionText;    // the title block's revision, else "—"
     std::string sourceLoadLine;  // "source 600 Ω, charge 10 kΩ" in the request's language
     // The switches table of the Setup: printed by the parts pages, named and
@@ -41,6 +43,27 @@ struct DossierContext {
     // A frequency in the request's language and units; "—" when there is none.
     std::string frequency(double hz) const;
 };
+
+// True when the text would show nothing: empty, or only blanks and
+// invisible characters (spaces of every width, tabs and line breaks, control
+// characters, zero-width and other format characters, the byte-order mark).
+bool isBlankText(const std::string& text);
+
+// Lines one under the other from baseline y, `leading` points apart, each
+// aligned about x; returns the baseline the next line would take (y itself
+// when there are none).
+double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,
+                 const std::vector<std::string>& lines, double leading, double grey = 0.0, int align = alignLeft);
+
+// A page's heading with its rule, from `top` as PdfPageWriter::heading draws
+// it, on as many lines as the heading needs within the page's margins.
+// Returns the y where the page's content starts.
+double pageHeading(DossierContext& context, const std::string& text, double top = 56.0);
+
+// "Title (suite)" (the dossier's "dossier.continued") on one line of the
+// width, the title shortened with "…" as far as needed: what a continuation
+// page repeats of a long title never crowds the page out.
+std::string continuedLine(DossierContext& context, int slot, double size, const std::string& title, double width);
 
 // Adds a page and names its section in the result; false when the library
 // refused it (the dossier then fails after its last page).

@@ -40,7 +40,23 @@ std::string dossierText(const std::map<std::string, std::string>& texts, const c
 
 std::string dossierTextWith(const std::map<std::string, std::string>& texts, const char* key, const std::string& a1,
                             const std::string& a2) {
-    return replaceAll(replaceAll(dossierText(texts, key), "%1", a1), "%2", a2);
+    return fillPlaceholders(dossierText(texts, key), {a1, a2});
+}
+
+std::string fillPlaceholders(const std::string& text, const std::vector<std::string>& values) {
+    std::string filled;
+    filled.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+        const char digit = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (digit < '1' || digit > '9') continue;
+        const auto index = static_cast<std::size_t>(digit - '1');
+        if (index >= values.size()) continue;
+        filled.append(text, from, at - from).append(values[index]);
+        from = at + 2;
+        ++at;
+    }
+    return filled.append(text, from, std::string::npos);
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -9,15 +9,21 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vntl {
 
 // The request's text for the key, else the built-in French text, else the key.
 std::string dossierText(const std::map<std::string, std::string>& texts, const char* key);
 
-// dossierText with every "%1" replaced by a1, then every "%2" by a2.
+// dossierText with its "%1" and "%2" filled with a1 and a2 (fillPlaceholders).
 std::string dossierTextWith(const std::map<std::string, std::string>& texts, const char* key,
                             const std::string& a1 = {}, const std::string& a2 = {});
+
+// The template with every "%1" replaced by values[0], "%2" by values[1] and so
+// on, in one pass: a value put in is never read again, so a title reading
+// "100%2" stays as typed. Placeholders past the values are left as they are.
+std::string fillPlaceholders(const std::string& text, const std::vector<std::string>& values);
 
 // Every occurrence of `from` replaced by `to`, left to right; inserted text is
 // never searched again. An empty `from` leaves the text as it is.

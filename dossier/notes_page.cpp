@@ -4,6 +4,7 @@
 #include "dossier/dossier_text.h"
 #include "engine/simulation/frequency_response.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,12 +14,16 @@ namespace {
 
 constexpr double margin = 56.0;
 constexpr double numberWidth = 22.0;  // the paragraphs' text starts this far right of their number
+constexpr double numberGap = 4.0;     // at least, between a number and its text
 constexpr double textSize = 10.0;
 constexpr double lineHeight = 13.5;
 constexpr double paragraphGap = 7.0;
 constexpr double subheadingSize = 12.0;
-constexpr double subheadingHeight = 20.0;  // from a subheading's baseline to its first line's
-constexpr double bottomRoom = 70.0;        // no baseline comes nearer the bottom edge: the footer's room
+constexpr double subheadingHeight = 20.0;  // from a subheading's last baseline to its first line's
+constexpr double subheadingLeading = 15.0;
+constexpr double sourceLoadX = 256.0;  // the source and load line's column
+constexpr double columnGap = 8.0;
+constexpr double bottomRoom = 70.0;  // no baseline comes nearer the bottom edge: the footer's room
 
 // Before lines whose baselines run from y to y + height: when the last would
 // come within 70 points of the bottom edge, the notes continue on a new page
@@ -26,19 +31,22 @@ constexpr double bottomRoom = 70.0;        // no baseline comes nearer the botto
 void makeRoom(DossierContext& context, double height) {
     if (context.y + height <= context.writer.height - bottomRoom) return;
     startPage(context, false, "notes (suite)");
-    context.y = context.writer.heading(context.text("dossier.continued", context.text("dossier.notes")), 56.0);
+    context.y = pageHeading(context, context.text("dossier.continued", context.text("dossier.notes")));
 }
 
 void drawSubheading(DossierContext& context, const std::string& text) {
+    PdfPageWriter& writer = context.writer;
+    const auto lines = writer.wrap(fontCourierBold, subheadingSize, text, writer.width - 2 * margin);
+    const double extra = lines.size() > 1 ? static_cast<double>(lines.size() - 1) * subheadingLeading : 0.0;
     context.y += 10.0;
-    makeRoom(context, subheadingHeight);  // never alone at the foot of a page
-    context.writer.text(fontCourierBold, subheadingSize, margin, context.y, text, alignLeft, 0.0, 0.0);
-    context.y += subheadingHeight;
+    makeRoom(context, extra + subheadingHeight);  // never alone at the foot of a page
+    context.y = drawLines(writer, fontCourierBold, subheadingSize, margin, context.y, lines, subheadingLeading) -
+                (lines.empty() ? 0.0 : subheadingLeading) + subheadingHeight;
 }
 
 // One paragraph's lines from x, each on a page with room for it; an empty
 // paragraph still takes its line.
-void drawLines(DossierContext& context, const std::vector<std::string>& lines, double x) {
+void drawParagraphLines(DossierContext& context, const std::vector<std::string>& lines, double x) {
     PdfPageWriter& writer = context.writer;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k > 0) makeRoom(context, 0.0);
@@ -53,12 +61,14 @@ void drawLines(DossierContext& context, const std::vector<std::string>& lines, d
 // with the paragraph's first line.
 void drawNumberedParagraphs(DossierContext& context, const std::vector<std::string>& paragraphs) {
     PdfPageWriter& writer = context.writer;
-    const double textX = margin + numberWidth;
+    // Past a hundred notes the numbers need more room than the usual indent.
+    const double widest = writer.textWidth(fontCourierBold, textSize, std::to_string(paragraphs.size()) + ".", 0.0);
+    const double textX = margin + std::max(numberWidth, widest + numberGap);
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         const auto lines = writer.wrap(fontCourier, textSize, paragraphs[i], writer.width - textX - margin);
         makeRoom(context, 0.0);
         writer.text(fontCourierBold, textSize, margin, context.y, std::to_string(i + 1) + ".", alignLeft, 0.0, 0.0);
-        drawLines(context, lines, textX);
+        drawParagraphLines(context, lines, textX);
     }
 }
 
@@ -89,14 +99,19 @@ void drawNotesPage(DossierContext& context) {
     PdfPageWriter& writer = context.writer;
     const Schematic& schematic = context.schematic;
     double& y = context.y;
-    y = writer.heading(context.text("dossier.notes"), 56.0);
+    y = pageHeading(context, context.text("dossier.notes"));
 
     const std::string loss =
         insertionLossText(schematic, neutralSetup(schematic, context.setup), context.request.decimalSeparator);
 
-    writer.text(fontCourierBold, textSize, margin, y, context.text("dossier.sourceLoad"), alignLeft, 0.0, 0.0);
-    writer.text(fontCourier, textSize, 256.0, y, context.sourceLoadLine, alignLeft, 0.0, 0.0);
-    y += 26.0;
+    // The label and the line each wrap within their column, side by side.
+    const auto label =
+        writer.wrap(fontCourierBold, textSize, context.text("dossier.sourceLoad"), sourceLoadX - columnGap - margin);
+    const auto line = writer.wrap(fontCourier, textSize, context.sourceLoadLine, writer.width - margin - sourceLoadX);
+    drawLines(writer, fontCourierBold, textSize, margin, y, label, lineHeight);
+    drawLines(writer, fontCourier, textSize, sourceLoadX, y, line, lineHeight);
+    const std::size_t lines = std::max({label.size(), line.size(), std::size_t{1}});
+    y += static_cast<double>(lines - 1) * lineHeight + 26.0;
 
     std::vector<std::string> general;
     const std::string notes = context.text("dossier.notes.general", loss);
@@ -115,7 +130,7 @@ void drawNotesPage(DossierContext& context) {
     // The title-block texts the cover had to cut, whole.
     for (const auto& whole : context.coverCuts) {
         drawSubheading(context, whole.label);
-        drawLines(context, writer.wrap(fontCourier, textSize, whole.text, writer.width - 2 * margin), margin);
+        drawParagraphLines(context, writer.wrap(fontCourier, textSize, whole.text, writer.width - 2 * margin), margin);
     }
 }
 

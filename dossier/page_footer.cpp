@@ -19,6 +19,19 @@ std::string fitFooterText(PdfPageWriter& writer, const std::string& text, double
     return writer.fitText(fontCourier, footerSize, text, room, alwaysKept);
 }
 
+std::string rightFooterText(PdfPageWriter& writer, const std::string& produced, const std::string& page,
+                            double footerWidth) {
+    const std::string separator = "  \xC2\xB7  ";
+    const std::string whole = produced + separator + page;
+    // The producer, the program's own text, shortens first: the page number stays whole.
+    const double most = (footerWidth - gapBetweenTexts) / 2.0;
+    if (writer.textWidth(fontCourier, footerSize, whole, 0.0) <= most) return whole;
+    const double pageWidth = writer.textWidth(fontCourier, footerSize, separator + page, 0.0);
+    const std::string producer = writer.fitText(fontCourier, footerSize, produced, most - pageWidth);
+    if (producer.empty()) return writer.fitText(fontCourier, footerSize, page, footerWidth);
+    return producer + separator + page;
+}
+
 void addFooters(DossierContext& context) {
     PdfPageWriter& writer = context.writer;
     const std::size_t count = writer.pages.size();
@@ -30,8 +43,9 @@ void addFooters(DossierContext& context) {
         const double right = writer.width - sideMargin;
         writer.rule(sideMargin, writer.height - ruleAboveBottom, right, writer.height - ruleAboveBottom, 0.3, 0.6);
 
-        const std::string pageText =
-            produced + "  \xC2\xB7  " + context.text("dossier.page", std::to_string(index + 1), std::to_string(count));
+        const std::string pageText = rightFooterText(
+            writer, produced, context.text("dossier.page", std::to_string(index + 1), std::to_string(count)),
+            right - sideMargin);
         const double rightWidth = writer.textWidth(fontCourier, footerSize, pageText, 0.0);
         writer.text(fontCourier, footerSize, right, baseline, pageText, alignRight, footerGrey, 0.0);
 

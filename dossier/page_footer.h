@@ -18,4 +18,11 @@ void addFooters(DossierContext& context);
 // ended with "…", its first 3 bytes kept (without the "…") even when nothing fits.
 std::string fitFooterText(PdfPageWriter& writer, const std::string& text, double room);
 
+// The footer's right text within half the footer's width: "produit par …"
+// and the page number, the producer's text shortened with "…" (or left out)
+// before the page number is; the page number alone is shortened only past
+// the whole width.
+std::string rightFooterText(PdfPageWriter& writer, const std::string& produced, const std::string& page,
+                            double footerWidth);
+
 }  // namespace vntl

@@ -229,11 +229,21 @@ void drawSchematicPage(DossierContext& context) {
     options.decimalSeparator = request.decimalSeparator;
     options.titleBlock = request.titleBlockTexts;
     options.titleBlock.show = true;
-    options.titleBlock.schematicName = context.schematic.name;
+    options.titleBlock.schematicName = context.schematicName;
     options.titleBlock.producer = request.producer;
     options.documentMode = true;
     const DisplayList list = layoutSchematic(context.schematic, context.setup, {}, options);
 
+    // A description may come without a drawing: the page says so.
+    if (list.items.empty()) {
+        if (!startPage(context, false, "schema")) return;
+        PdfPageWriter& writer = context.writer;
+        const double y = pageHeading(context, context.text("dossier.schematicPage"));
+        constexpr double size = 10.0;
+        drawLines(writer, fontCourier, size, 56.0, y,
+                  writer.wrap(fontCourier, size, context.text("dossier.schematicNone"), writer.width - 112.0), 13.5);
+        return;
+    }
     if (!startPage(context, wantsLandscape(list.bounds), "schema")) return;
     PageTransform transform;
     if (!fitDrawing(list.bounds, context.writer.width, context.writer.height, transform)) return;

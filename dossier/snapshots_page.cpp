@@ -19,7 +19,11 @@ constexpr double chartHeight = 180.0;
 constexpr double nameColumnEnd = 156.0;  // the controls' columns start here
 constexpr double nameX = 70.0;           // after the colour mark
 constexpr double cellSize = 8.0;
-constexpr double rowHeight = 13.0;
+constexpr double rowHeight = 13.0;    // from a row's last baseline to the next row's first
+constexpr double cellLeading = 10.0;  // between the lines of a wrapped cell
+constexpr std::size_t headMaxLines = 6;
+constexpr double sectionLeading = 8.0;
+constexpr double labelLeading = 9.0;
 constexpr double bottomLimit = 70.0;  // no row nearer the bottom edge: the footer's room
 constexpr double curveWidth = 1.0;
 // A row's mark of its curve: a stroke in the curve's colour and dash, long
@@ -28,7 +32,7 @@ constexpr double sampleLength = 11.0;
 constexpr double sampleWidth = 1.6;
 constexpr double continuedHeaderGap = 4.0;  // below a continuation page's heading
 // Texts keep about one character clear of the next column, which starts right
-// after; with many controls a column holds "1,1 kHz" but not "12,3 kHz".
+// after; with many controls a column holds "1,1" but not "1,1 kHz" on one line.
 constexpr double gutter = 4.0;
 
 struct Column {
@@ -61,7 +65,7 @@ void drawSnapshotsPage(DossierContext& context) {
 
     const double W = writer.width;
     const double H = writer.height;
-    double y = writer.heading(context.text("dossier.settings"), 56.0);
+    double y = pageHeading(context, context.text("dossier.settings"));
 
     // A caption too long for one line wraps and moves the chart down.
     const auto captionLines =
@@ -98,36 +102,62 @@ void drawSnapshotsPage(DossierContext& context) {
     for (std::size_t j = 0; j < controls.size(); ++j)
         columns.push_back({controls[j], nameColumnEnd + static_cast<double>(j) * columnWidth});
 
+    // Every text of the table wraps within its column.
+    auto wrapped = [&](int slot, double size, const std::string& text, double width) {
+        auto lines = writer.wrap(slot, size, text, width);
+        if (lines.empty()) lines.emplace_back();
+        return lines;
+    };
+    // A control's section and label stand whole on the curves pages and in
+    // the switches table: here, where every continuation page repeats them,
+    // they take a few lines at most, the last ending with "…" when cut.
+    auto headLines = [&](std::vector<std::string> lines, int slot, double size) {
+        if (lines.size() > headMaxLines) {
+            lines.resize(headMaxLines);
+            lines.back() = writer.endWithEllipsis(slot, size, lines.back(), room);
+        }
+        return lines;
+    };
+    const auto nameHead =
+        wrapped(fontCourierBold, 8.0, context.text("dossier.settings.name"), nameColumnEnd - margin - gutter);
+    std::vector<std::vector<std::string>> sections, labels;
+    std::size_t sectionLines = 1, labelLines = nameHead.size();
+    for (const auto& column : columns) {
+        sections.push_back(headLines(wrapped(fontCourier, 6.5, column.control->section, room), fontCourier, 6.5));
+        labels.push_back(headLines(wrapped(fontCourierBold, 7.5, column.control->label, room), fontCourierBold, 7.5));
+        sectionLines = std::max(sectionLines, sections.back().size());
+        labelLines = std::max(labelLines, labels.back().size());
+    }
+    // From the header's first baseline to the first row's.
+    const double headerHeight = 25.0 + static_cast<double>(sectionLines - 1) * sectionLeading +
+                                static_cast<double>(labelLines - 1) * labelLeading;
+
     // The table's header, with B its first baseline; returns the first row's baseline.
     auto header = [&](double B) {
-        writer.text(fontCourierBold, 8.0, margin, B + 10.0,
-                    writer.fitText(fontCourierBold, 8.0, context.text("dossier.settings.name"),
-                                   nameColumnEnd - margin - gutter),
-                    alignLeft, 0.0, 0.0);
-        for (const auto& column : columns) {
-            writer.text(fontCourier, 6.5, column.x, B, writer.fitText(fontCourier, 6.5, column.control->section, room),
-                        alignLeft, 0.45, 0.0);
-            writer.text(fontCourierBold, 7.5, column.x, B + 10.0,
-                        writer.fitText(fontCourierBold, 7.5, column.control->label, room), alignLeft, 0.0, 0.0);
+        const double labelsY = B + 10.0 + static_cast<double>(sectionLines - 1) * sectionLeading;
+        drawLines(writer, fontCourierBold, 8.0, margin, labelsY, nameHead, labelLeading);
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            drawLines(writer, fontCourier, 6.5, columns[j].x, B, sections[j], sectionLeading, 0.45);
+            drawLines(writer, fontCourierBold, 7.5, columns[j].x, labelsY, labels[j], labelLeading);
         }
-        writer.rule(margin, B + 14.0, W - margin, B + 14.0, 0.5, 0.0);
-        return B + 25.0;
+        const double ruleY = B + headerHeight - 11.0;
+        writer.rule(margin, ruleY, W - margin, ruleY, 0.5, 0.0);
+        return B + headerHeight;
+    };
+    const std::string continued = context.text("dossier.continued", context.text("dossier.settings"));
+    auto continuePage = [&] {
+        startPage(context, false, "reglages (suite)");
+        y = header(pageHeading(context, continued) + continuedHeaderGap);
     };
 
     y = header(area.top + chartHeight + 34.0);
-    for (std::size_t m = 0; m < request.storedSettings.size(); ++m, y += rowHeight) {
-        // Every snapshot gets its row: the table continues on further pages.
-        if (y >= H - bottomLimit) {
-            startPage(context, false, "reglages (suite)");
-            y = header(writer.heading(context.text("dossier.continued", context.text("dossier.settings")), 56.0) +
-                       continuedHeaderGap);
-        }
+    // What a row beyond its first line may take on a continuation page.
+    const double pageRoom = H - bottomLimit - (96.0 + continuedHeaderGap + headerHeight);
+    for (std::size_t m = 0; m < request.storedSettings.size(); ++m) {
         const StoredSetting& snapshot = request.storedSettings[m];
         const int index = static_cast<int>(m);
-        strokeSample(writer, margin, y - 3.0, sampleLength, chartColour(index), sampleWidth, curveDash(index));
-        writer.text(fontCourier, captionSize, nameX, y,
-                    writer.fitText(fontCourier, captionSize, snapshot.name, nameColumnEnd - nameX - gutter), alignLeft,
-                    0.0, 0.0);
+        std::vector<std::vector<std::string>> cells{
+            wrapped(fontCourier, captionSize, snapshot.name, nameColumnEnd - nameX - gutter)};
         for (const auto& column : columns) {
             const Control& control = *column.control;
             std::string cell;
@@ -137,9 +167,31 @@ void drawSnapshotsPage(DossierContext& context) {
                 const int position = effectiveSwitchPosition(schematic, setups[m], control.slot);
                 cell = context.frequency(switchPositionFrequency(schematic, setups[m], control.slot, position));
             }
-            writer.text(fontCourier, cellSize, column.x, y, writer.fitText(fontCourier, cellSize, cell, room),
-                        alignLeft, 0.0, 0.0);
+            // A value too wide for its column breaks before its unit rather than inside it.
+            if (writer.textWidth(fontCourier, cellSize, cell, 0.0) > room) cell = replaceAll(cell, "\xC2\xA0", " ");
+            cells.push_back(wrapped(fontCourier, cellSize, cell, room));
         }
+        std::size_t lines = 1;
+        for (const auto& cell : cells) lines = std::max(lines, cell.size());
+        const double extra = static_cast<double>(lines - 1) * cellLeading;
+
+        // Every snapshot gets its row, whole on one page when it fits one: the
+        // table continues on further pages.
+        if (y >= H - bottomLimit || (y + extra >= H - bottomLimit && extra < pageRoom)) continuePage();
+        strokeSample(writer, margin, y - 3.0, sampleLength, chartColour(index), sampleWidth, curveDash(index));
+        for (std::size_t k = 0; k < lines; ++k) {
+            if (k > 0) {
+                y += cellLeading;
+                if (y >= H - bottomLimit) continuePage();
+            }
+            for (std::size_t j = 0; j < cells.size(); ++j) {
+                if (k >= cells[j].size()) continue;
+                const bool name = j == 0;
+                writer.text(fontCourier, name ? captionSize : cellSize, name ? nameX : columns[j - 1].x, y, cells[j][k],
+                            alignLeft, 0.0, 0.0);
+            }
+        }
+        y += rowHeight;
     }
 }
 

@@ -12,6 +12,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.load", "charge"},
         {"dossier.loadInfinite", "aucune (infinie)"},
         {"dossier.schematicPage", "Schéma"},
+        {"dossier.schematicNone", "Ce schéma n'a pas de dessin."},
         {"dossier.input", "ENTRÉE"},
         {"dossier.output", "SORTIE"},
         {"dossier.parts", "Liste des composants"},

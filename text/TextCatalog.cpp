@@ -49,8 +49,18 @@ juce::String TextCatalog::textWith(const char* key, const juce::String& arg) con
 }
 
 juce::String formatText(const juce::String& text, const juce::String& a1, const juce::String& a2) {
-    // In this order on purpose: a "%2" brought in by a1 is replaced too.
-    return text.replace("%1", a1).replace("%2", a2);
+    // One pass over the template: a "%2" in a1 (a label, a path the user
+    // typed) is part of that value, never a placeholder.
+    juce::String filled;
+    int from = 0;
+    for (int at = text.indexOf("%"); at >= 0; at = text.indexOf(at + 1, "%")) {
+        const juce::juce_wchar digit = text[at + 1];
+        if (digit != '1' && digit != '2') continue;
+        filled << text.substring(from, at) << (digit == '1' ? a1 : a2);
+        from = at + 2;
+        ++at;
+    }
+    return filled + text.substring(from);
 }
 
 void TextCatalog::setLanguage(const juce::String& code) {

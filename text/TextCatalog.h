@@ -110,7 +110,8 @@ struct DateFormatPattern {
 // not give them.
 DateFormatPattern parseDateFormat(const juce::String& pattern);
 
-// Every "%1" of text replaced by a1, then every "%2" of the result by a2.
+// Every "%1" of the template replaced by a1 and every "%2" by a2, in one
+// pass: the values put in are never searched for placeholders.
 juce::String formatText(const juce::String& text, const juce::String& a1, const juce::String& a2);
 
 // The interface rows of the built-in French texts.

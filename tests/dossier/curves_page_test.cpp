@@ -177,6 +177,13 @@ TEST(CurveGroups, SwitchesCaptionNamesPositionsAsTheTableNumbersThem) {
     EXPECT_EQ(switchesCaption(kit, setup, rows, {{"dossier.curves.fixed", "%1 fixed at %2"}}, ",", "Grave"),
               "Sélecteurs : FREQ en position 2 (" + F(0) + ") ; FREQ fixed at " + F(1));
     EXPECT_EQ(switchesCaption(kit, setup, rows, {}, ",", "Nulle part"), "");
+
+    // A label is shown as typed, a "%3" in it included.
+    Schematic renamed = kit;
+    for (auto& control : renamed.controls)
+        if (control.isSwitch && control.section == "Grave") control.label = "FREQ %3 %2";
+    EXPECT_EQ(switchesCaption(renamed, setup, buildSwitchTable(renamed, setup, ","), {}, ",", "Grave"),
+              "Sélecteurs : FREQ %3 %2 en position 3 (" + F(0) + ") ; FREQ %3 %2 en position 3 (" + F(1) + ")");
 }
 
 // The kit's charts over their pages: sections, counts, and every chart
@@ -204,6 +211,8 @@ TEST_F(PageTest, KitChartsFlowOverPortraitPages) {
     EXPECT_NE(text.find("centrée sur −12,5 dB"), std::string::npos) << text;
     EXPECT_NE(text.find("BOOST (0 % à 100 %)"), std::string::npos) << text;
     EXPECT_NE(text.find("Sélecteurs : FREQ en position 3"), std::string::npos) << text;
+    // A legend that fits goes between its title and its chart.
+    EXPECT_LT(findWord(first, "BOOST")->yMax, findWord(first, "Sélecteurs")->yMin - 150);
     EXPECT_EQ(findWord(pageWords(pdf, 2), "Courbes"), nullptr);  // a continuation page has no heading
     for (int page = 1; page <= static_cast<int>(result.sections.size()); ++page)
         for (const auto& word : pageWords(pdf, page)) {

@@ -8,6 +8,7 @@
 #include "engine/documents/montage.h"
 #include "engine/model/builtin_schematics.h"
 #include "tests/engine/test_circuits.h"
+#include "text/DossierTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,124 @@ TEST(DossierPdf, SharedTextsNameTheCircuitAndTheLoad) {
     }
 }
 
+// A language whose every text is four times as long as the French: every
+// line wraps within its column, clear of the footer, with every word shown.
+TEST(DossierPdf, LongTextsOfALanguageWrapWithinTheirColumns) {
+    Schematic kit = test::equaliserKit();
+    kit.notes = {"Câbler la masse en étoile."};
+    DossierRequest request = requestFor(kit);
+    for (const auto& [key, text] : dossierTexts()) {
+        if (key.rfind("dossier.unit.", 0) == 0) continue;  // units stay short in every language
+        const std::string longer = text + " " + text + " " + text + " " + text;
+        request.texts[key] = key == "dossier.footer" || key == "dossier.page" ? text : longer;
+    }
+    request.titleBlockTexts.labels = {"Titre du montage tel que l'auteur l'a choisi pour ce dossier",
+                                      "Description",
+                                      "Auteur principal de ce montage et de ses réglages",
+                                      "Société",
+                                      "Site ou adresse",
+                                      "Révision du montage"};
+    request.producer = "Vantrel 1.0 (5.9.7), exporté depuis la session du studio principal de la maison";
+    const Montage montage = initialMontage(kit);
+    request.storedSettings = {makeStoredSetting(montage, "doux")};
+    const std::string pdf = scratchPath("language.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto pages = pdfWords(pdf);
+    std::string all;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const PdfPageWords& page = pages[p];
+        SCOPED_TRACE("page " + std::to_string(p + 1) + ", " + result.sections[p]);
+        // A chart's last frequency label is centred on its right edge; the schematic has its own margins.
+        const double right = page.width - (result.sections[p] == "schema" ? 28 : 56) + 8;
+        for (const auto& word : page.words) {
+            EXPECT_GE(word.xMin, 28 - 0.5) << word.text;
+            EXPECT_LE(word.xMax, word.yMin > page.height - 31 ? page.width - 28 + 0.5 : right) << word.text;
+            if (word.yMin <= page.height - 31) {
+                EXPECT_LE(word.yMax, page.height - 40) << word.text;
+            }
+        }
+        all += pageText(page.words) + " ";
+    }
+    for (const char* key :
+         {"dossier.document", "dossier.parts", "dossier.parts.refs", "dossier.kind.resistor", "dossier.switches",
+          "dossier.switches.freq", "dossier.curves", "dossier.settings", "dossier.settings.name", "dossier.notes",
+          "dossier.sourceLoad", "dossier.notes.schematic"}) {
+        // Each long text whole, its last word included (a word broken at a line's end is joined again).
+        const std::string& text = request.texts.at(key);
+        const std::string last = text.substr(text.rfind(' ') + 1);
+        EXPECT_NE(all.find(last), std::string::npos) << key;
+    }
+    EXPECT_NE(all.find("principal de la maison"), std::string::npos);
+    EXPECT_NE(all.find("ses réglages"), std::string::npos);
+}
+
+// A field that shows nothing, whether empty, blank or made of invisible
+// characters, falls back as an empty one does: the title to the schematic's
+// name, the name to its id, any other field to "—", on the cover and in
+// every footer.
+TEST(DossierPdf, BlankNamesFallBackAsEmptyOnes) {
+    const std::string invisible = "\xC2\xA0\xE3\x80\x80\xE2\x80\x8B\xEF\xBB\xBF\xE2\x81\xA0\r\n";
+    const std::pair<std::string, bool> blanks[] = {
+        {"", true},   {" \t ", true},      {invisible, true}, {"\x01\x7F", true},       {"\xF3\xA0\x80\x81", true},
+        {"a", false}, {"\xC3\xA9", false}, {"\xFF", false},   {invisible + "x", false}, {"\xE2\x80", false},
+    };
+    for (const auto& [text, blank] : blanks) EXPECT_EQ(isBlankText(text), blank) << text;
+
+    Schematic schematic = builtinSchematic("brique-passe-bas");
+    const std::string id = schematic.id;
+    const std::string dash = "\xE2\x80\x94";
+    struct Case {
+        std::string title, name, revision;
+        std::string titleText, schematicName, revisionText;
+    };
+    const Case cases[] = {
+        {" \t ", "Passe-bas", "B", "Passe-bas", "Passe-bas", "B"},
+        {"", "", "", id, id, dash},
+        {invisible, invisible, invisible, id, id, dash},
+        {" Titre ", " \t", "C", " Titre ", id, "C"},
+    };
+    for (const auto& c : cases) {
+        schematic.name = c.name;
+        DossierRequest request = requestFor(schematic);
+        request.titleBlock.title = c.title;
+        request.titleBlock.revision = c.revision;
+        PdfPageWriter writer;
+        DossierResult result;
+        const DossierContext context(request, writer, result);
+        EXPECT_EQ(context.titleText, c.titleText) << c.title;
+        EXPECT_EQ(context.schematicName, c.schematicName) << c.name;
+        EXPECT_EQ(context.revisionText, c.revisionText) << c.revision;
+    }
+
+    schematic.name = invisible;
+    DossierRequest request = requestFor(schematic);
+    request.titleBlock.title = invisible;
+    request.titleBlock.revision = " ";
+    request.titleBlock.author = invisible;
+    const std::string pdf = scratchPath("blank.pdf");
+    ASSERT_TRUE(buildDossierPdf(request, pdf, nullptr).ok);
+    const auto pages = pdfWords(pdf);
+    // The word drawn just under a label of the cover, or in large type for the title.
+    auto under = [&](const std::string& label) {
+        const PdfWord above = pages[0].find(label);
+        for (const auto& word : pages[0].words)
+            if (std::fabs(word.xMin - above.xMin) < 1 && word.yMin > above.yMax && word.yMin < above.yMax + 12)
+                return word.text;
+        return std::string();
+    };
+    EXPECT_EQ(under("Auteur"), dash);
+    EXPECT_EQ(under("Schéma"), id);
+    EXPECT_EQ(under("Révision"), dash);
+    EXPECT_GT(pages[0].find(id).yMax - pages[0].find(id).yMin, 20) << "the title";
+    for (const auto& page : pages) {
+        std::vector<PdfWord> footer;
+        for (const auto& word : page.words)
+            if (word.yMin > page.height - 31) footer.push_back(word);
+        EXPECT_EQ(pageText(footer).rfind(id + ", révision " + dash + " produit par", 0), 0u) << pageText(footer);
+    }
+}
+
 // A title too long for the footer ends with "…" and keeps 24 points clear of
 // the page number; short texts, and any of 3 bytes or fewer, stay whole.
 TEST(DossierPdf, FooterShortensLongTitles) {
@@ -378,6 +497,12 @@ TEST(DossierPdf, FooterShortensLongTitles) {
         {"abc" + accents, writer.textWidth(fontCourier, 7.5, "abc" + ellipsis, 0), "abc" + ellipsis},
     };
     for (const auto& c : cases) EXPECT_EQ(fitFooterText(writer, c.text, c.room), c.fitted) << c.text;
+    // The right text takes half the footer at most, shortening the producer's text before the page number.
+    EXPECT_EQ(rightFooterText(writer, "produit par Vantrel", "page 2 / 9", 539), "produit par Vantrel  ·  page 2 / 9");
+    const std::string right = rightFooterText(writer, "produit par " + std::string(200, 'V'), "page 2 / 9", 539);
+    EXPECT_EQ(right.rfind("produit par VVV", 0), 0u);
+    EXPECT_NE(right.find("V…  ·  page 2 / 9"), std::string::npos) << right;
+    EXPECT_LE(writer.textWidth(fontCourier, 7.5, right, 0), (539 - 24) / 2.0);
 
     const Schematic kit = test::equaliserKit();
     DossierRequest request = requestFor(kit);

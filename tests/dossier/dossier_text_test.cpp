@@ -93,9 +93,28 @@ TEST(DossierText, LookupFallsBackToFrenchThenKey) {
     EXPECT_EQ(dossierText(english, "dossier.nothing"), "dossier.nothing");
     EXPECT_EQ(dossierTextWith(english, "dossier.page", "3", "7"), "page 3 of 7");
     EXPECT_EQ(dossierTextWith({}, "dossier.footer", "Égaliseur", "B"), "Égaliseur, révision B");
-    // "%1" is filled first, so a first argument "%2" becomes the second one.
-    EXPECT_EQ(dossierTextWith(english, "dossier.page", "%2", "x"), "page x of x");
     EXPECT_EQ(dossierTextWith({}, "dossier.absent", "a", "b"), "dossier.absent");
+}
+
+// What the user typed is put in as it stands: the placeholders are the
+// template's, filled in one pass, never searched for in the values put in.
+TEST(DossierText, PlaceholdersAreFilledOnceNeverInsideTheValues) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;
+        std::string filled;
+    };
+    const Case cases[] = {
+        {"%1, révision %2", {"Atténuation 100%2 passive", "B"}, "Atténuation 100%2 passive, révision B"},
+        {"page %1 of %2", {"%2", "x"}, "page %2 of x"},
+        {"%1 en position %2 (%3)", {"S%3", "2", "1,2 kHz"}, "S%3 en position 2 (1,2 kHz)"},
+        {"%2%1 %1", {"a", "b"}, "ba a"},
+        {"%1 (%3) 100 %", {"x"}, "x (%3) 100 %"},  // past the values, and a lone "%", stay
+        {"%1%", {"%1"}, "%1%"},
+        {"", {"a"}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fillPlaceholders(c.text, c.values), c.filled) << c.text;
+    EXPECT_EQ(dossierTextWith({}, "dossier.footer", "100%1 %2", "%1"), "100%1 %2, révision %1");
 }
 
 TEST(DossierText, ReplaceAllNeverSearchesInsertedText) {

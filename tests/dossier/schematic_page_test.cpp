@@ -100,5 +100,31 @@ TEST(SchematicPage, KitDrawingStaysInsideItsMargins) {
     }
 }
 
+// A description without a drawing gets its page all the same, saying so in
+// the dossier's language, above the footer (words as pdftotext escapes them).
+TEST(SchematicPage, AnUndrawnSchematicSaysSo) {
+    Schematic undrawn = test::equaliserKit();
+    undrawn.hasDrawing = false;
+    const std::map<std::string, std::string> english = {{"dossier.schematicPage", "Schematic"},
+                                                        {"dossier.schematicNone", "This schematic has no drawing."}};
+    for (const auto& [texts, message] :
+         {std::pair{std::map<std::string, std::string>{}, "Schéma Ce schéma n&apos;a pas de dessin."},
+          std::pair{english, "Schematic This schematic has no drawing."}}) {
+        DossierRequest request = requestFor(undrawn);
+        request.texts = texts;
+        const std::string pdf = scratchPath("undrawn.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_GE(result.sections.size(), 2u);
+        EXPECT_EQ(result.sections[1], "schema");
+        EXPECT_FALSE(result.landscape[1]);
+        const PdfPageWords page = pdfWords(pdf)[1];
+        std::string body;
+        for (const auto& word : page.words)
+            if (word.yMax < page.height - 40) body += (body.empty() ? "" : " ") + word.text;
+        EXPECT_EQ(body, message);
+    }
+}
+
 }  // namespace
 }  // namespace vntl

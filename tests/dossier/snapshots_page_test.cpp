@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -144,9 +145,9 @@ TEST_F(PageTest, NoSnapshotsNoPage) {
     EXPECT_EQ(result.chartCount, 0);
 }
 
-// Headings and cells too wide for their narrow columns are shortened with an
-// ellipsis instead of running into the next column; a long caption wraps
-// and moves the chart down.
+// Headings, names and cells too wide for their narrow columns wrap within
+// them, whole, instead of running into the next column: two names alike but
+// for their end are told apart. A long caption wraps and moves the chart down.
 TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     Schematic schematic = builtinSchematic("vantrel-kit");
     for (auto& control : schematic.controls) {
@@ -168,7 +169,8 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     request.texts["dossier.settings.caption"] =
         dossierText({}, "dossier.settings.caption") + " " + dossierText({}, "dossier.settings.caption");
     request.texts["dossier.settings.name"] = "Réglage mémorisé";
-    request.storedSettings = {named("Un réglage au nom beaucoup trop long", 0.5, 3), named("court", 1.0, 2)};
+    request.storedSettings = {named("Voix lead couplet 1", 0.5, 3), named("Voix lead couplet 2", 0.5, 3),
+                              named("Un réglage au nom beaucoup trop long", 0.5, 3), named("court", 1.0, 2)};
     DossierResult result;
     DossierContext context(request, writer, result);
     drawSnapshotsPage(context);
@@ -182,11 +184,14 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     ASSERT_NE(top, nullptr);
     EXPECT_LT(top->yMin, chartTop);
     EXPECT_GT(top->yMax, chartTop);
-    int shortened = 0;
     std::set<long> captionLines;
+    std::vector<PdfWord> names;
+    int sections = 0, labels = 0;
     for (const auto& word : words) {
         EXPECT_LE(word.xMax, W - 56 + 7) << word.text;
-        if (word.text.find("…") != std::string::npos) ++shortened;
+        EXPECT_EQ(word.text.find("…"), std::string::npos) << word.text;
+        sections += word.text == "Section";
+        labels += word.text.rfind("Comm", 0) == 0;
         if (word.yMin < chartTop - 8) {
             if (word.yMin > 80) captionLines.insert(std::lround(word.yMin));
             EXPECT_LE(word.xMax, W - 56) << "caption " << word.text;
@@ -198,12 +203,16 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
         const double end = word.xMin < 155 ? 156 : start + column;
         EXPECT_LE(word.xMax, end - 3) << word.text;  // clear of the next column
         EXPECT_GE(word.xMin, start - 0.5) << word.text;
+        if (word.xMin > 69 && word.xMin < 155 && word.yMin > findWord(words, "Voix")->yMin - 1) names.push_back(word);
     }
     EXPECT_EQ(captionLines.size(), 2u);
-    EXPECT_GE(shortened, 2 * 11 + 1);  // every heading and the long name
-    const std::string text = pageText(words);
-    EXPECT_NE(text.find("court"), std::string::npos);
-    EXPECT_NE(text.find("100 %"), std::string::npos);  // short cells stay whole
+    EXPECT_EQ(sections, 11);
+    EXPECT_EQ(labels, 11);
+    std::sort(names.begin(), names.end(), [](const PdfWord& a, const PdfWord& b) {
+        return std::lround(a.yMin) != std::lround(b.yMin) ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    EXPECT_EQ(pageText(names), "Voix lead couplet 1 Voix lead couplet 2 Un réglage au nom beaucoup trop long court");
+    EXPECT_NE(pageText(words).find("100 %"), std::string::npos);  // short cells stay whole
 }
 
 }  // namespace

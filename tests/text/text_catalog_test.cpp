@@ -57,12 +57,14 @@ TEST_F(TextCatalogTest, FrenchNeverConsultsALanguageTable) {
     EXPECT_EQ(catalog->text("sl.title"), "Source et charge");
 }
 
-TEST_F(TextCatalogTest, PlaceholdersAreReplacedEverywhereFirstThenSecond) {
+TEST_F(TextCatalogTest, PlaceholdersAreReplacedEverywhereNeverInsideTheValues) {
     struct Case {
         juce::String text, a1, a2, expected;
     };
     const Case cases[] = {
-        {"%1 %2", "a%2", "b", "ab b"},  // a "%2" brought by the first argument is replaced too
+        {"%1 %2", "a%2", "b", "a%2 b"},  // what the user typed stays as typed
+        {"Not written: %1", "/tmp/100%2.pdf", "", "Not written: /tmp/100%2.pdf"},
+        {"%1 %2", "%1", "%1%2", "%1 %1%2"},
         {"%1, position %2", "S1", "3", "S1, position 3"},
         {"%1 + %1", "x", "", "x + x"},
         {"%1 en position %2 (%3)", "S1", "2", "S1 en position 2 (%3)"},  // "%3" is the caller's
