@@ -4,65 +4,17 @@
 // checked for what the user hears and what is recorded.
 
 #include "tests/support/processor_probes.h"
-#include "ui/editor/VantrelEditor.h"
-
-#include <memory>
 
 // Last: it brings Xlib, whose macros would break the headers above.
-#include "tests/e2e/window_support.h"
+#include "tests/e2e/window_editor.h"
 
 namespace {
 
-using window::Frame;
 using window::pump;
-using window::User;
+using window::waitFor;
 
-class WindowBubbles : public ::testing::Test {
+class WindowBubbles : public EditorWindow {
 protected:
-    void SetUp() override {
-        // The drawing, where parts and title-block cells are clicked, tall
-        // enough for the whole kit with its cartouche.
-        ui::Prefs shown;
-        shown.showSchematic = true;
-        shown.height = 1300;
-        shown.schematicShare = 0.75f;
-        ASSERT_TRUE(shown.save());
-        editor = std::make_unique<VantrelEditor>(processor);
-        frame = std::make_unique<Frame>(*editor);
-        pump(700);  // mapped, laid out, past the delayed repaints
-    }
-    void TearDown() override {
-        frame.reset();
-        editor.reset();
-        ui::Prefs::filePath().deleteFile();
-        TextCatalog::instance().setLanguage("fr");
-    }
-
-    // The centre of the drawing's zone that `matches`, in the schematic view.
-    template <typename Match>
-    juce::Point<float> zoneCentre(Match matches) const {
-        const auto& view = editor->schematicView;
-        for (size_t i = 0; i < view.drawing.hitZones.size(); ++i) {
-            const auto& zone = view.drawing.hitZones[i];
-            if (!matches(zone)) continue;
-            const auto centre =
-                view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2});
-            EXPECT_EQ(view.zoneAt(centre), static_cast<int>(i)) << "another zone lies over it";
-            return centre;
-        }
-        ADD_FAILURE() << "no such zone in the drawing";
-        return {};
-    }
-
-    juce::Point<float> partValue(int component) const {
-        return zoneCentre([component](const vntl::HitZone& z) { return z.component == component; });
-    }
-    juce::Point<float> titleBlockCell(int field) const {
-        return zoneCentre([field](const vntl::HitZone& z) { return z.titleBlockField == field; });
-    }
-
-    int part(const char* id) const { return processor.currentSchematic()->componentIndex(id); }
-
     // The value the network now running was built with, and whether a preview built it.
     double heardValue(int component) {
         const juce::ScopedLock held(processor.lock);
@@ -78,11 +30,6 @@ protected:
             for (int x = 0; x < now.getWidth(); ++x) changed += now.getPixelAt(x, y) != before.getPixelAt(x, y);
         return changed;
     }
-
-    VantrelProcessor processor;
-    std::unique_ptr<VantrelEditor> editor;
-    std::unique_ptr<Frame> frame;
-    User user;
 };
 
 TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {

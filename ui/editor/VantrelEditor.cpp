@@ -223,6 +223,13 @@ void VantrelEditor::timerCallback() {
 
 void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     auto* pressed = e.originalComponent;
+    // Committed to the snapshot it was opened on, before the press can
+    // switch memory or schematic, recall, add or move anything. (A press on
+    // another row keeps the field focused: its focus loss would not come.)
+    auto& nameField = editor.storedView.nameEditor;
+    if (pressed != &nameField && !nameField.isParentOf(pressed)) editor.storedView.finishRename(true);
+    // The second press of a double-click on what the first click opened.
+    if (pressed == &editor.schematicView && editor.schematicView.repeatsLastClick(e)) return;
     const auto outside = [pressed](const juce::Component& bubble) {
         return bubble.isVisible() && &bubble != pressed && !bubble.isParentOf(pressed);
     };
@@ -230,4 +237,10 @@ void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     if (outside(editor.valueBubble)) editor.valueBubble.dismiss();
     if (outside(editor.sourceLoadBubble)) editor.sourceLoadBubble.dismiss();
     if (outside(editor.textBubble)) editor.textBubble.dismiss();
+}
+
+void VantrelEditor::OutsideClicks::mouseUp(const juce::MouseEvent&) {
+    // The top bar switches memory on a release: the views show the switch
+    // before the next click can act on what they showed.
+    if (!editor.showsProcessorState()) editor.refreshFromProcessor();
 }

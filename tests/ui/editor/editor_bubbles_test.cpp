@@ -250,6 +250,18 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     processor.setStateInformation(cloche.getData(), static_cast<int>(cloche.getSize()));
     editor->refreshFromProcessor();
     EXPECT_FALSE(editor->textBubble.isVisible());
+
+    // The host switches memory before the pass: what was typed for A goes
+    // to neither memory.
+    const auto a = processor.copySetup();
+    clickPart(r2);
+    retype(editor->valueBubble.valueField, "2k2");
+    processor.selectMemory(1);
+    const auto b = processor.copySetup();
+    pressKey(editor->valueBubble.valueField, returnKey);
+    EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), b));
+    processor.selectMemory(0);
+    EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), a));
 }
 
 TEST_F(EditorBubbles, ClosingTheWindowEndsThePreview) {
