@@ -5,6 +5,8 @@
 
 #include "tests/support/processor_probes.h"
 
+#include <set>
+
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "tests/e2e/window_editor.h"
 
@@ -37,15 +39,15 @@ TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
     const double own = heardValue(r1);
     const auto appliedCurve = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
 
-    // Typed, not confirmed: the sound and the curve follow, nothing is stored.
+    // Typed, not confirmed: the curve follows, the sound once the typing
+    // pauses, nothing is stored.
     user.click(editor->schematicView, partValue(r1));
     ASSERT_TRUE(editor->valueBubble.isVisible());
     ASSERT_TRUE(editor->valueBubble.valueField.hasKeyboardFocus(false));
     user.type("47k");
     EXPECT_EQ(editor->valueBubble.valueField.getText(), "47k");
-    EXPECT_TRUE(auditioning());
-    EXPECT_EQ(heardValue(r1), 47000.0);
     EXPECT_GT(curvePixelsChangedSince(appliedCurve), 200);
+    EXPECT_TRUE(waitFor([&] { return auditioning() && heardValue(r1) == 47000.0; }));
 
     // Escape: the preview ends, nothing was recorded.
     user.key(XK_Escape);
@@ -67,6 +69,29 @@ TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
     user.key(XK_z, XK_Control_L);
     EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
     EXPECT_EQ(heardValue(r1), own);
+}
+
+// Typed at a person's pace, a value is heard once the typing pauses, and
+// only then: 4, 47 and 471 ohms on the way to 4712 were heard, 4 ohms 9 dB
+// louder than 4712.
+TEST_F(WindowBubbles, AValueTypedQuicklyIsHeardWholeOnceTheTypingPauses) {
+    const int r1 = part("r1");
+    std::set<double> heard;  // every value auditioned meanwhile
+    struct Probe : juce::Timer {
+        std::function<void()> look;
+        void timerCallback() override { look(); }
+    } probe;
+    probe.look = [&] {
+        if (auditioning()) heard.insert(heardValue(r1));
+    };
+    probe.startTimer(5);
+    user.click(editor->schematicView, partValue(r1));
+    user.type("4712");
+    EXPECT_TRUE(waitFor([&] { return auditioning() && heardValue(r1) == 4712.0; }));
+    probe.stopTimer();
+    EXPECT_EQ(heard, std::set<double>{4712.0});
+    user.key(XK_Escape);
+    EXPECT_FALSE(auditioning());
 }
 
 // A value typed whole comes back whole: the field shows every digit the
@@ -108,7 +133,11 @@ TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
     user.click(bubble.loadField, bubble.loadField.getLocalBounds().getCentre().toFloat());
     user.key(XK_a, XK_Control_L);
     user.type("10k");
-    EXPECT_TRUE(auditioning());
+    EXPECT_TRUE(waitFor([&] {
+        const juce::ScopedLock held(processor.lock);
+        return processor.auditionActive && processor.appliedSetup.source == 1000.0 &&
+               processor.appliedSetup.load == 10000.0;
+    }));
     user.key(XK_Return);
     EXPECT_FALSE(bubble.isVisible());
     EXPECT_FALSE(auditioning());

@@ -52,7 +52,7 @@ void VantrelEditor::valuePreviewed(const vntl::Setup* setup) {
         previewSetup = *setup;
     else
         previewSetup.reset();
-    previewChanged();
+    previewChanged(valueBubble.isVisible());
 }
 
 void VantrelEditor::sourceLoadPreviewed(const double* sourceOhms, const double* loadOhms) {
@@ -66,16 +66,22 @@ void VantrelEditor::sourceLoadPreviewed(const double* sourceOhms, const double* 
     } else {
         previewSetup.reset();
     }
-    previewChanged();
+    previewChanged(sourceLoadBubble.isVisible());
 }
 
-void VantrelEditor::previewChanged() {
+void VantrelEditor::previewChanged(bool bubbleOpen) {
     ++previewCounter;  // part of the curve and frequency signatures
     updateCurve(processor.currentSetup());
-    if (previewSetup)
-        processor.setAuditionSetup(*previewSetup);
-    else
-        processor.clearAuditionSetup();
+    if (bubbleOpen) {
+        // Heard once the bubble holds it still: each step of a value typed
+        // quickly would otherwise be heard, loud ones included.
+        auditionDueTicks = auditionDelayTicks;
+        return;
+    }
+    // Applied, dismissed or outdated: the sound returns at once, before
+    // what is applied is built.
+    auditionDueTicks = 0;
+    processor.clearAuditionSetup();
 }
 
 void VantrelEditor::valueApplied(int component, double value, vntl::Taper taper, double dcr) {

@@ -198,6 +198,13 @@ void VantrelEditor::timerCallback() {
 
     refreshFromProcessor();
 
+    if (auditionDueTicks > 0 && --auditionDueTicks == 0) {
+        if (previewSetup)
+            processor.setAuditionSetup(*previewSetup);
+        else
+            processor.clearAuditionSetup();
+    }
+
     // Each peak is taken once: the audio thread raises it, this resets it.
     for (size_t channel = 0; channel < 2; ++channel) {
         const float peak = processor.peakLevels[channel].exchange(0.0f);

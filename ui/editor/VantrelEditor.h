@@ -152,8 +152,11 @@ public:
     void prefillTitleBlock();  // with the settings' author, company and contact
 
     // --- Bubbles (EditorBubbles.cpp) ----------------------------------------
-    // After every change of `previewSetup`: the curve and the sound follow it.
-    void previewChanged();
+    // After every change of `previewSetup`: the curve follows at once, the
+    // sound once the open bubble has held the preview for
+    // `auditionDelayTicks` (so that typing 4712 is not heard as 4, 47 and
+    // 471 on the way), or at once when the preview ended with its bubble.
+    void previewChanged(bool bubbleOpen);
     // Remembers what a bubble is opened on, to close it once that is outdated.
     void noteBubbleOpening(const vntl::Schematic& schematic);
     void closeBubblesOnOutdatedState();
@@ -214,6 +217,7 @@ public:
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
+    int auditionDueTicks = 0;  // ticks before `previewSetup` is heard; 0 none due
     // The schematic, memory and edit generation the open bubble was opened on.
     std::string bubbleSchematicId;
     int bubbleMemory = -1;
@@ -245,4 +249,5 @@ public:
 
     static constexpr int timerIntervalMs = 33;
     static constexpr int saveAfterTicks = 30;     // the save comes on the tick after these
+    static constexpr int auditionDelayTicks = 9;  // about 300 ms: a pause in typing
 };

@@ -31,6 +31,16 @@ protected:
     bool auditioning() { return test::auditioning(processor); }
     bool canUndo() { return test::canUndo(processor); }
 
+    // The editor's timer while the user stops typing: what is typed is heard
+    // once it has held still.
+    void pauseTyping() {
+        for (int i = 0; i < VantrelEditor::auditionDelayTicks; ++i) editor->timerCallback();
+    }
+    double heardValue(int component) {
+        const juce::ScopedLock held(processor.lock);
+        return processor.auditionActive ? processor.auditionSetup.values[static_cast<size_t>(component)] : 0.0;
+    }
+
     // Opens the value bubble as a click on the part's value in the drawing does.
     void clickPart(int component, juce::Rectangle<float> area = {200.0f, 120.0f, 30.0f, 12.0f}) {
         editor->schematicView.onComponentClicked(component, area);
@@ -55,7 +65,11 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
          [&] {
              editor->outsideClicks.mouseDown(mouseAt(editor->curveView, {5.0f, 5.0f}));
          }},
-        {"an unreadable entry", [&] { retype(editor->valueBubble.valueField, "4k7x"); }},
+        {"an unreadable entry, once the typing pauses",
+         [&] {
+             retype(editor->valueBubble.valueField, "4k7x");
+             pauseTyping();
+         }},
         {"the text bubble opening",
          [&] {
              editor->schematicView.onTitleBlockFieldClicked(0, {40, 40, 60, 14});
@@ -72,8 +86,9 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
         ASSERT_TRUE(editor->previewSetup.has_value()) << way.way;
         EXPECT_EQ(editor->previewSetup->values[static_cast<size_t>(r1)], 47000.0);
         EXPECT_GT(editor->previewCounter, counter);
-        EXPECT_TRUE(auditioning());
         EXPECT_NE(editor->curveView.magnitudes, applied) << "the curve shows the preview at once";
+        pauseTyping();
+        EXPECT_TRUE(auditioning()) << "heard once the typing pauses";
 
         way.close();
         EXPECT_FALSE(editor->previewSetup.has_value()) << way.way;
@@ -90,6 +105,39 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
     editor->valueBubble.onPreview(&late);
     EXPECT_FALSE(editor->previewSetup.has_value());
     EXPECT_FALSE(auditioning());
+}
+
+// A value typed quickly is heard whole: each key restarts the wait, so 4, 47
+// and 471 are never heard on the way to 4712 (4 ohms played 9 dB louder).
+// The curve follows every key; Return within the wait plays the value
+// applied and nothing before it.
+TEST_F(EditorBubbles, AValueTypedQuicklyIsHeardOnlyOnceTheTypingPauses) {
+    const int r1 = part("r1");
+    clickPart(r1);
+    auto& field = editor->valueBubble.valueField;
+    field.selectAll();
+    for (const char* key : {"4", "7", "1", "2"}) {
+        typeInto(field, key);
+        ASSERT_TRUE(editor->previewSetup.has_value()) << key;
+        EXPECT_EQ(editor->previewSetup->values[static_cast<size_t>(r1)], field.getText().getDoubleValue()) << key;
+        for (int i = 0; i + 1 < VantrelEditor::auditionDelayTicks; ++i) editor->timerCallback();
+        EXPECT_FALSE(auditioning()) << "typed " << field.getText();
+    }
+    editor->timerCallback();
+    EXPECT_EQ(heardValue(r1), 4712.0);
+
+    // An unreadable text while typing: the sound keeps the last value until the pause.
+    typeInto(field, "x");
+    EXPECT_FALSE(editor->previewSetup.has_value());
+    EXPECT_EQ(heardValue(r1), 4712.0);
+    pauseTyping();
+    EXPECT_FALSE(auditioning());
+
+    retype(field, "2k2");
+    pressKey(field, returnKey);
+    pauseTyping();
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 2200.0);
 }
 
 TEST_F(EditorBubbles, ReturnAppliesAnUndoableValueAndRevertRestoresTheOrigin) {
@@ -157,10 +205,12 @@ TEST_F(EditorBubbles, ASourceLoadPairIsPreviewedOverTheSetupThenAppliedUndoably)
     EXPECT_EQ(editor->previewSetup->source, 1000.0);
     EXPECT_EQ(editor->previewSetup->load, before.load);
     EXPECT_EQ(editor->previewSetup->values, before.values);
+    pauseTyping();
     EXPECT_TRUE(auditioning());
 
     retype(editor->sourceLoadBubble.loadField, "499");  // too small: the preview ends
     EXPECT_FALSE(editor->previewSetup.has_value());
+    pauseTyping();
     EXPECT_FALSE(auditioning());
 
     retype(editor->sourceLoadBubble.loadField, "10k");
@@ -219,6 +269,7 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     // Closed at the next pass, its preview ended.
     clickPart(r2);
     retype(editor->valueBubble.valueField, "2k2");
+    pauseTyping();
     ASSERT_TRUE(auditioning());
     processor.setStateInformation(cloche.getData(), static_cast<int>(cloche.getSize()));
     editor->refreshFromProcessor();
@@ -267,6 +318,7 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
 TEST_F(EditorBubbles, ClosingTheWindowEndsThePreview) {
     clickPart(part("r1"));
     retype(editor->valueBubble.valueField, "47k");
+    pauseTyping();
     ASSERT_TRUE(auditioning());
     editor.reset();
     EXPECT_FALSE(auditioning());
