@@ -161,13 +161,15 @@ void VantrelEditor::paint(juce::Graphics& g) {
 bool VantrelEditor::keyPressed(const juce::KeyPress& key) {
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
-    if (key == juce::KeyPress('z', command, 0)) {
+    const bool undo = key == juce::KeyPress('z', command, 0);
+    const bool redo = key == juce::KeyPress('y', command, 0) || key == juce::KeyPress('z', command | shift, 0);
+    if (!undo && !redo) return false;  // the host's shortcuts keep working
+    // The history of the memory shown, not of one the host switched to since.
+    if (!actionMeetsShownState()) return true;
+    if (undo)
         processor.undo();
-    } else if (key == juce::KeyPress('y', command, 0) || key == juce::KeyPress('z', command | shift, 0)) {
+    else
         processor.redo();
-    } else {
-        return false;  // the host's shortcuts keep working
-    }
     refreshFromProcessor();
     return true;
 }

@@ -226,6 +226,7 @@ TEST_F(EditorCallbacks, ActionsOnAnOutdatedViewChangeNothingAndCatchUp) {
         {"switch position", [&] { view.onSwitchPositionClicked(0, 1); }},
         {"series mode", [&] { view.onModeChanged(true); }},
         {"undo", [&] { view.onUndo(); }},
+        {"Ctrl+Z", [&] { editor->keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)); }},
         {"part",
          [&] {
              view.onComponentClicked(schematic->componentIndex("r1"), {10, 40, 30, 12});
