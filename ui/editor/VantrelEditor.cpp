@@ -136,8 +136,9 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
 VantrelEditor::~VantrelEditor() {
     stopTimer();
     removeMouseListener(&outsideClicks);
-    // A preview never outlives its bubble: the sound returns to the applied state.
-    if (previewSetup) processor.clearAuditionSetup();
+    // A preview never outlives its bubble: the sound returns to the applied
+    // state, also when it still plays a preview the typing has left.
+    if (previewSetup || auditionDueTicks > 0) processor.clearAuditionSetup();
     if (settingsDirty) saveSettings();
     setLookAndFeel(nullptr);
 }

@@ -120,10 +120,12 @@ TEST_F(EditorBubbles, AValueTypedQuicklyIsHeardOnlyOnceTheTypingPauses) {
         typeInto(field, key);
         ASSERT_TRUE(editor->previewSetup.has_value()) << key;
         EXPECT_EQ(editor->previewSetup->values[static_cast<size_t>(r1)], field.getText().getDoubleValue()) << key;
-        for (int i = 0; i + 1 < VantrelEditor::auditionDelayTicks; ++i) editor->timerCallback();
+        // Keys come faster than the wait (the editor's own timer may tick
+        // too while the field's messages are delivered).
+        for (int i = 0; i < VantrelEditor::auditionDelayTicks / 2; ++i) editor->timerCallback();
         EXPECT_FALSE(auditioning()) << "typed " << field.getText();
     }
-    editor->timerCallback();
+    pauseTyping();
     EXPECT_EQ(heardValue(r1), 4712.0);
 
     // An unreadable text while typing: the sound keeps the last value until the pause.
@@ -315,13 +317,20 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), a));
 }
 
+// Also while the sound still plays a value the typing has left, unreadable.
 TEST_F(EditorBubbles, ClosingTheWindowEndsThePreview) {
-    clickPart(part("r1"));
-    retype(editor->valueBubble.valueField, "47k");
-    pauseTyping();
-    ASSERT_TRUE(auditioning());
-    editor.reset();
-    EXPECT_FALSE(auditioning());
+    for (const char* typed : {"47k", "47kx"}) {
+        if (editor == nullptr) editor = std::make_unique<VantrelEditor>(processor);
+        editor->prefs.showSchematic = true;
+        editor->refreshFromProcessor();
+        clickPart(part("r1"));
+        retype(editor->valueBubble.valueField, "47k");
+        pauseTyping();
+        retype(editor->valueBubble.valueField, typed);
+        ASSERT_TRUE(auditioning()) << typed;
+        editor.reset();
+        EXPECT_FALSE(auditioning()) << typed;
+    }
 }
 
 }  // namespace
