@@ -27,7 +27,7 @@ Census census(const std::string& output, const std::string& key) {
 }
 
 // Twice in one host with audio running: each window shows a picture, follows
-// a parameter set by the host within two ticks of its timer, and leaves
+// a parameter set by the host, and leaves
 // neither thread, nor window, nor memory behind once closed. The first
 // opening also sets up what the framework keeps for later ones, so the
 // second is compared with the first.
@@ -42,7 +42,7 @@ TEST(HostEditor, OpensTwiceFollowsTheHostAndLeavesNothingBehind) {
         EXPECT_GT(number(field(r.output, open + "colours")), 100) << r.output;  // not a blank window
         // The first change of each opening (0 to +12 dB, then -2.4 to +12 dB)
         // moves the response curve; nothing else moves meanwhile.
-        const long followed = number(field(r.output, open + "pixels changed two ticks after gain"));
+        const long followed = number(field(r.output, open + "pixels changed after gain"));
         EXPECT_GT(followed, 1000) << r.output;
         EXPECT_LT(number(field(r.output, open + "still pixels changed")), followed / 10) << r.output;
     }

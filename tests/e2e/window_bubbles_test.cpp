@@ -4,65 +4,19 @@
 // checked for what the user hears and what is recorded.
 
 #include "tests/support/processor_probes.h"
-#include "ui/editor/VantrelEditor.h"
 
-#include <memory>
+#include <set>
 
 // Last: it brings Xlib, whose macros would break the headers above.
-#include "tests/e2e/window_support.h"
+#include "tests/e2e/window_editor.h"
 
 namespace {
 
-using window::Frame;
 using window::pump;
-using window::User;
+using window::waitFor;
 
-class WindowBubbles : public ::testing::Test {
+class WindowBubbles : public EditorWindow {
 protected:
-    void SetUp() override {
-        // The drawing, where parts and title-block cells are clicked, tall
-        // enough for the whole kit with its cartouche.
-        ui::Prefs shown;
-        shown.showSchematic = true;
-        shown.height = 1300;
-        shown.schematicShare = 0.75f;
-        ASSERT_TRUE(shown.save());
-        editor = std::make_unique<VantrelEditor>(processor);
-        frame = std::make_unique<Frame>(*editor);
-        pump(700);  // mapped, laid out, past the delayed repaints
-    }
-    void TearDown() override {
-        frame.reset();
-        editor.reset();
-        ui::Prefs::filePath().deleteFile();
-        TextCatalog::instance().setLanguage("fr");
-    }
-
-    // The centre of the drawing's zone that `matches`, in the schematic view.
-    template <typename Match>
-    juce::Point<float> zoneCentre(Match matches) const {
-        const auto& view = editor->schematicView;
-        for (size_t i = 0; i < view.drawing.hitZones.size(); ++i) {
-            const auto& zone = view.drawing.hitZones[i];
-            if (!matches(zone)) continue;
-            const auto centre =
-                view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2});
-            EXPECT_EQ(view.zoneAt(centre), static_cast<int>(i)) << "another zone lies over it";
-            return centre;
-        }
-        ADD_FAILURE() << "no such zone in the drawing";
-        return {};
-    }
-
-    juce::Point<float> partValue(int component) const {
-        return zoneCentre([component](const vntl::HitZone& z) { return z.component == component; });
-    }
-    juce::Point<float> titleBlockCell(int field) const {
-        return zoneCentre([field](const vntl::HitZone& z) { return z.titleBlockField == field; });
-    }
-
-    int part(const char* id) const { return processor.currentSchematic()->componentIndex(id); }
-
     // The value the network now running was built with, and whether a preview built it.
     double heardValue(int component) {
         const juce::ScopedLock held(processor.lock);
@@ -78,11 +32,6 @@ protected:
             for (int x = 0; x < now.getWidth(); ++x) changed += now.getPixelAt(x, y) != before.getPixelAt(x, y);
         return changed;
     }
-
-    VantrelProcessor processor;
-    std::unique_ptr<VantrelEditor> editor;
-    std::unique_ptr<Frame> frame;
-    User user;
 };
 
 TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
@@ -90,15 +39,15 @@ TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
     const double own = heardValue(r1);
     const auto appliedCurve = editor->curveView.createComponentSnapshot(editor->curveView.getLocalBounds());
 
-    // Typed, not confirmed: the sound and the curve follow, nothing is stored.
+    // Typed, not confirmed: the curve follows, the sound once the typing
+    // pauses, nothing is stored.
     user.click(editor->schematicView, partValue(r1));
     ASSERT_TRUE(editor->valueBubble.isVisible());
     ASSERT_TRUE(editor->valueBubble.valueField.hasKeyboardFocus(false));
     user.type("47k");
     EXPECT_EQ(editor->valueBubble.valueField.getText(), "47k");
-    EXPECT_TRUE(auditioning());
-    EXPECT_EQ(heardValue(r1), 47000.0);
     EXPECT_GT(curvePixelsChangedSince(appliedCurve), 200);
+    EXPECT_TRUE(waitFor([&] { return auditioning() && heardValue(r1) == 47000.0; }));
 
     // Escape: the preview ends, nothing was recorded.
     user.key(XK_Escape);
@@ -120,6 +69,29 @@ TEST_F(WindowBubbles, APartsValueIsHeardAndSeenWhileTypedThenAppliedWithUndo) {
     user.key(XK_z, XK_Control_L);
     EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], own);
     EXPECT_EQ(heardValue(r1), own);
+}
+
+// Typed at a person's pace, a value is heard once the typing pauses, and
+// only then: 4, 47 and 471 ohms on the way to 4712 were heard, 4 ohms 9 dB
+// louder than 4712.
+TEST_F(WindowBubbles, AValueTypedQuicklyIsHeardWholeOnceTheTypingPauses) {
+    const int r1 = part("r1");
+    std::set<double> heard;  // every value auditioned meanwhile
+    struct Probe : juce::Timer {
+        std::function<void()> look;
+        void timerCallback() override { look(); }
+    } probe;
+    probe.look = [&] {
+        if (auditioning()) heard.insert(heardValue(r1));
+    };
+    probe.startTimer(5);
+    user.click(editor->schematicView, partValue(r1));
+    user.type("4712");
+    EXPECT_TRUE(waitFor([&] { return auditioning() && heardValue(r1) == 4712.0; }));
+    probe.stopTimer();
+    EXPECT_EQ(heard, std::set<double>{4712.0});
+    user.key(XK_Escape);
+    EXPECT_FALSE(auditioning());
 }
 
 // A value typed whole comes back whole: the field shows every digit the
@@ -161,7 +133,11 @@ TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
     user.click(bubble.loadField, bubble.loadField.getLocalBounds().getCentre().toFloat());
     user.key(XK_a, XK_Control_L);
     user.type("10k");
-    EXPECT_TRUE(auditioning());
+    EXPECT_TRUE(waitFor([&] {
+        const juce::ScopedLock held(processor.lock);
+        return processor.auditionActive && processor.appliedSetup.source == 1000.0 &&
+               processor.appliedSetup.load == 10000.0;
+    }));
     user.key(XK_Return);
     EXPECT_FALSE(bubble.isVisible());
     EXPECT_FALSE(auditioning());

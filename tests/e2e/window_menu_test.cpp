@@ -136,30 +136,6 @@ TEST_F(WindowMenu, AClickedWireOpensAndCtrlZClosesIt) {
     picture("wire-closed-by-undo");
 }
 
-// A double-click on a wire fits the zoomed drawing and edits nothing: the
-// framework's first click of the pair must not toggle the wire.
-TEST_F(WindowMenu, ADoubleClickOnAWireFitsTheViewAndEditsNothing) {
-    auto& view = editor().schematicView;
-    view.setView(1.5, view.viewCentre());
-    pump(100);
-    const auto& zones = view.drawing.hitZones;
-    std::optional<juce::Point<float>> onWire;
-    for (size_t i = 0; i < zones.size() && !onWire; ++i) {
-        if (zones[i].wire < 0) continue;
-        const auto& segment = zones[i].segments.at(0);
-        const auto p =
-            view.toScreen({(segment.first.x + segment.second.x) / 2, (segment.first.y + segment.second.y) / 2});
-        if (view.drawingArea().reduced(10.0f).contains(p) && view.zoneAt(p) == static_cast<int>(i)) onWire = p;
-    }
-    ASSERT_TRUE(onWire.has_value());
-    const auto before = processor().copySetup();
-
-    user.doubleClick(view, *onWire);
-    EXPECT_EQ(view.view.zoom, 0.0) << "fitted";
-    EXPECT_TRUE(vntl::sameEdits(processor().copySetup(), before));
-    EXPECT_FALSE(view.canUndo);
-}
-
 // The user's details typed in the preferences reach an empty title block
 // whole once typed (the panel closed), not as their first letter; a field
 // the user filled in the title block keeps its text.

@@ -47,14 +47,19 @@ public:
 
     // A left click at a point of a component.
     void click(juce::Component& component, juce::Point<float> point) {
+        quickClick(component, point);
+        // Past the double-click time: the next click is a click of its own.
+        settle(doubleClickMs - eventMs);
+    }
+    // The same, with what comes next following at once, as at working speed.
+    void quickClick(juce::Component& component, juce::Point<float> point) {
         const auto screen = component.localPointToGlobal(point).roundToInt();
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         settle();
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        // Past the double-click time: the next click is a click of its own.
-        settle(doubleClickMs);
+        settle();
     }
     void click(juce::Component& component) { click(component, component.getLocalBounds().getCentre().toFloat()); }
 

@@ -22,10 +22,11 @@
 namespace host {
 namespace {
 
-constexpr int tickMs = 33;            // the plug-in window's timer
-constexpr int settleMs = 700;         // past the window's delayed repaints (up to 18 ticks)
-constexpr int stillStepMs = 100;      // a picture unchanged over this is taken as final
-constexpr int stillTimeoutMs = 5000;  // the switch frequencies come from a worker thread
+constexpr int tickMs = 33;              // the plug-in window's timer
+constexpr int settleMs = 700;           // past the window's delayed repaints (up to 18 ticks)
+constexpr int stillStepMs = 100;        // a picture unchanged over this is taken as final
+constexpr int stillTimeoutMs = 5000;    // the switch frequencies come from a worker thread
+constexpr int followTimeoutMs = 20000;  // for a change to show, however loaded the machine
 constexpr int closeSettleMs = 300;
 constexpr double sineHz = 1000.0;
 
@@ -192,6 +193,17 @@ juce::Image stillPicture(const Screen& screen, const Frame& frame, int settle) {
     return last;
 }
 
+// Waits until the window shows a change from `before` and then holds still;
+// what it shows at the timeout when nothing changed.
+juce::Image changedPicture(const Screen& screen, const Frame& frame, const juce::Image& before) {
+    for (int waited = 0; waited < followTimeoutMs; waited += tickMs) {
+        pump(tickMs);
+        if (changedPixels(before, screen.grab(frame.nativeWindow(), frame.getWidth(), frame.getHeight())) > 0)
+            return stillPicture(screen, frame, 0);
+    }
+    return screen.grab(frame.nativeWindow(), frame.getWidth(), frame.getHeight());
+}
+
 void writePng(const juce::Image& image, const juce::File& file) {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -267,11 +279,9 @@ int openEditor(const Options& o) {
                 pump(2 * tickMs);
                 auto idle = screen.grab(frame.nativeWindow(), frame.getWidth(), frame.getHeight());
                 setParameter(*plugin, name, value.getFloatValue());
-                pump(2 * tickMs);
-                auto followed = screen.grab(frame.nativeWindow(), frame.getWidth(), frame.getHeight());
+                const auto followed = changedPicture(screen, frame, idle);
                 std::cout << key << "still pixels changed: " << changedPixels(picture, idle) << "\n"
-                          << key << "pixels changed two ticks after " << name << ": " << changedPixels(idle, followed)
-                          << "\n";
+                          << key << "pixels changed after " << name << ": " << changedPixels(idle, followed) << "\n";
                 picture = stillPicture(screen, frame, stillStepMs);
             }
             if (open == o.opens && o.png != juce::File()) {

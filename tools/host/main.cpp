@@ -58,7 +58,8 @@ editor options:
   --opens N           open and close the window N times (1)
   --audio             run audio through the plug-in meanwhile
   --follow NAME=V     while open, set a parameter (normalised) and report
-                      how much of the picture changed two ticks later
+                      how much of the picture changed once it shows the
+                      change and holds still (up to 20 s)
 
 render options:
   --step KIND[:ARG]   one host call, in the order given:

@@ -14,18 +14,12 @@ juce::Rectangle<float> inContent(const juce::Component& view, juce::Rectangle<fl
     return area + view.getPosition().toFloat();
 }
 
-// A click on a drawing that a host restore has just made out of date (until
-// the next pass) names a part or cell of the schematic it shows, not of the
-// current one.
-bool drawingShows(const ui::SchematicView& view, const vntl::Schematic& current) {
-    return view.schematic != nullptr && view.schematic->id == current.id;
-}
-
 }  // namespace
 
 void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) {
+    // The index names a part of the drawing shown.
+    if (!actionMeetsShownState()) return;
     const auto schematic = processor.currentSchematic();
-    if (!drawingShows(schematicView, *schematic)) return;
     if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
     // Reopened on another part: its preview ends, and the next one starts
     // with the user's first change there, as on a first opening.
@@ -35,8 +29,8 @@ void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) 
 }
 
 void VantrelEditor::openTextBubble(int field, juce::Rectangle<float> area) {
+    if (!actionMeetsShownState()) return;
     const auto schematic = processor.currentSchematic();
-    if (!drawingShows(schematicView, *schematic)) return;
     if (valueBubble.isVisible()) valueBubble.dismiss();
     if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
     noteBubbleOpening(*schematic);
@@ -44,6 +38,7 @@ void VantrelEditor::openTextBubble(int field, juce::Rectangle<float> area) {
 }
 
 void VantrelEditor::openSourceLoadBubble(juce::Rectangle<float> area) {
+    if (!actionMeetsShownState()) return;
     const auto setup = processor.copySetup();
     if (valueBubble.isVisible()) valueBubble.dismiss();
     noteBubbleOpening(*processor.currentSchematic());
@@ -57,7 +52,7 @@ void VantrelEditor::valuePreviewed(const vntl::Setup* setup) {
         previewSetup = *setup;
     else
         previewSetup.reset();
-    previewChanged();
+    previewChanged(valueBubble.isVisible());
 }
 
 void VantrelEditor::sourceLoadPreviewed(const double* sourceOhms, const double* loadOhms) {
@@ -71,19 +66,26 @@ void VantrelEditor::sourceLoadPreviewed(const double* sourceOhms, const double* 
     } else {
         previewSetup.reset();
     }
-    previewChanged();
+    previewChanged(sourceLoadBubble.isVisible());
 }
 
-void VantrelEditor::previewChanged() {
+void VantrelEditor::previewChanged(bool bubbleOpen) {
     ++previewCounter;  // part of the curve and frequency signatures
     updateCurve(processor.currentSetup());
-    if (previewSetup)
-        processor.setAuditionSetup(*previewSetup);
-    else
-        processor.clearAuditionSetup();
+    if (bubbleOpen) {
+        // Heard once the bubble holds it still: each step of a value typed
+        // quickly would otherwise be heard, loud ones included.
+        auditionDueTicks = auditionDelayTicks;
+        return;
+    }
+    // Applied, dismissed or outdated: the sound returns at once, before
+    // what is applied is built.
+    auditionDueTicks = 0;
+    processor.clearAuditionSetup();
 }
 
 void VantrelEditor::valueApplied(int component, double value, vntl::Taper taper, double dcr) {
+    if (!bubbleStateIsCurrent()) return;
     const auto opened = valueBubble.schematic;
     processor.applySetupEdit([&](const vntl::Schematic& s, vntl::Setup& setup) {
         // The index names a part of the schematic the bubble was opened on.
@@ -94,6 +96,7 @@ void VantrelEditor::valueApplied(int component, double value, vntl::Taper taper,
 }
 
 void VantrelEditor::valueReverted(int component) {
+    if (!bubbleStateIsCurrent()) return;
     const auto opened = valueBubble.schematic;
     processor.applySetupEdit([&](const vntl::Schematic& s, vntl::Setup& setup) {
         if (opened == nullptr || s.id != opened->id) return false;
@@ -104,18 +107,29 @@ void VantrelEditor::valueReverted(int component) {
 }
 
 void VantrelEditor::sourceLoadApplied(double sourceOhms, double loadOhms) {
+    if (!bubbleStateIsCurrent()) return;
     processor.setSourceLoad(sourceOhms, loadOhms);
     refreshFromProcessor();
 }
 
 void VantrelEditor::titleBlockTextApplied(int field, const juce::String& text) {
+    if (!bubbleStateIsCurrent()) return;
     processor.setTitleBlockField(field, text.toStdString());
     refreshFromProcessor();
 }
 
 void VantrelEditor::noteBubbleOpening(const vntl::Schematic& schematic) {
     bubbleSchematicId = schematic.id;
+    bubbleMemory = shownMemory;
     bubbleGeneration = processor.editGeneration.load();
+}
+
+bool VantrelEditor::bubbleStateIsCurrent() const {
+    // What was typed belongs to the schematic and memory the bubble was
+    // opened on: should the host have switched them before the next pass
+    // closes the bubble, it is applied to neither.
+    const juce::ScopedLock held(processor.lock);
+    return processor.schematic->id == bubbleSchematicId && processor.currentMemory == bubbleMemory;
 }
 
 void VantrelEditor::closeBubblesOnOutdatedState() {

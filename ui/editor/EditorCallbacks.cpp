@@ -4,6 +4,8 @@
 // a new layout). Undo follows from the processor: every edit that really
 // changes the Setup or the snapshots is recorded there. The bubbles' own
 // callbacks are in EditorBubbles.cpp, the main menu's in MainMenu.cpp.
+// An action on a view applies to the schematic and memory the view shows, or
+// to nothing when the processor has moved on since the last refresh.
 // Message thread only.
 
 #include "ui/editor/VantrelEditor.h"
@@ -112,27 +114,32 @@ void VantrelEditor::closeAboutPanel() {
 }
 
 void VantrelEditor::seriesModeChanged(bool seriesMode) {
+    if (!actionMeetsShownState()) return;
     processor.applySetupEdit(edits::seriesModeEdit(seriesMode));
     refreshFromProcessor();
 }
 
 void VantrelEditor::wireClicked(int wire) {
+    if (!actionMeetsShownState()) return;
     processor.applySetupEdit(edits::wireEdit(wire));
     refreshFromProcessor();
 }
 
 void VantrelEditor::switchPositionClicked(int switchSlot, int position) {
+    if (!actionMeetsShownState()) return;
     int code = 0;  // the last active position, or an invalid one, changes nothing
     processor.applySetupEdit(edits::positionEnableEdit(code, switchSlot, position));
     refreshFromProcessor();
 }
 
 void VantrelEditor::undoClicked() {
+    if (!actionMeetsShownState()) return;
     processor.undo();
     refreshFromProcessor();
 }
 
 void VantrelEditor::redoClicked() {
+    if (!actionMeetsShownState()) return;
     processor.redo();
     refreshFromProcessor();
 }
@@ -157,6 +164,7 @@ vntl::SeriesChoice VantrelEditor::copySeriesChoice() const {
 }
 
 void VantrelEditor::snapshotAdded() {
+    if (!actionMeetsShownState()) return;
     auto list = copyStoredSettings();
     // The first free number: a number freed by a deletion is used again. A
     // language whose text has no "%1" gives one name for every number; the
@@ -178,6 +186,7 @@ void VantrelEditor::snapshotAdded() {
 }
 
 void VantrelEditor::snapshotDeleted(int index) {
+    if (!actionMeetsShownState()) return;
     processor.applyStoredSettingsEdit(edits::deleteStoredEdit(index));
     const auto list = copyStoredSettings();
     storedView.setRows(list);
@@ -185,21 +194,27 @@ void VantrelEditor::snapshotDeleted(int index) {
 }
 
 void VantrelEditor::snapshotMoved(int from, int to) {
+    if (!actionMeetsShownState()) return;
     processor.applyStoredSettingsEdit(edits::moveStoredEdit(from, to));
     storedView.setRows(copyStoredSettings());
 }
 
 void VantrelEditor::snapshotUpdated(int index) {
+    if (!actionMeetsShownState()) return;
     processor.applyStoredSettingsEdit(edits::updateStoredEdit(index, processor.currentMontage()));
     refreshFromProcessor();
 }
 
 void VantrelEditor::snapshotRenamed(int index, const juce::String& name) {
+    // The index names a row of the list shown, which may be another
+    // memory's by now.
+    if (!actionMeetsShownState()) return;
     processor.applyStoredSettingsEdit(edits::renameStoredEdit(index, name.toStdString()));
     refreshFromProcessor();
 }
 
 void VantrelEditor::snapshotRecalled(int index) {
+    if (!actionMeetsShownState()) return;
     const auto list = copyStoredSettings();
     if (index >= 0 && static_cast<size_t>(index) < list.size()) {
         const auto& entry = list[static_cast<size_t>(index)];

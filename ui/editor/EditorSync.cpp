@@ -76,6 +76,11 @@ juce::String controlsSignatureOf(const std::vector<SectionInfo>& sections) {
 void VantrelEditor::refreshFromProcessor() {
     closeBubblesOnOutdatedState();  // before a preview of an outdated Setup is shown
     const int memory = juce::jlimit(0, 1, processor.currentMemory);
+    if (!showsProcessorState()) {
+        // A name typed for a snapshot of the list shown has nowhere to go
+        // once another list shows; the user's own switches commit it first.
+        storedView.finishRename(false);
+    }
     if (memory != seenMemory) {
         currentMemorySlot = memory;
         applyLanguageAndPalette();  // memory B has its own accent colours; notes the memory seen
@@ -88,6 +93,8 @@ void VantrelEditor::refreshFromProcessor() {
     const auto live = processor.currentSetup();
     const auto schematic = processor.currentSchematic();
     const int generation = processor.editGeneration.load();
+    shownSchematicId = schematic->id;
+    shownMemory = memory;
 
     // Switch positions and link states, as the host parameters and the Setup
     // hold them; a section repaints only when one of them changed.
@@ -195,6 +202,17 @@ void VantrelEditor::refreshFromProcessor() {
 
     // Only the zones of the bar whose state changed: an idle pass paints nothing.
     topBar.showState(schematic.get(), live.source, live.load, memory);
+}
+
+bool VantrelEditor::showsProcessorState() const {
+    const juce::ScopedLock held(processor.lock);
+    return processor.schematic->id == shownSchematicId && processor.currentMemory == shownMemory;
+}
+
+bool VantrelEditor::actionMeetsShownState() {
+    if (showsProcessorState()) return true;
+    refreshFromProcessor();
+    return false;
 }
 
 void VantrelEditor::applyLanguageAndPalette() {

@@ -136,8 +136,9 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
 VantrelEditor::~VantrelEditor() {
     stopTimer();
     removeMouseListener(&outsideClicks);
-    // A preview never outlives its bubble: the sound returns to the applied state.
-    if (previewSetup) processor.clearAuditionSetup();
+    // A preview never outlives its bubble: the sound returns to the applied
+    // state, also when it still plays a preview the typing has left.
+    if (previewSetup || auditionDueTicks > 0) processor.clearAuditionSetup();
     if (settingsDirty) saveSettings();
     setLookAndFeel(nullptr);
 }
@@ -161,13 +162,15 @@ void VantrelEditor::paint(juce::Graphics& g) {
 bool VantrelEditor::keyPressed(const juce::KeyPress& key) {
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
-    if (key == juce::KeyPress('z', command, 0)) {
+    const bool undo = key == juce::KeyPress('z', command, 0);
+    const bool redo = key == juce::KeyPress('y', command, 0) || key == juce::KeyPress('z', command | shift, 0);
+    if (!undo && !redo) return false;  // the host's shortcuts keep working
+    // The history of the memory shown, not of one the host switched to since.
+    if (!actionMeetsShownState()) return true;
+    if (undo)
         processor.undo();
-    } else if (key == juce::KeyPress('y', command, 0) || key == juce::KeyPress('z', command | shift, 0)) {
+    else
         processor.redo();
-    } else {
-        return false;  // the host's shortcuts keep working
-    }
     refreshFromProcessor();
     return true;
 }
@@ -198,6 +201,13 @@ void VantrelEditor::timerCallback() {
 
     refreshFromProcessor();
 
+    if (auditionDueTicks > 0 && --auditionDueTicks == 0) {
+        if (previewSetup)
+            processor.setAuditionSetup(*previewSetup);
+        else
+            processor.clearAuditionSetup();
+    }
+
     // Each peak is taken once: the audio thread raises it, this resets it.
     for (size_t channel = 0; channel < 2; ++channel) {
         const float peak = processor.peakLevels[channel].exchange(0.0f);
@@ -223,6 +233,13 @@ void VantrelEditor::timerCallback() {
 
 void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     auto* pressed = e.originalComponent;
+    // Committed to the snapshot it was opened on, before the press can
+    // switch memory or schematic, recall, add or move anything. (A press on
+    // another row keeps the field focused: its focus loss would not come.)
+    auto& nameField = editor.storedView.nameEditor;
+    if (pressed != &nameField && !nameField.isParentOf(pressed)) editor.storedView.finishRename(true);
+    // The second press of a double-click on what the first click opened.
+    if (pressed == &editor.schematicView && editor.schematicView.repeatsLastClick(e)) return;
     const auto outside = [pressed](const juce::Component& bubble) {
         return bubble.isVisible() && &bubble != pressed && !bubble.isParentOf(pressed);
     };
@@ -230,4 +247,10 @@ void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     if (outside(editor.valueBubble)) editor.valueBubble.dismiss();
     if (outside(editor.sourceLoadBubble)) editor.sourceLoadBubble.dismiss();
     if (outside(editor.textBubble)) editor.textBubble.dismiss();
+}
+
+void VantrelEditor::OutsideClicks::mouseUp(const juce::MouseEvent&) {
+    // The top bar switches memory on a release: the views show the switch
+    // before the next click can act on what they showed.
+    if (!editor.showsProcessorState()) editor.refreshFromProcessor();
 }

@@ -152,18 +152,35 @@ public:
     void prefillTitleBlock();  // with the settings' author, company and contact
 
     // --- Bubbles (EditorBubbles.cpp) ----------------------------------------
-    // After every change of `previewSetup`: the curve and the sound follow it.
-    void previewChanged();
+    // After every change of `previewSetup`: the curve follows at once, the
+    // sound once the open bubble has held the preview for
+    // `auditionDelayTicks` (so that typing 4712 is not heard as 4, 47 and
+    // 471 on the way), or at once when the preview ended with its bubble.
+    void previewChanged(bool bubbleOpen);
     // Remembers what a bubble is opened on, to close it once that is outdated.
     void noteBubbleOpening(const vntl::Schematic& schematic);
     void closeBubblesOnOutdatedState();
+    // Whether the processor is still on the schematic and memory the open
+    // bubble was opened on.
+    bool bubbleStateIsCurrent() const;
 
-    // Closes the bubbles on any press outside them; the press still reaches
-    // its component.
+    // --- What the views show (EditorSync.cpp) -------------------------------
+    // Whether the views show the processor's schematic and memory, as of the
+    // last refresh.
+    bool showsProcessorState() const;
+    // An action the user took on the views belongs to what they showed: when
+    // the processor has moved on since (the host, or a switch not shown yet),
+    // it is dropped, the views catch up, and this answers false.
+    bool actionMeetsShownState();
+
+    // Closes the bubbles on any press outside them and commits a snapshot
+    // rename on any press outside its field, before what was pressed acts; a
+    // release that switched memory or schematic is shown at once.
     class OutsideClicks : public juce::MouseListener {
     public:
         explicit OutsideClicks(VantrelEditor& owner) : editor(owner) {}
         void mouseDown(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
 
     private:
         VantrelEditor& editor;
@@ -200,9 +217,14 @@ public:
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
-    // The schematic and edit generation the open bubble was opened on.
+    int auditionDueTicks = 0;  // ticks before `previewSetup` is heard; 0 none due
+    // The schematic, memory and edit generation the open bubble was opened on.
     std::string bubbleSchematicId;
+    int bubbleMemory = -1;
     int bubbleGeneration = -1;
+    // The schematic and memory the views show, as of the last refresh.
+    std::string shownSchematicId;
+    int shownMemory = -1;
     OutsideClicks outsideClicks{*this};
     int requestCounter = 0;
     ui::FrequencyWorker frequencyWorker;
@@ -226,5 +248,6 @@ public:
     juce::Component content;                   // every view but the grip, scaled by the zoom
 
     static constexpr int timerIntervalMs = 33;
-    static constexpr int saveAfterTicks = 30;  // the save comes on the tick after these
+    static constexpr int saveAfterTicks = 30;     // the save comes on the tick after these
+    static constexpr int auditionDelayTicks = 9;  // about 300 ms: a pause in typing
 };

@@ -64,6 +64,11 @@ std::optional<FrequencyResult> FrequencyWorker::takeResult() {
     return taken;
 }
 
+bool FrequencyWorker::caughtUp() const {
+    const juce::ScopedLock held(lock);
+    return !request.pending && !result.ready && result.id == request.id;
+}
+
 void FrequencyWorker::run() {
     const StopCheck stop = [this] { return threadShouldExit(); };
     while (!threadShouldExit()) {

@@ -68,6 +68,9 @@ public:
     void post(std::shared_ptr<const vntl::Schematic> schematic, const vntl::Setup& setup, int id);
     // Message thread: the finished result, once; nothing when none is ready.
     std::optional<FrequencyResult> takeResult();
+    // Message thread: the newest request posted has been answered, and the
+    // answer taken (also when none was ever posted).
+    bool caughtUp() const;
 
     static constexpr int stopTimeoutMs = 4000;
 
@@ -75,7 +78,7 @@ private:
     void run() override;
 
     const Computation computation;
-    juce::CriticalSection lock;  // guards both slots; never held while computing
+    mutable juce::CriticalSection lock;  // guards both slots; never held while computing
     FrequencyRequest request;
     FrequencyResult result;
 };

@@ -363,16 +363,6 @@ void SchematicView::mouseExit(const juce::MouseEvent&) {
 }
 
 void SchematicView::mouseDown(const juce::MouseEvent& e) {
-    // The framework sends a double-click's first click on its own: the
-    // second press takes it back, any other press lets it act first.
-    if (pendingClick) {
-        if (e.getNumberOfClicks() > 1) {
-            stopTimer();
-            pendingClick = nullptr;
-        } else {
-            finishPendingClick();
-        }
-    }
     pressedInside = drawingArea().contains(e.position);
     dragLast = e.position;
     dragging = pressedInside && e.mods.isMiddleButtonDown();
@@ -427,42 +417,39 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
         return;
     }
 
-    // Press and release must land on the same zone; a double-click's second
-    // release is no click.
-    if (e.getNumberOfClicks() > 1 || !isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed)
-        return;
+    // Press and release must land on the same zone.
+    if (!isClickable(pressed) || !drawingArea().contains(at) || zoneAt(at) != pressed || repeatsLastClick(e)) return;
+    // Acts at once: keys typed right after the click reach what it opens,
+    // and the click edits the state it was made on.
     const auto zone = drawing.hitZones[static_cast<size_t>(pressed)];
+    lastClick = zone;
     const juce::Rectangle<float> area(toScreen({zone.box.minX, zone.box.minY}),
                                       toScreen({zone.box.maxX, zone.box.maxY}));
-    pendingClick = [this, zone, area] {
-        if (zone.wire >= 0) {
-            if (onWireClicked) onWireClicked(zone.wire);
-        } else if (zone.position >= 1) {
-            if (onSwitchPositionClicked) onSwitchPositionClicked(zone.switchSlot, zone.position);
-        } else if (zone.component >= 0 && onComponentClicked) {
-            onComponentClicked(zone.component, area);
-        } else if (zone.titleBlockField >= 0) {
-            if (onTitleBlockFieldClicked) onTitleBlockFieldClicked(zone.titleBlockField, area);
-        }
-    };
-    pendingClickSchematic = schematic;
-    startTimer(juce::MouseEvent::getDoubleClickTimeout());
+    if (zone.wire >= 0) {
+        if (onWireClicked) onWireClicked(zone.wire);
+    } else if (zone.position >= 1) {
+        if (onSwitchPositionClicked) onSwitchPositionClicked(zone.switchSlot, zone.position);
+    } else if (zone.component >= 0 && onComponentClicked) {
+        onComponentClicked(zone.component, area);
+    } else if (zone.titleBlockField >= 0) {
+        if (onTitleBlockFieldClicked) onTitleBlockFieldClicked(zone.titleBlockField, area);
+    }
 }
 
-void SchematicView::finishPendingClick() {
-    stopTimer();
-    const auto click = std::move(pendingClick);
-    pendingClick = nullptr;
-    // The zone named a part of the drawing it was clicked on.
-    if (click && schematic == pendingClickSchematic) click();
-}
-
-void SchematicView::timerCallback() {
-    finishPendingClick();
+bool SchematicView::repeatsLastClick(const juce::MouseEvent& e) const {
+    if (e.getNumberOfClicks() < 2) return false;
+    const int zone = zoneAt(e.mouseDownPosition);
+    if (zone < 0) return false;
+    // Compared by what the zones name: the drawing may have been rebuilt
+    // between the two clicks.
+    const auto& z = drawing.hitZones[static_cast<size_t>(zone)];
+    return z.component == lastClick.component && z.wire == lastClick.wire && z.switchSlot == lastClick.switchSlot &&
+           z.position == lastClick.position && z.titleBlockField == lastClick.titleBlockField;
 }
 
 void SchematicView::mouseDoubleClick(const juce::MouseEvent& e) {
-    if (drawingArea().contains(e.position) && view.zoom > 0.0) fitToArea();
+    // Only where a single click does nothing: elsewhere the first click acted.
+    if (drawingArea().contains(e.position) && view.zoom > 0.0 && !isClickable(zoneAt(e.position))) fitToArea();
 }
 
 void SchematicView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) {

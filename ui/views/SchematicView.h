@@ -26,7 +26,7 @@ struct Palette;
 
 namespace ui {
 
-class SchematicView : public juce::Component, private juce::Timer {
+class SchematicView : public juce::Component {
 public:
     SchematicView();
     ~SchematicView() override;
@@ -60,12 +60,10 @@ public:
     void panBy(juce::Point<float> offset);
     void fitToArea();  // back to fit mode
 
-    // A click on a zone acts once the double-click time has passed without
-    // a second press: a double-click only fits the view. The pending click
-    // is dropped by a second press, done at once by a press that starts no
-    // double-click, and dropped when the view shows another schematic by then.
-    void finishPendingClick();
-    bool clickPending() const { return static_cast<bool>(pendingClick); }
+    // A press that repeats the click before it as part of a double-click, on
+    // the zone that click acted on: it acts no more, so a double-click edits
+    // at most once, and what the first click opened stays open.
+    bool repeatsLastClick(const juce::MouseEvent& e) const;
 
     // The zone under a view pixel (6 pixels of tolerance for wires), or -1.
     int zoneAt(juce::Point<float> pixel) const;
@@ -129,10 +127,9 @@ public:
     vntl::PreferredSeries capacitorSeries = vntl::PreferredSeries::E12;
     vntl::PreferredSeries inductorSeries = vntl::PreferredSeries::Free;
 
-    std::function<void()> pendingClick;  // a zone's callback waiting out the double-click time
-    const vntl::Schematic* pendingClickSchematic = nullptr;
-    int pressedZone = -1;   // under the last left-button press
-    int hoveredButton = 0;  // one of the HeaderButton values
+    vntl::HitZone lastClick;  // the zone the last click acted on; none (all -1) before the first
+    int pressedZone = -1;     // under the last left-button press
+    int hoveredButton = 0;    // one of the HeaderButton values
 
     enum HeaderButton { NoButton = 0, UndoButton = 1, RedoButton = 2, ExactButton = 4, SeriesButton = 5 };
 
@@ -143,7 +140,6 @@ public:
     static constexpr double pixelsPerUnit = 10.0;  // at zoom 1
 
 private:
-    void timerCallback() override;
     float areaWidth() const;
     float areaHeight() const;
     double scale() const { return pixelsPerUnit * effectiveZoom(); }

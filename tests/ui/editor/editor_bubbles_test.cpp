@@ -31,6 +31,16 @@ protected:
     bool auditioning() { return test::auditioning(processor); }
     bool canUndo() { return test::canUndo(processor); }
 
+    // The editor's timer while the user stops typing: what is typed is heard
+    // once it has held still.
+    void pauseTyping() {
+        for (int i = 0; i < VantrelEditor::auditionDelayTicks; ++i) editor->timerCallback();
+    }
+    double heardValue(int component) {
+        const juce::ScopedLock held(processor.lock);
+        return processor.auditionActive ? processor.auditionSetup.values[static_cast<size_t>(component)] : 0.0;
+    }
+
     // Opens the value bubble as a click on the part's value in the drawing does.
     void clickPart(int component, juce::Rectangle<float> area = {200.0f, 120.0f, 30.0f, 12.0f}) {
         editor->schematicView.onComponentClicked(component, area);
@@ -55,7 +65,11 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
          [&] {
              editor->outsideClicks.mouseDown(mouseAt(editor->curveView, {5.0f, 5.0f}));
          }},
-        {"an unreadable entry", [&] { retype(editor->valueBubble.valueField, "4k7x"); }},
+        {"an unreadable entry, once the typing pauses",
+         [&] {
+             retype(editor->valueBubble.valueField, "4k7x");
+             pauseTyping();
+         }},
         {"the text bubble opening",
          [&] {
              editor->schematicView.onTitleBlockFieldClicked(0, {40, 40, 60, 14});
@@ -72,8 +86,9 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
         ASSERT_TRUE(editor->previewSetup.has_value()) << way.way;
         EXPECT_EQ(editor->previewSetup->values[static_cast<size_t>(r1)], 47000.0);
         EXPECT_GT(editor->previewCounter, counter);
-        EXPECT_TRUE(auditioning());
         EXPECT_NE(editor->curveView.magnitudes, applied) << "the curve shows the preview at once";
+        pauseTyping();
+        EXPECT_TRUE(auditioning()) << "heard once the typing pauses";
 
         way.close();
         EXPECT_FALSE(editor->previewSetup.has_value()) << way.way;
@@ -90,6 +105,41 @@ TEST_F(EditorBubbles, ATypedValueIsSeenAndHeardUntilTheBubbleCloses) {
     editor->valueBubble.onPreview(&late);
     EXPECT_FALSE(editor->previewSetup.has_value());
     EXPECT_FALSE(auditioning());
+}
+
+// A value typed quickly is heard whole: each key restarts the wait, so 4, 47
+// and 471 are never heard on the way to 4712 (4 ohms played 9 dB louder).
+// The curve follows every key; Return within the wait plays the value
+// applied and nothing before it.
+TEST_F(EditorBubbles, AValueTypedQuicklyIsHeardOnlyOnceTheTypingPauses) {
+    const int r1 = part("r1");
+    clickPart(r1);
+    auto& field = editor->valueBubble.valueField;
+    field.selectAll();
+    for (const char* key : {"4", "7", "1", "2"}) {
+        typeInto(field, key);
+        ASSERT_TRUE(editor->previewSetup.has_value()) << key;
+        EXPECT_EQ(editor->previewSetup->values[static_cast<size_t>(r1)], field.getText().getDoubleValue()) << key;
+        // Keys come faster than the wait (the editor's own timer may tick
+        // too while the field's messages are delivered).
+        for (int i = 0; i < VantrelEditor::auditionDelayTicks / 2; ++i) editor->timerCallback();
+        EXPECT_FALSE(auditioning()) << "typed " << field.getText();
+    }
+    pauseTyping();
+    EXPECT_EQ(heardValue(r1), 4712.0);
+
+    // An unreadable text while typing: the sound keeps the last value until the pause.
+    typeInto(field, "x");
+    EXPECT_FALSE(editor->previewSetup.has_value());
+    EXPECT_EQ(heardValue(r1), 4712.0);
+    pauseTyping();
+    EXPECT_FALSE(auditioning());
+
+    retype(field, "2k2");
+    pressKey(field, returnKey);
+    pauseTyping();
+    EXPECT_FALSE(auditioning());
+    EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 2200.0);
 }
 
 TEST_F(EditorBubbles, ReturnAppliesAnUndoableValueAndRevertRestoresTheOrigin) {
@@ -157,10 +207,12 @@ TEST_F(EditorBubbles, ASourceLoadPairIsPreviewedOverTheSetupThenAppliedUndoably)
     EXPECT_EQ(editor->previewSetup->source, 1000.0);
     EXPECT_EQ(editor->previewSetup->load, before.load);
     EXPECT_EQ(editor->previewSetup->values, before.values);
+    pauseTyping();
     EXPECT_TRUE(auditioning());
 
     retype(editor->sourceLoadBubble.loadField, "499");  // too small: the preview ends
     EXPECT_FALSE(editor->previewSetup.has_value());
+    pauseTyping();
     EXPECT_FALSE(auditioning());
 
     retype(editor->sourceLoadBubble.loadField, "10k");
@@ -219,6 +271,7 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     // Closed at the next pass, its preview ended.
     clickPart(r2);
     retype(editor->valueBubble.valueField, "2k2");
+    pauseTyping();
     ASSERT_TRUE(auditioning());
     processor.setStateInformation(cloche.getData(), static_cast<int>(cloche.getSize()));
     editor->refreshFromProcessor();
@@ -250,14 +303,34 @@ TEST_F(EditorBubbles, AStateRestoredWhileABubbleIsOpenOutdatesIt) {
     processor.setStateInformation(cloche.getData(), static_cast<int>(cloche.getSize()));
     editor->refreshFromProcessor();
     EXPECT_FALSE(editor->textBubble.isVisible());
+
+    // The host switches memory before the pass: what was typed for A goes
+    // to neither memory.
+    const auto a = processor.copySetup();
+    clickPart(r2);
+    retype(editor->valueBubble.valueField, "2k2");
+    processor.selectMemory(1);
+    const auto b = processor.copySetup();
+    pressKey(editor->valueBubble.valueField, returnKey);
+    EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), b));
+    processor.selectMemory(0);
+    EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), a));
 }
 
+// Also while the sound still plays a value the typing has left, unreadable.
 TEST_F(EditorBubbles, ClosingTheWindowEndsThePreview) {
-    clickPart(part("r1"));
-    retype(editor->valueBubble.valueField, "47k");
-    ASSERT_TRUE(auditioning());
-    editor.reset();
-    EXPECT_FALSE(auditioning());
+    for (const char* typed : {"47k", "47kx"}) {
+        if (editor == nullptr) editor = std::make_unique<VantrelEditor>(processor);
+        editor->prefs.showSchematic = true;
+        editor->refreshFromProcessor();
+        clickPart(part("r1"));
+        retype(editor->valueBubble.valueField, "47k");
+        pauseTyping();
+        retype(editor->valueBubble.valueField, typed);
+        ASSERT_TRUE(auditioning()) << typed;
+        editor.reset();
+        EXPECT_FALSE(auditioning()) << typed;
+    }
 }
 
 }  // namespace

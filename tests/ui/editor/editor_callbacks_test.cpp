@@ -2,6 +2,7 @@
 #include "tests/ui/editor/editor_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -15,6 +16,13 @@ protected:
     }
 
     float parameter(const juce::String& id) { return processor.parameters.getRawParameterValue(id)->load(); }
+
+    // A snapshot list as names and first knobs, enough to tell lists apart.
+    static std::vector<std::string> described(const std::vector<vntl::StoredSetting>& list) {
+        std::vector<std::string> texts;
+        for (const auto& s : list) texts.push_back(s.name + " " + std::to_string(s.knobs[0]));
+        return texts;
+    }
 };
 
 // The response panel keeps at least 160 pixels, and so does the schematic
@@ -184,6 +192,100 @@ TEST_F(EditorCallbacks, DrawingEditsAreUndoableAndRefreshAtOnce) {
     editor->schematicView.onSwitchPositionClicked(0, control.positionCount + 1);
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(vntl::effectiveSwitchPosition(*schematic, processor.copySetup(), 0), control.positionCount);
+}
+
+// A snapshot's name being typed is committed by any press outside its field,
+// before what is pressed acts; a press in the field leaves it open.
+TEST_F(EditorCallbacks, APressOutsideTheNameFieldCommitsTheName) {
+    auto& stored = editor->storedView;
+    stored.onAdd();
+    stored.onAdd();
+    ASSERT_EQ(stored.renameRow, 1);
+    stored.nameEditor.setText("Voix", juce::dontSendNotification);
+    editor->outsideClicks.mouseDown(mouseAt(stored.nameEditor, {5.0f, 5.0f}));
+    EXPECT_EQ(stored.renameRow, 1);
+    editor->outsideClicks.mouseDown(mouseAt(stored, stored.rowBounds(0).getCentre()));
+    EXPECT_EQ(stored.renameRow, -1);
+    EXPECT_EQ(snapshotNames(), (std::vector<std::string>{"Réglage 1", "Voix"}));
+}
+
+// The host switches memory or schematic between two passes: an action the
+// user took on the views meanwhile named what they showed, so it changes
+// nothing, and the views catch up at once. A snapshot's name being typed
+// ends with the list it was typed in.
+TEST_F(EditorCallbacks, ActionsOnAnOutdatedViewChangeNothingAndCatchUp) {
+    auto& view = editor->schematicView;
+    auto& stored = editor->storedView;
+    const auto schematic = processor.currentSchematic();
+    const int wire = schematic->wireIndex("w-mid");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"wire", [&] { view.onWireClicked(wire); }},
+        {"switch position", [&] { view.onSwitchPositionClicked(0, 1); }},
+        {"series mode", [&] { view.onModeChanged(true); }},
+        {"undo", [&] { view.onUndo(); }},
+        {"Ctrl+Z", [&] { editor->keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)); }},
+        {"part",
+         [&] {
+             view.onComponentClicked(schematic->componentIndex("r1"), {10, 40, 30, 12});
+         }},
+        {"title-block cell",
+         [&] {
+             view.onTitleBlockFieldClicked(0, {10, 40, 30, 12});
+         }},
+        {"snapshot added", [&] { stored.onAdd(); }},
+        {"snapshot renamed", [&] { stored.onRename(0, "Voix"); }},
+        {"snapshot updated", [&] { stored.onUpdate(0); }},
+        {"snapshot deleted", [&] { stored.onDelete(0); }},
+        {"snapshot moved", [&] { stored.onMove(0, 1); }},
+        {"snapshot recalled", [&] { stored.onRecall(1); }},
+    };
+    // Each memory holds two snapshots and one edit to undo.
+    for (const int memory : {1, 0}) {
+        processor.selectMemory(memory);
+        editor->refreshFromProcessor();
+        processor.setParameterPlain("knob1", 0.25f * static_cast<float>(memory + 1));
+        stored.onAdd();
+        stored.onAdd();
+        stored.finishRename(false);
+        view.onWireClicked(schematic->wireIndex("w-high"));
+    }
+    const auto setupA = processor.copySetup();
+    const auto snapshotsA = described(editor->copyStoredSettings());
+    processor.selectMemory(1);
+    const auto setupB = processor.copySetup();
+    const auto snapshotsB = described(editor->copyStoredSettings());
+    const float knobB = parameter("knob1");
+
+    for (const auto& action : actions) {
+        processor.selectMemory(0);
+        editor->refreshFromProcessor();
+        processor.selectMemory(1);  // by the host: A still shows
+        const size_t steps = undoSteps();
+        action.act();
+        EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), setupB)) << action.what;
+        EXPECT_EQ(described(editor->copyStoredSettings()), snapshotsB) << action.what;
+        EXPECT_EQ(parameter("knob1"), knobB) << action.what;
+        EXPECT_EQ(undoSteps(), steps) << action.what;
+        EXPECT_FALSE(editor->valueBubble.isVisible() || editor->textBubble.isVisible()) << action.what;
+        EXPECT_EQ(editor->shownMemory, 1) << action.what;
+        EXPECT_EQ(described(stored.rows), snapshotsB) << action.what;
+    }
+    processor.selectMemory(0);
+    EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), setupA));
+    EXPECT_EQ(described(editor->copyStoredSettings()), snapshotsA);
+
+    editor->refreshFromProcessor();
+    stored.beginRename(1);
+    stored.nameEditor.setText("Voix", juce::dontSendNotification);
+    processor.selectMemory(1);
+    editor->refreshFromProcessor();
+    EXPECT_EQ(stored.renameRow, -1);
+    EXPECT_EQ(described(editor->copyStoredSettings()), snapshotsB);
+    processor.selectMemory(0);
+    EXPECT_EQ(described(editor->copyStoredSettings()), snapshotsA);
 }
 
 // The drawing's zoom and pan go to the session of the schematic shown, and

@@ -274,15 +274,20 @@ TEST_F(EditorTest, AnIdlePassRepaintsNothingAndAChangeRepaintsWhatShowsIt) {
     auto& recorder = RepaintRecorder::on(editor);
     auto shown = render(editor);
     // The repaints after opening, the worker's answers and the meters falling
-    // to silence, painted as they come.
+    // to silence, painted as they come, until the worker has answered the
+    // newest request and the meters rest at the floor.
     const auto settle = [&] {
-        for (int i = 0; i < 40; ++i) {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+        for (;;) {
             tick(editor);
             recorder.paintAsked(shown);
-            juce::Thread::sleep(5);
+            if (editor.frequencyWorker.caughtUp() && editor.meterDb[0] <= -120.0f && editor.meterDb[1] <= -120.0f)
+                return true;
+            if (juce::Time::getMillisecondCounterHiRes() > deadline) return false;
+            juce::Thread::sleep(2);
         }
     };
-    settle();
+    ASSERT_TRUE(settle());
     tick(editor, 3);
     EXPECT_TRUE(recorder.asked().isEmpty()) << recorder.asked().getBounds().toString();
 
@@ -295,7 +300,7 @@ TEST_F(EditorTest, AnIdlePassRepaintsNothingAndAChangeRepaintsWhatShowsIt) {
     processor.setSourceLoad(600.0, 600.0);
     tick(editor);
     EXPECT_TRUE(recorder.asked().containsPoint(barArea(editor.topBar.layout.sourceLoad)));
-    settle();
+    ASSERT_TRUE(settle());
     const auto whole = render(editor);
     for (int y = 0; y < whole.getHeight(); ++y)
         for (int x = 0; x < whole.getWidth(); ++x)

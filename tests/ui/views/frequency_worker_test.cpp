@@ -145,9 +145,11 @@ TEST(FrequencyWorker, OnlyTheNewestWaitingRequestIsComputed) {
     ui::FrequencyWorker worker(computation.function());
     worker.startThread(juce::Thread::Priority::low);
     EXPECT_FALSE(worker.takeResult().has_value());
+    EXPECT_TRUE(worker.caughtUp()) << "nothing asked yet";
 
     worker.post(schematic, tagged(4), 4);
     computation.waitUntilStarted(1);
+    EXPECT_FALSE(worker.caughtUp()) << "computing";
     for (const int id : {5, 6, 7}) worker.post(schematic, tagged(id), id);
     computation.release();  // 4 finishes; 7 starts at once, without waiting for a wake-up
     computation.waitUntilStarted(2);
@@ -158,10 +160,12 @@ TEST(FrequencyWorker, OnlyTheNewestWaitingRequestIsComputed) {
     EXPECT_EQ(first->id, 4);
     EXPECT_EQ(first->frequencies.positions[0], std::vector<double>{4.0});
     EXPECT_FALSE(worker.takeResult().has_value()) << "taken once";
+    EXPECT_FALSE(worker.caughtUp()) << "7 is still to answer";
 
     computation.release();
     const auto second = waitForResult(worker);
     ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(worker.caughtUp());
     EXPECT_EQ(second->id, 7);
     EXPECT_EQ(second->frequencies.positions[0], std::vector<double>{7.0});
     EXPECT_EQ(computation.startedIds(), (std::vector<int>{4, 7}));

@@ -86,11 +86,16 @@ protected:
         return -1;
     }
 
-    // A click and the double-click time after it, when a zone's click acts.
-    void click(juce::Point<float> at, juce::ModifierKeys button = left) {
-        view.mouseDown(mouseAt(view, at, button));
-        view.mouseUp(mouseAt(view, at, button, at));
-        view.finishPendingClick();
+    // A press and a release at one point, as the framework sends them: the
+    // second of a double-click counts two clicks.
+    void click(juce::Point<float> at, juce::ModifierKeys button = left, int clicks = 1) {
+        view.mouseDown(mouseAt(view, at, button, std::nullopt, clicks));
+        view.mouseUp(mouseAt(view, at, button, at, clicks));
+    }
+    void doubleClick(juce::Point<float> at) {
+        click(at);
+        click(at, left, 2);
+        view.mouseDoubleClick(mouseAt(view, at, left, at, 2));
     }
 
     ui::SchematicView view;
@@ -236,7 +241,6 @@ TEST_F(SchematicViewTest, AMoveOfFivePixelsPansInsteadOfClicking) {
         view.mouseDown(mouseAt(view, press, c.button));
         view.mouseDrag(mouseAt(view, press + c.move, c.button, press));
         view.mouseUp(mouseAt(view, press, c.button, press));  // back on the wire
-        view.finishPendingClick();
         EXPECT_EQ(log, c.clicks ? clicked : std::vector<std::string>{}) << c.move.x << "," << c.move.y;
         EXPECT_EQ(viewChanges > 0, !c.clicks) << c.move.x << "," << c.move.y;
         EXPECT_FALSE(view.dragging);
@@ -294,43 +298,66 @@ TEST_F(SchematicViewTest, ClicksOnTheKitReachTheirCallbacks) {
     view.mouseUp(mouseAt(view, {0.5f, pointOn(wire)->y}, left, *pointOn(wire)));
     click(*pointOn(wire), juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(view.clickPending());
 }
 
-// The framework delivers a double-click's first click before it knows of
-// the second: a zone's click waits out the double-click time, so that a
-// double-click only fits the view. A press that starts no double-click lets
-// the waiting click act at once.
-TEST_F(SchematicViewTest, ADoubleClickFitsTheViewAndClicksNothing) {
+// A click acts on its release, so that keys typed at once reach what it
+// opens. The framework sends a double-click's first click as a click of its
+// own: that one acts, the second never acts again, and only a double-click
+// where a click does nothing fits the view.
+TEST_F(SchematicViewTest, AClickActsAtOnceAndADoubleClickEditsAtMostOnce) {
     showKit();
+    const vntl::SchematicView zoomed{1.5, view.viewCentre().x, view.viewCentre().y};
+    view.view = zoomed;
     const int wire = findZone([](const vntl::HitZone& z) { return z.wire >= 0; });
-    const int part = findZone([](const vntl::HitZone& z) { return z.component >= 0 && z.position < 0; });
+    const int r1 = kit().componentIndex("r1");
+    const int part = findZone([r1](const vntl::HitZone& z) { return z.component == r1 && z.position < 0; });
     ASSERT_GE(wire, 0);
     ASSERT_GE(part, 0);
-    view.view = {1.5, view.viewCentre().x, view.viewCentre().y};
-    const auto at = *pointOn(wire);
-    log.clear();
-
-    view.mouseDown(mouseAt(view, at, left));
-    view.mouseUp(mouseAt(view, at, left, at));
-    EXPECT_TRUE(log.empty()) << "the first click waits";
-    EXPECT_TRUE(view.clickPending());
-    view.mouseDown(mouseAt(view, at, left, std::nullopt, 2));
-    view.mouseUp(mouseAt(view, at, left, at, 2));
-    view.mouseDoubleClick(mouseAt(view, at, left, at, 2));
-    view.finishPendingClick();
-    EXPECT_TRUE(log.empty());
-    EXPECT_EQ(view.view.zoom, 0.0) << "fitted";
-
-    // Two single clicks on two zones: each acts, the first at the second press.
     const auto onWire = *pointOn(wire);
-    view.mouseDown(mouseAt(view, onWire, left));
-    view.mouseUp(mouseAt(view, onWire, left, onWire));
-    view.mouseDown(mouseAt(view, *pointOn(part), left));
-    EXPECT_EQ(log.size(), 1u);
-    view.mouseUp(mouseAt(view, *pointOn(part), left, *pointOn(part)));
-    view.finishPendingClick();
-    EXPECT_EQ(log.size(), 2u);
+    const auto onPart = *pointOn(part);
+    std::optional<juce::Point<float>> empty;  // a point of the drawing area on no zone
+    for (float y = 40.0f; y < view.drawingArea().getBottom() && !empty; y += 7.0f)
+        if (view.zoneAt({5.0f, y}) < 0) empty = juce::Point<float>{5.0f, y};
+    ASSERT_TRUE(empty.has_value());
+    const auto wireClicked = "wire " + std::to_string(view.drawing.hitZones[static_cast<size_t>(wire)].wire);
+    const auto partClicked = "component " + std::to_string(view.drawing.hitZones[static_cast<size_t>(part)].component);
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> calls;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"a click", [&] { click(onWire); }, {wireClicked}, false},
+        {"a double-click on a wire", [&] { doubleClick(onWire); }, {wireClicked}, false},
+        {"a double-click on a part", [&] { doubleClick(onPart); }, {partClicked}, false},
+        {"a double-click on no zone", [&] { doubleClick(*empty); }, {}, true},
+        // Two zones clicked quickly, near enough for the framework to count
+        // two clicks: the second is a click of its own.
+        {"a wire then a part",
+         [&] {
+             click(onWire);
+             click(onPart, left, 2);
+         },
+         {wireClicked, partClicked},
+         false},
+    };
+    for (const auto& c : cases) {
+        view.view = zoomed;
+        view.lastClick = {};
+        log.clear();
+        c.act();
+        EXPECT_EQ(log, c.calls) << c.what;
+        EXPECT_EQ(view.view.zoom <= 0.0, c.fitted) << c.what;
+    }
+
+    // The second press of a double-click repeats the first click's zone only.
+    view.view = zoomed;
+    click(onWire);
+    EXPECT_TRUE(view.repeatsLastClick(mouseAt(view, onWire, left, std::nullopt, 2)));
+    EXPECT_FALSE(view.repeatsLastClick(mouseAt(view, onWire, left)));
+    EXPECT_FALSE(view.repeatsLastClick(mouseAt(view, onPart, left, std::nullopt, 2)));
 }
 
 TEST_F(SchematicViewTest, TheLastEnabledPositionCannotBeClickedAndSaysWhy) {

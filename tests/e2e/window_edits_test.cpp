@@ -1,0 +1,164 @@
+// Clicks, keys and memory switches at a person's working speed in a real
+// plug-in window: each action acts at once, on what the window showed when
+// the user made it, and nothing typed goes elsewhere.
+
+#include "engine/model/edit_operations.h"
+
+#include <optional>
+
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "tests/e2e/window_editor.h"
+
+namespace {
+
+using window::pump;
+using window::waitFor;
+
+class WindowEdits : public EditorWindow {
+protected:
+    size_t undoSteps() {
+        const juce::ScopedLock held(processor.lock);
+        return processor.histories[processor.schematic->id][static_cast<size_t>(processor.currentMemory)]
+            .undoStack.size();
+    }
+    // The first wire of the drawing that a click there reaches.
+    int clickableWire() const {
+        const auto& view = editor->schematicView;
+        for (const auto& zone : view.drawing.hitZones)
+            if (zone.wire >= 0 && view.drawingArea().reduced(10.0f).contains(onWire(zone.wire)) &&
+                view.zoneAt(onWire(zone.wire)) >= 0 &&
+                view.drawing.hitZones[static_cast<size_t>(view.zoneAt(onWire(zone.wire)))].wire == zone.wire)
+                return zone.wire;
+        ADD_FAILURE() << "no wire to click";
+        return -1;
+    }
+    // The first knob control's slot and its rotation now.
+    int knobSlot() const {
+        for (const auto& control : processor.currentSchematic()->controls)
+            if (!control.isSwitch) return control.slot;
+        return -1;
+    }
+    float knob(int slot) { return processor.parameterValues[static_cast<size_t>(slot)]->load(); }
+};
+
+// Keys typed right after a click on a part reach the bubble it opens: the
+// click acts on its release. A double-click on it opens the bubble once and
+// leaves it open.
+TEST_F(WindowEdits, KeysTypedRightAfterAClickOnAPartReachItsBubble) {
+    const int r3 = part("r3");
+    user.doubleClick(editor->schematicView, partValue(r3));
+    ASSERT_TRUE(editor->valueBubble.isVisible());
+    EXPECT_TRUE(editor->valueBubble.valueField.hasKeyboardFocus(false));
+    user.type("10k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r3)), 10000.0);
+
+    user.quickClick(editor->schematicView, partValue(r3));
+    user.type("47k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r3)), 47000.0);
+    EXPECT_EQ(undoSteps(), 2u);
+}
+
+// A double-click edits at most once: on a wire its first click toggles it and
+// the second nothing; where a click does nothing it fits the zoomed view.
+TEST_F(WindowEdits, ADoubleClickEditsAtMostOnceAndFitsWhereAClickDoesNothing) {
+    auto& view = editor->schematicView;
+    view.setView(1.5, view.viewCentre());
+    pump(100);
+    const int wire = clickableWire();
+    ASSERT_GE(wire, 0);
+    const bool described = processor.copySetup().openWires.at(static_cast<size_t>(wire));
+
+    user.doubleClick(view, onWire(wire));
+    EXPECT_EQ(processor.copySetup().openWires.at(static_cast<size_t>(wire)), !described);
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(view.view.zoom, 1.5) << "not fitted";
+
+    std::optional<juce::Point<float>> empty;
+    const auto area = view.drawingArea().reduced(20.0f);
+    for (float y = area.getY(); y < area.getBottom() && !empty; y += 9.0f)
+        for (float x = area.getX(); x < area.getRight() && !empty; x += 9.0f)
+            if (view.zoneAt({x, y}) < 0 && view.zoneAt({x, y + 8.0f}) < 0 && view.zoneAt({x + 8.0f, y}) < 0)
+                empty = juce::Point<float>{x, y};
+    ASSERT_TRUE(empty.has_value());
+    user.doubleClick(view, *empty);
+    EXPECT_EQ(view.view.zoom, 0.0) << "fitted";
+    EXPECT_EQ(undoSteps(), 1u);
+}
+
+// Memory B clicked right after a wire edits nothing of B; a wire clicked right
+// after memory B is B's, as the window shows B by then. A value typed in A
+// goes nowhere once B is clicked.
+TEST_F(WindowEdits, AClickActsOnTheMemoryShownWhenItWasMade) {
+    const int wire = clickableWire();
+    ASSERT_GE(wire, 0);
+    const auto w = static_cast<size_t>(wire);
+    const bool described = processor.copySetup().openWires.at(w);
+
+    user.quickClick(editor->schematicView, onWire(wire));
+    user.quickClick(editor->topBar, memoryCell(1));
+    EXPECT_EQ(processor.currentMemory, 1);
+    EXPECT_EQ(memorySetup(0).openWires.at(w), !described);
+    EXPECT_EQ(memorySetup(1).openWires.at(w), described);
+    user.quickClick(editor->schematicView, onWire(wire));
+    EXPECT_EQ(memorySetup(1).openWires.at(w), !described);
+    EXPECT_EQ(memorySetup(0).openWires.at(w), !described);
+
+    const int r1 = part("r1");
+    const double own = memorySetup(1).values.at(static_cast<size_t>(r1));
+    user.quickClick(editor->schematicView, partValue(r1));
+    user.type("47k");
+    user.quickClick(editor->topBar, memoryCell(0));
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentMemory, 0);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_EQ(memorySetup(0).values.at(static_cast<size_t>(r1)), own);
+    EXPECT_EQ(memorySetup(1).values.at(static_cast<size_t>(r1)), own);
+}
+
+// A snapshot's name being typed is committed to that snapshot when the user
+// switches memory or clicks another row; the row clicked is recalled, and
+// the new snapshot is recalled by a click once its name is committed.
+TEST_F(WindowEdits, ASnapshotNameGoesToTheSnapshotItWasTypedFor) {
+    auto& stored = editor->storedView;
+    ASSERT_TRUE(stored.isShowing());
+    const auto add = stored.buttonBounds(ui::StoredView::addButton).getCentre();
+    const auto row = [&](int i) { return stored.rowBounds(i).getCentre(); };
+
+    // In B, one snapshot; then in A one whose name is typed as B is clicked.
+    user.click(editor->topBar, memoryCell(1));
+    user.click(stored, add);
+    user.key(XK_Return);
+    const auto bName = memorySnapshots(1).at(0).name;
+    user.click(editor->topBar, memoryCell(0));
+    user.click(stored, add);
+    ASSERT_EQ(stored.renameRow, 0);
+    user.type("lead");
+    user.quickClick(editor->topBar, memoryCell(1));
+    EXPECT_EQ(memorySnapshots(0).at(0).name, "lead");
+    EXPECT_EQ(memorySnapshots(1).at(0).name, bName);
+    EXPECT_EQ(stored.renameRow, -1);
+    EXPECT_EQ(stored.rows.at(0).name, bName);
+
+    // In B, a second snapshot named while the first row is clicked.
+    const int slot = knobSlot();
+    ASSERT_GE(slot, 0);
+    user.click(stored, add);
+    ASSERT_EQ(stored.renameRow, 1);
+    user.type("warm");
+    processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
+    user.quickClick(stored, row(0));
+    EXPECT_EQ(stored.renameRow, -1);
+    EXPECT_EQ(memorySnapshots(1).at(1).name, "warm");
+    EXPECT_EQ(memorySnapshots(1).at(0).name, bName);
+    EXPECT_EQ(stored.selectedRow, 0);
+    EXPECT_NE(knob(slot), 0.9f) << "the row clicked is recalled";
+
+    processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
+    user.click(stored, row(1));
+    EXPECT_EQ(stored.selectedRow, 1);
+    EXPECT_EQ(knob(slot), static_cast<float>(memorySnapshots(1).at(1).knobs.at(static_cast<size_t>(slot))));
+}
+
+}  // namespace
