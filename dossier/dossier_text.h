@@ -39,6 +39,11 @@ std::string validUtf8(const std::string& text);
 // becomes U+00A0 everywhere.
 std::string fontSafeText(const std::string& text, int slot);
 
+// One character as fontSafeText writes it for the slot (a line break or tab
+// as a space, a character past U+FFFF as U+FFFD, the ohm signs and narrow
+// no-break space swapped); "\r\n" aside, fontSafeText maps every character so.
+char32_t fontSafeCharacter(char32_t character, int slot);
+
 // Exactly `decimals` digits after the separator, rounded to nearest, C
 // locale digits; U+2212 in front of a negative value unless it is written as zero.
 // Separators here are one character of UTF-8 ("," or "·" or "٫"); an empty one

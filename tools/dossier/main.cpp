@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
         std::cerr << "dossier non écrit : " << result.error << "\n";
         return 1;
     }
+    for (const auto& warning : result.warnings) std::cerr << "attention : " << warning << "\n";
     std::cout << options.output << " : " << counted(static_cast<int>(result.sections.size()), "page", "pages") << " (";
     for (std::size_t i = 0; i < result.sections.size(); ++i) std::cout << (i > 0 ? ", " : "") << result.sections[i];
     std::cout << "), " << counted(result.partCount, "composant", "composants") << ", "

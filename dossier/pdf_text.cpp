@@ -1,0 +1,428 @@
+// The page writer's texts: each character drawn with the slot's font or,
+// where that font lacks it, with the first fallback font that has it; widths
+// added up from the fonts' own advances, so that measuring, wrapping and
+// shortening take time in proportion to the text; long texts shown in pieces
+// the library accepts.
+
+#include "dossier/dossier_text.h"
+#include "dossier/pdf_fonts.h"
+#include "dossier/pdf_writer.h"
+#include "dossier/text_clusters.h"
+
+#include <hpdf_doc.h>
+#include <hpdf_fontdef.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace vntl {
+
+namespace {
+
+constexpr std::size_t bmpSize = 0x10000;
+// What PdfFace::widths holds for a character: its advance (0 or more), or one of these.
+constexpr std::int32_t unknownWidth = -1;
+constexpr std::int32_t absentWidth = -2;     // the font lacks it
+constexpr std::int32_t presentWidth = -3;    // the font has it, not measured yet
+constexpr std::int8_t notChosen = -1;        // PdfPageWriter::chosenFaces
+constexpr std::int8_t noFaceHasIt = -2;
+// Bytes of one string shown: libharu refuses a text of more than 65,535
+// bytes, and so the whole document with it.
+constexpr std::size_t largestPiece = 16384;
+
+bool usableSlot(const PdfPageWriter& writer, int slot) {
+    return slot >= 0 && slot < dossierFontCount && writer.fonts[static_cast<std::size_t>(slot)] != nullptr;
+}
+
+bool usableSize(double size) {
+    return size > 0.0 && size <= HPDF_MAX_FONTSIZE;
+}
+
+bool canMeasure(const PdfPageWriter& writer, int slot, double size) {
+    return writer.page != nullptr && usableSlot(writer, slot) && usableSize(size) &&
+           writer.faces.size() >= static_cast<std::size_t>(dossierFontCount);
+}
+
+// The spacing the page gets for it (PdfPageWriter::setFont).
+double heldSpacing(double spacing) {
+    return std::isfinite(spacing) ? std::fmin(std::fmax(spacing, HPDF_MIN_CHARSPACE), HPDF_MAX_CHARSPACE) : 0.0;
+}
+
+// A fallback is loaded the first time a character needs it. One that cannot
+// be used is passed over for good, and the library's error it caused is
+// forgotten: a missing fallback costs its characters, not the dossier.
+bool loadedFace(PdfPageWriter& writer, int index) {
+    PdfFace& face = writer.faces[static_cast<std::size_t>(index)];
+    if (face.definition != nullptr) return true;
+    if (face.tried) return false;
+    face.tried = true;
+    std::ifstream file(face.path, std::ios::binary);
+    if (!file) return false;
+    // libharu accepts truncated fonts and then leaves them out of the PDF.
+    if (!isTrueTypeFont({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()})) return false;
+    const bool clean = writer.errorCode == 0;
+    face.name = HPDF_LoadTTFontFromFile(writer.document, face.path.c_str(), HPDF_TRUE);
+    face.definition = face.name != nullptr ? HPDF_GetFontDef(writer.document, face.name) : nullptr;
+    if (face.definition == nullptr && clean) {
+        writer.errorCode = writer.errorDetail = 0;
+        HPDF_ResetError(writer.document);
+    }
+    return face.definition != nullptr;
+}
+
+std::int32_t& widthEntry(PdfFace& face, char32_t character) {
+    if (face.widths.empty()) face.widths.assign(bmpSize, unknownWidth);
+    return face.widths[character];
+}
+
+bool faceHas(PdfPageWriter& writer, int index, char32_t character) {
+    if (character >= bmpSize || !loadedFace(writer, index)) return false;
+    PdfFace& face = writer.faces[static_cast<std::size_t>(index)];
+    std::int32_t& entry = widthEntry(face, character);
+    if (entry == unknownWidth)
+        entry = HPDF_TTFontDef_GetGlyphid(face.definition, static_cast<HPDF_UINT16>(character)) != 0 ? presentWidth
+                                                                                                    : absentWidth;
+    return entry != absentWidth;
+}
+
+// The advance in thousandths of the font size, the empty box's for a
+// character the face lacks. The library marks the glyph for embedding.
+std::int64_t advance(PdfPageWriter& writer, int index, char32_t character) {
+    const bool has = faceHas(writer, index, character);
+    PdfFace& face = writer.faces[static_cast<std::size_t>(index)];
+    if (face.definition == nullptr || character >= bmpSize) return 0;
+    std::int32_t& entry = widthEntry(face, character);
+    if (entry >= 0) return entry;
+    const std::int32_t width =
+        std::max<std::int32_t>(HPDF_TTFontDef_GetCharWidth(face.definition, static_cast<HPDF_UINT16>(character)), 0);
+    if (has) entry = width;
+    return width;
+}
+
+// The faces a slot's characters are looked for in, in order.
+template <typename Visit>
+bool anyFaceOf(PdfPageWriter& writer, int slot, Visit visit) {
+    if (visit(slot)) return true;
+    for (const int index : writer.fallbackFaces[static_cast<std::size_t>(slot)])
+        if (visit(index)) return true;
+    return false;
+}
+
+// What a slot draws a character no face has with: its first usable fallback,
+// whose empty box shows that something is there (Jost's shows nothing).
+int lastResortFace(PdfPageWriter& writer, int slot) {
+    int found = slot;
+    anyFaceOf(writer, slot, [&](int index) {
+        if (index == slot || !loadedFace(writer, index)) return false;
+        found = index;
+        return true;
+    });
+    return found;
+}
+
+// The face of a one-character cluster, remembered per slot.
+int faceOfCharacter(PdfPageWriter& writer, int slot, char32_t character, bool& complete) {
+    auto& chosen = writer.chosenFaces[static_cast<std::size_t>(slot)];
+    if (chosen.empty()) chosen.assign(bmpSize, notChosen);
+    std::int8_t& face = chosen[character];
+    if (face == notChosen) {
+        int found = noFaceHasIt;
+        anyFaceOf(writer, slot, [&](int index) {
+            if (!faceHas(writer, index, character)) return false;
+            found = index;
+            return true;
+        });
+        face = static_cast<std::int8_t>(found);
+    }
+    complete = face != noFaceHasIt;
+    return complete ? face : lastResortFace(writer, slot);
+}
+
+// The face of a cluster: the first that has all its characters but those
+// that show nothing, else the first that has its base character.
+int faceOfCluster(PdfPageWriter& writer, int slot, const std::vector<char32_t>& codes, bool& complete) {
+    if (codes.size() == 1) {
+        // Joiners and selectors never bring in a fallback: without them nothing is lost.
+        if (isDefaultIgnorable(codes[0])) return complete = true, slot;
+        return faceOfCharacter(writer, slot, codes[0], complete);
+    }
+    int found = slot;
+    complete = anyFaceOf(writer, slot, [&](int index) {
+        for (const char32_t code : codes)
+            if (!isDefaultIgnorable(code) && !faceHas(writer, index, code)) return false;
+        found = index;
+        return true;
+    });
+    if (complete) return found;
+    bool baseFound = false;
+    found = faceOfCharacter(writer, slot, codes[0], baseFound);
+    return found;
+}
+
+// One cluster as drawn: its face, its width in thousandths of the size and
+// the characters written.
+struct ClusterGlyphs {
+    int face = 0;
+    std::int64_t units = 0;
+    std::int64_t characters = 0;
+};
+
+// Walks the clusters of a valid UTF-8 text, each character as fontSafeText
+// writes it: visit(cluster end, glyphs, characters written) for each.
+// Characters that show nothing and that the chosen face lacks are left out;
+// others it lacks are missing, and recorded when asked.
+template <typename Visit>
+void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bool record, Visit visit) {
+    std::vector<char32_t> codes;
+    std::vector<char32_t> written;
+    std::size_t at = 0;
+    for (const std::size_t end : clusterEnds(text)) {
+        codes.clear();
+        while (at < end) codes.push_back(fontSafeCharacter(nextCharacter(text, at), slot));
+        bool complete = true;
+        ClusterGlyphs glyphs;
+        glyphs.face = faceOfCluster(writer, slot, codes, complete);
+        written.clear();
+        for (const char32_t code : codes) {
+            const bool has = complete || faceHas(writer, glyphs.face, code);
+            if (!has && isDefaultIgnorable(code)) continue;
+            if (!has && record) writer.missingCharacters.insert(code);
+            glyphs.units += advance(writer, glyphs.face, code);
+            written.push_back(code);
+        }
+        glyphs.characters = static_cast<std::int64_t>(written.size());
+        visit(end, glyphs, written);
+    }
+}
+
+// The clusters of a valid UTF-8 text with their widths, as wrapping and
+// shortening cut it. All widths are 0 when nothing can be measured.
+struct MeasuredText {
+    std::vector<std::size_t> ends;     // byte offset after each cluster
+    std::vector<std::int64_t> units;   // each cluster's width, thousandths of the size
+};
+
+MeasuredText measureClusters(PdfPageWriter& writer, int slot, double size, const std::string& text) {
+    MeasuredText measured;
+    if (!canMeasure(writer, slot, size)) {
+        measured.ends = clusterEnds(text);
+        measured.units.assign(measured.ends.size(), 0);
+        return measured;
+    }
+    forEachCluster(writer, slot, text, false, [&](std::size_t end, const ClusterGlyphs& glyphs, const auto&) {
+        measured.ends.push_back(end);
+        measured.units.push_back(glyphs.units);
+    });
+    return measured;
+}
+
+std::int64_t unitsOf(PdfPageWriter& writer, int slot, double size, const std::string& text) {
+    std::int64_t total = 0;
+    for (const std::int64_t units : measureClusters(writer, slot, size, text).units) total += units;
+    return total;
+}
+
+// Points of a width in thousandths of the size: the one formula textWidth
+// uses too, so that a line wrapped to fit measures as fitting.
+double points(std::int64_t units, double size) {
+    return static_cast<double>(units) * size / 1000.0;
+}
+
+// The lines a word fills as breakWord cuts it; returns the rest.
+std::string breakMeasured(const std::string& word, const MeasuredText& measured, double size, double maxWidth,
+                          std::vector<std::string>& lines) {
+    std::size_t start = 0;
+    std::size_t previousEnd = 0;
+    std::int64_t line = 0;
+    for (std::size_t i = 0; i < measured.ends.size(); ++i) {
+        // A cluster goes on the line when it fits, or when the line is empty.
+        if (previousEnd > start && points(line + measured.units[i], size) > maxWidth) {
+            lines.push_back(word.substr(start, previousEnd - start));
+            start = previousEnd;
+            line = 0;
+        }
+        line += measured.units[i];
+        previousEnd = measured.ends[i];
+    }
+    return word.substr(start);
+}
+
+void showPieces(HPDF_Page page, const std::string& text) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(start + largestPiece, text.size());
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // whole characters
+        HPDF_Page_ShowText(page, text.substr(start, end - start).c_str());
+        start = end;
+    }
+}
+
+// The library's font of a face, made when first drawn with.
+HPDF_Font drawingFont(PdfPageWriter& writer, int index) {
+    PdfFace& face = writer.faces[static_cast<std::size_t>(index)];
+    if (face.font == nullptr && face.name != nullptr) {
+        face.font = HPDF_GetFont(writer.document, face.name, "UTF-8");
+        if (face.font != nullptr) repairUnicodeMap(face.font);
+    }
+    return face.font;
+}
+
+// Draws a text whose fill is already set, run by run of one face each,
+// within one text object so that each run starts where the last ended.
+void placeText(PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text, int align,
+               double spacing) {
+    struct Run {
+        int face;
+        std::string text;
+    };
+    std::vector<Run> runs;
+    std::int64_t units = 0;
+    std::int64_t characters = 0;
+    forEachCluster(writer, slot, fontSafeText(text, slot), true,
+                   [&](std::size_t, const ClusterGlyphs& glyphs, const std::vector<char32_t>& written) {
+                       if (written.empty()) return;
+                       if (runs.empty() || runs.back().face != glyphs.face) runs.push_back({glyphs.face, {}});
+                       for (const char32_t code : written) appendUtf8(runs.back().text, code);
+                       units += glyphs.units;
+                       characters += glyphs.characters;
+                   });
+    if (runs.empty()) return;
+    writer.setFont(slot, size, spacing);
+    const double width = points(units, size) + heldSpacing(spacing) * static_cast<double>(characters);
+    const double left = align < 0 ? x : align > 0 ? x - width : x - width / 2.0;
+    HPDF_Page_BeginText(writer.page);
+    HPDF_Page_MoveTextPos(writer.page, static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(writer.height - y));
+    bool switched = false;
+    for (const Run& run : runs) {
+        HPDF_Font font = run.face == slot ? nullptr : drawingFont(writer, run.face);
+        if (font != nullptr) {
+            HPDF_Page_SetFontAndSize(writer.page, font, static_cast<HPDF_REAL>(size));
+            switched = true;
+        } else if (switched) {
+            HPDF_Page_SetFontAndSize(writer.page, writer.fonts[static_cast<std::size_t>(slot)],
+                                     static_cast<HPDF_REAL>(size));
+        }
+        showPieces(writer.page, run.text);
+    }
+    HPDF_Page_EndText(writer.page);
+    if (switched) writer.fontSlot = -1;  // the page's font is no longer known to be the slot's
+}
+
+bool canDrawText(const PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text) {
+    return canMeasure(writer, slot, size) && !text.empty() && std::isfinite(x) && std::isfinite(y);
+}
+
+}  // namespace
+
+void PdfPageWriter::text(int slot, double size, double x, double y, const std::string& text, int align, double grey,
+                         double spacing) {
+    if (!canDrawText(*this, slot, size, x, y, text)) return;
+    HPDF_Page_SetGrayFill(page, colourFraction(grey));
+    placeText(*this, slot, size, x, y, text, align, spacing);
+}
+
+void PdfPageWriter::colouredText(int slot, double size, double x, double y, const std::string& text, int align,
+                                 const double rgb[3], double spacing) {
+    if (!canDrawText(*this, slot, size, x, y, text)) return;
+    HPDF_Page_SetRGBFill(page, colourFraction(rgb[0]), colourFraction(rgb[1]), colourFraction(rgb[2]));
+    placeText(*this, slot, size, x, y, text, align, spacing);
+}
+
+double PdfPageWriter::textWidth(int slot, double size, const std::string& text, double spacing) {
+    if (!canDrawText(*this, slot, size, 0.0, 0.0, text)) return 0.0;
+    setFont(slot, size, spacing);
+    std::int64_t units = 0;
+    std::int64_t characters = 0;
+    forEachCluster(*this, slot, fontSafeText(text, slot), false,
+                   [&](std::size_t, const ClusterGlyphs& glyphs, const auto&) {
+                       units += glyphs.units;
+                       characters += glyphs.characters;
+                   });
+    return points(units, size) + heldSpacing(spacing) * static_cast<double>(characters);
+}
+
+std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::string& text, double maxWidth) {
+    const std::string valid = validUtf8(text);
+    if (canMeasure(*this, slot, size)) setFont(slot, size, 0.0);  // measuring sets the font, as drawing does
+    const std::int64_t space = unitsOf(*this, slot, size, " ");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < valid.size()) {
+        const auto end = std::min(valid.find('\n', start), valid.size());
+        std::string line;
+        std::int64_t lineUnits = 0;
+        std::size_t at = start;
+        while (at < end) {
+            const auto wordStart = valid.find_first_not_of(" \t\r", at);
+            if (wordStart == std::string::npos || wordStart >= end) break;
+            const auto wordEnd = std::min(valid.find_first_of(" \t\r", wordStart), end);
+            const std::string word = valid.substr(wordStart, wordEnd - wordStart);
+            const MeasuredText measured = measureClusters(*this, slot, size, word);
+            std::int64_t wordUnits = 0;
+            for (const std::int64_t units : measured.units) wordUnits += units;
+            if (!line.empty() && points(lineUnits + space + wordUnits, size) <= maxWidth) {
+                line += " " + word;
+                lineUnits += space + wordUnits;
+            } else {
+                if (!line.empty()) lines.push_back(line);
+                line = breakMeasured(word, measured, size, maxWidth, lines);
+                lineUnits = unitsOf(*this, slot, size, line);
+            }
+            at = wordEnd;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string PdfPageWriter::breakWord(int slot, double size, std::string word, double maxWidth,
+                                     std::vector<std::string>& lines) {
+    word = validUtf8(word);
+    return breakMeasured(word, measureClusters(*this, slot, size, word), size, maxWidth, lines);
+}
+
+std::string PdfPageWriter::fitText(int slot, double size, const std::string& original, double maxWidth,
+                                   std::size_t keep) {
+    if (original.size() <= keep || textWidth(slot, size, original, 0.0) <= maxWidth) return original;
+    const std::string text = validUtf8(original);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const MeasuredText measured = measureClusters(*this, slot, size, text);
+    const std::int64_t ellipsisUnits = unitsOf(*this, slot, size, ellipsis);
+    // The places the text may be cut: after each whole cluster short of the
+    // end. A longer start is never narrower, so from the longest within
+    // `keep` bytes on, the last that fits with its "…" is the one.
+    std::size_t kept = 0;  // the longest start within `keep` bytes
+    for (std::size_t i = 0; i + 1 < measured.ends.size() && measured.ends[i] <= keep; ++i) kept = measured.ends[i];
+    std::size_t cut = 0;
+    std::int64_t units = 0;
+    std::size_t trimmed = 0;  // the start without the blanks at its end ("mot…", not "mot …")
+    std::int64_t trimmedUnits = 0;
+    std::size_t best = 0;
+    bool found = false;
+    for (std::size_t i = 0;; ++i) {  // the start of the first i clusters
+        if (cut >= kept) {
+            if (points(trimmedUnits + ellipsisUnits, size) > maxWidth) break;
+            best = trimmed;
+            found = true;
+        }
+        if (i + 1 >= measured.ends.size()) break;  // the whole text is no start
+        units += measured.units[i];
+        const std::size_t next = measured.ends[i];
+        if (next - cut != 1 || text[cut] != ' ') {
+            trimmed = next;
+            trimmedUnits = units;
+        }
+        cut = next;
+    }
+    return found ? text.substr(0, best) + ellipsis : text.substr(0, kept);
+}
+
+std::string PdfPageWriter::endWithEllipsis(int slot, double size, const std::string& line, double maxWidth) {
+    std::string marked = line;
+    marked.erase(marked.find_last_not_of(' ') + 1);  // "mot…", not "mot …"
+    return fitText(slot, size, marked + "\xE2\x80\xA6", maxWidth);
+}
+
+}  // namespace vntl
