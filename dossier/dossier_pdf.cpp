@@ -100,8 +100,8 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     }
     std::string pdf;
     if (!renderDocument(writer, pdf, result.error)) return result;
-    if (!path.empty() && !replaceFileWith(path, pdf)) {
-        result.error = "le fichier n'a pas pu être écrit : " + path;
+    if (std::string reason; !path.empty() && !replaceFileWith(path, pdf, &reason)) {
+        result.error = "le fichier n'a pas pu être écrit : " + path + " (" + reason + ")";
         return result;
     }
     if (bytes != nullptr) *bytes = std::move(pdf);

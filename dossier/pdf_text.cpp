@@ -272,30 +272,45 @@ HPDF_Font drawingFont(PdfPageWriter& writer, int index) {
 // within one text object so that each run starts where the last ended.
 void placeText(PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text, int align,
                double spacing) {
-    struct Run {
+    struct Cluster {
         int face;
-        std::string text;
+        std::string text;  // as written
+        double width;
     };
-    std::vector<Run> runs;
+    std::vector<Cluster> clusters;
     std::int64_t units = 0;
     std::int64_t characters = 0;
+    const double held = heldSpacing(spacing);
     forEachCluster(writer, slot, fontSafeText(text, slot), true,
                    [&](std::size_t, const ClusterGlyphs& glyphs, const std::vector<char32_t>& written) {
                        if (written.empty()) return;
-                       if (runs.empty() || runs.back().face != glyphs.face) runs.push_back({glyphs.face, {}});
-                       for (const char32_t code : written) appendUtf8(runs.back().text, code);
+                       Cluster& cluster = clusters.emplace_back();
+                       cluster.face = glyphs.face;
+                       for (const char32_t code : written) appendUtf8(cluster.text, code);
+                       cluster.width = points(glyphs.units, size) + held * static_cast<double>(glyphs.characters);
                        units += glyphs.units;
                        characters += glyphs.characters;
                    });
-    if (runs.empty()) return;
+    if (clusters.empty()) return;
+    const double width = points(units, size) + held * static_cast<double>(characters);
+    double left = align < 0 ? x : align > 0 ? x - width : x - width / 2.0;
+    // libharu writes no position beyond ±32767 points, so a text ending on
+    // the page but starting far left of it would be drawn out of place: what
+    // lies wholly off the page's left is left out.
+    constexpr double farLeft = -1000.0;
+    std::size_t first = 0;
+    while (first + 1 < clusters.size() && left + clusters[first].width < farLeft) left += clusters[first++].width;
+
     writer.setFont(slot, size, spacing);
-    const double width = points(units, size) + heldSpacing(spacing) * static_cast<double>(characters);
-    const double left = align < 0 ? x : align > 0 ? x - width : x - width / 2.0;
     HPDF_Page_BeginText(writer.page);
     HPDF_Page_MoveTextPos(writer.page, static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(writer.height - y));
     bool switched = false;
-    for (const Run& run : runs) {
-        HPDF_Font font = run.face == slot ? nullptr : drawingFont(writer, run.face);
+    for (std::size_t i = first; i < clusters.size();) {
+        // One run: the clusters of one face in a row.
+        const int face = clusters[i].face;
+        std::string run;
+        for (; i < clusters.size() && clusters[i].face == face; ++i) run += clusters[i].text;
+        HPDF_Font font = face == slot ? nullptr : drawingFont(writer, face);
         if (font != nullptr) {
             HPDF_Page_SetFontAndSize(writer.page, font, static_cast<HPDF_REAL>(size));
             switched = true;
@@ -303,7 +318,7 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
             HPDF_Page_SetFontAndSize(writer.page, writer.fonts[static_cast<std::size_t>(slot)],
                                      static_cast<HPDF_REAL>(size));
         }
-        showPieces(writer.page, run.text);
+        showPieces(writer.page, run);
     }
     HPDF_Page_EndText(writer.page);
     if (switched) writer.fontSlot = -1;  // the page's font is no longer known to be the slot's

@@ -307,11 +307,15 @@ TEST(DossierPdf, SavingReplacesTheFileOnlyWhenWhole) {
     EXPECT_EQ(readBytes(target), "ancien");
     EXPECT_EQ(entries(), before);
 
-    for (const std::string& path : {(folder / "missing" / "d.pdf").string(), (folder / "a folder").string()}) {
+    const std::pair<std::string, std::string> refused[] = {
+        {(folder / "missing" / "d.pdf").string(), "le dossier " + (folder / "missing").string() + " n'existe pas"},
+        {(folder / "a folder").string(), "c'est un dossier"},
+    };
+    for (const auto& [path, reason] : refused) {
         std::string bytes = "avant";
         const DossierResult result = buildDossierPdf(requestFor(kit), path, &bytes);
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, "le fichier n'a pas pu être écrit : " + path);
+        EXPECT_EQ(result.error, "le fichier n'a pas pu être écrit : " + path + " (" + reason + ")");
         EXPECT_EQ(bytes, "avant");
         EXPECT_EQ(entries(), before);
     }
