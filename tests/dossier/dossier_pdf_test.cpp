@@ -111,6 +111,10 @@ TEST(DossierPdf, EveryBuiltinReadsBackFromOutside) {
             const std::regex embedded(std::string(R"(\+)") + name + R"(\S* .* yes yes yes )");
             EXPECT_TRUE(std::regex_search(fonts, embedded)) << name << "\n" << fonts;
         }
+        // Nothing the six fonts lack: no fallback font brought in, nothing to say.
+        EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("Droid"), std::string::npos) << fonts;
+        EXPECT_TRUE(result.warnings.empty());
 
         const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
         const auto pageTexts = split(text, '\f');
