@@ -136,32 +136,36 @@ void markCompositeComponents(HPDF_FontDef definition) {
     constexpr unsigned twoScales = 0x0040;
     constexpr unsigned twoByTwo = 0x0080;
     constexpr std::size_t glyphHeaderSize = 10;  // contour count and bounding box
+    constexpr std::size_t largestGlyphTable = 64 * 1024 * 1024;  // a CJK font's is 4 MB
+
+    // The glyph table read once: a CJK text marks thousands of glyphs.
+    const bool longOffsets = font->header.index_to_loc_format != 0;  // else they count words
+    const std::uint32_t* offsets = font->glyph_tbl.offsets;
+    const std::size_t tableSize = static_cast<std::size_t>(offsets[font->num_glyphs]) * (longOffsets ? 1 : 2);
+    if (tableSize > largestGlyphTable) return;
+    std::string table(tableSize, '\0');
+    auto size = static_cast<HPDF_UINT>(table.size());
+    if (HPDF_Stream_Seek(font->stream, static_cast<HPDF_INT>(font->glyph_tbl.base_offset), HPDF_SEEK_SET) != HPDF_OK ||
+        HPDF_Stream_Read(font->stream, reinterpret_cast<HPDF_BYTE*>(table.data()), &size) != HPDF_OK ||
+        size != table.size())
+        return;
 
     std::vector<unsigned> pending;
     for (unsigned glyph = 0; glyph < font->num_glyphs; ++glyph)
         if (font->glyph_tbl.flgs[glyph] != 0) pending.push_back(glyph);
-    std::string data;
     while (!pending.empty()) {
         const unsigned glyph = pending.back();
         pending.pop_back();
-        std::uint32_t start = font->glyph_tbl.offsets[glyph];
-        std::uint32_t end = font->glyph_tbl.offsets[glyph + 1];
-        if (font->header.index_to_loc_format == 0) start *= 2, end *= 2;  // short offsets count words
-        if (end <= start + glyphHeaderSize) continue;
-        data.assign(end - start, '\0');
-        auto size = static_cast<HPDF_UINT>(data.size());
-        if (HPDF_Stream_Seek(font->stream, static_cast<HPDF_INT>(font->glyph_tbl.base_offset + start),
-                             HPDF_SEEK_SET) != HPDF_OK ||
-            HPDF_Stream_Read(font->stream, reinterpret_cast<HPDF_BYTE*>(data.data()), &size) != HPDF_OK ||
-            size != data.size())
-            continue;
-        if ((bigEndian(data, 0, 2) & 0x8000u) == 0) continue;  // a negative contour count: composite
+        const std::size_t start = static_cast<std::size_t>(offsets[glyph]) * (longOffsets ? 1 : 2);
+        const std::size_t end = static_cast<std::size_t>(offsets[glyph + 1]) * (longOffsets ? 1 : 2);
+        if (end <= start + glyphHeaderSize || end > table.size()) continue;
+        if ((bigEndian(table, start, 2) & 0x8000u) == 0) continue;  // a negative contour count: composite
         unsigned flags = 0;
-        std::size_t at = glyphHeaderSize;
+        std::size_t at = start + glyphHeaderSize;
         do {
-            if (at + 4 > data.size()) break;
-            flags = bigEndian(data, at, 2);
-            const unsigned component = bigEndian(data, at + 2, 2);
+            if (at + 4 > end) break;
+            flags = bigEndian(table, at, 2);
+            const unsigned component = bigEndian(table, at + 2, 2);
             at += 4 + ((flags & argumentsAreWords) != 0 ? 4 : 2);
             at += (flags & oneScale) != 0 ? 2 : (flags & twoScales) != 0 ? 4 : (flags & twoByTwo) != 0 ? 8 : 0;
             if (component < font->num_glyphs && font->glyph_tbl.flgs[component] == 0) {

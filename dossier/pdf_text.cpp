@@ -170,15 +170,15 @@ struct ClusterGlyphs {
 };
 
 // Walks the clusters of a valid UTF-8 text, each character as fontSafeText
-// writes it: visit(cluster end, glyphs, characters written) for each.
-// Characters that show nothing and that the chosen face lacks are left out;
-// others it lacks are missing, and recorded when asked.
+// writes it: visit(cluster end, glyphs, characters written) for each, until
+// it returns false. Characters that show nothing and that the chosen face
+// lacks are left out; others it lacks are missing, and recorded when asked.
 template <typename Visit>
 void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bool record, Visit visit) {
     std::vector<char32_t> codes;
     std::vector<char32_t> written;
-    std::size_t at = 0;
-    for (const std::size_t end : clusterEnds(text)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = clusterEnd(text, at);
         codes.clear();
         while (at < end) codes.push_back(fontSafeCharacter(nextCharacter(text, at), slot));
         bool complete = true;
@@ -193,27 +193,41 @@ void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bo
             written.push_back(code);
         }
         glyphs.characters = static_cast<std::int64_t>(written.size());
-        visit(end, glyphs, written);
+        if (!visit(end, glyphs, written)) return;
     }
 }
 
+// Points of a width in thousandths of the size: the one formula textWidth
+// uses too, so that a line wrapped to fit measures as fitting.
+double points(std::int64_t units, double size) {
+    return static_cast<double>(units) * size / 1000.0;
+}
+
 // The clusters of a valid UTF-8 text with their widths, as wrapping and
-// shortening cut it. All widths are 0 when nothing can be measured.
+// shortening cut it; all widths 0 when nothing can be measured. With a
+// limit, the walk stops at the first cluster that takes the width past it
+// and ends at or after byte `atLeast`.
 struct MeasuredText {
-    std::vector<std::size_t> ends;     // byte offset after each cluster
-    std::vector<std::int64_t> units;   // each cluster's width, thousandths of the size
+    std::vector<std::size_t> ends;    // byte offset after each cluster
+    std::vector<std::int64_t> units;  // each cluster's width, thousandths of the size
+    bool whole = true;                // every cluster was measured
 };
 
-MeasuredText measureClusters(PdfPageWriter& writer, int slot, double size, const std::string& text) {
+MeasuredText measureClusters(PdfPageWriter& writer, int slot, double size, const std::string& text,
+                             double limit = HUGE_VAL, std::size_t atLeast = 0) {
     MeasuredText measured;
     if (!canMeasure(writer, slot, size)) {
         measured.ends = clusterEnds(text);
         measured.units.assign(measured.ends.size(), 0);
         return measured;
     }
+    std::int64_t total = 0;
     forEachCluster(writer, slot, text, false, [&](std::size_t end, const ClusterGlyphs& glyphs, const auto&) {
         measured.ends.push_back(end);
         measured.units.push_back(glyphs.units);
+        total += glyphs.units;
+        measured.whole = end == text.size();
+        return points(total, size) <= limit || end < atLeast;
     });
     return measured;
 }
@@ -222,12 +236,6 @@ std::int64_t unitsOf(PdfPageWriter& writer, int slot, double size, const std::st
     std::int64_t total = 0;
     for (const std::int64_t units : measureClusters(writer, slot, size, text).units) total += units;
     return total;
-}
-
-// Points of a width in thousandths of the size: the one formula textWidth
-// uses too, so that a line wrapped to fit measures as fitting.
-double points(std::int64_t units, double size) {
-    return static_cast<double>(units) * size / 1000.0;
 }
 
 // The lines a word fills as breakWord cuts it; returns the rest.
@@ -283,13 +291,14 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     const double held = heldSpacing(spacing);
     forEachCluster(writer, slot, fontSafeText(text, slot), true,
                    [&](std::size_t, const ClusterGlyphs& glyphs, const std::vector<char32_t>& written) {
-                       if (written.empty()) return;
+                       if (written.empty()) return true;
                        Cluster& cluster = clusters.emplace_back();
                        cluster.face = glyphs.face;
                        for (const char32_t code : written) appendUtf8(cluster.text, code);
                        cluster.width = points(glyphs.units, size) + held * static_cast<double>(glyphs.characters);
                        units += glyphs.units;
                        characters += glyphs.characters;
+                       return true;
                    });
     if (clusters.empty()) return;
     const double width = points(units, size) + held * static_cast<double>(characters);
@@ -353,13 +362,16 @@ double PdfPageWriter::textWidth(int slot, double size, const std::string& text, 
                    [&](std::size_t, const ClusterGlyphs& glyphs, const auto&) {
                        units += glyphs.units;
                        characters += glyphs.characters;
+                       return true;
                    });
     return points(units, size) + heldSpacing(spacing) * static_cast<double>(characters);
 }
 
 std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::string& text, double maxWidth) {
     const std::string valid = validUtf8(text);
-    if (canMeasure(*this, slot, size)) setFont(slot, size, 0.0);  // measuring sets the font, as drawing does
+    // Measuring sets the font, as drawing does, once there is a word to measure.
+    if (canMeasure(*this, slot, size) && valid.find_first_not_of(" \t\r\n") != std::string::npos)
+        setFont(slot, size, 0.0);
     const std::int64_t space = unitsOf(*this, slot, size, " ");
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -400,16 +412,19 @@ std::string PdfPageWriter::breakWord(int slot, double size, std::string word, do
 
 std::string PdfPageWriter::fitText(int slot, double size, const std::string& original, double maxWidth,
                                    std::size_t keep) {
-    if (original.size() <= keep || textWidth(slot, size, original, 0.0) <= maxWidth) return original;
+    if (original.size() <= keep) return original;
     const std::string text = validUtf8(original);
+    // Measured only as far as the width reaches: a long text costs no more than a short one.
+    const MeasuredText measured = measureClusters(*this, slot, size, text, maxWidth, keep);
+    if (measured.whole && textWidth(slot, size, original, 0.0) <= maxWidth) return original;
     const std::string ellipsis = "\xE2\x80\xA6";
-    const MeasuredText measured = measureClusters(*this, slot, size, text);
     const std::int64_t ellipsisUnits = unitsOf(*this, slot, size, ellipsis);
     // The places the text may be cut: after each whole cluster short of the
     // end. A longer start is never narrower, so from the longest within
     // `keep` bytes on, the last that fits with its "…" is the one.
     std::size_t kept = 0;  // the longest start within `keep` bytes
-    for (std::size_t i = 0; i + 1 < measured.ends.size() && measured.ends[i] <= keep; ++i) kept = measured.ends[i];
+    const std::size_t cuts = measured.ends.size() - (measured.whole ? 1 : 0);  // the whole text is no start
+    for (std::size_t i = 0; i < cuts && measured.ends[i] <= keep; ++i) kept = measured.ends[i];
     std::size_t cut = 0;
     std::int64_t units = 0;
     std::size_t trimmed = 0;  // the start without the blanks at its end ("mot…", not "mot …")
@@ -422,7 +437,7 @@ std::string PdfPageWriter::fitText(int slot, double size, const std::string& ori
             best = trimmed;
             found = true;
         }
-        if (i + 1 >= measured.ends.size()) break;  // the whole text is no start
+        if (i >= cuts) break;
         units += measured.units[i];
         const std::size_t next = measured.ends[i];
         if (next - cut != 1 || text[cut] != ' ') {

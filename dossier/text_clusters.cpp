@@ -105,20 +105,24 @@ bool isDefaultIgnorable(char32_t c) {
     return (c >= 0xE0000 && c <= 0xE0FFF) || inRanges(ignorables, c);
 }
 
+std::size_t clusterEnd(const std::string& text, std::size_t start) {
+    std::size_t at = start;
+    char32_t previous = nextCharacter(text, at);
+    while (at < text.size()) {
+        std::size_t next = at;
+        const char32_t c = nextCharacter(text, next);
+        // A mark, joiner or selector, the character a joiner holds, and the
+        // line feed of "\r\n" belong to what comes before them.
+        if (!(previous == zeroWidthJoiner || (previous == '\r' && c == '\n') || extendsCluster(c))) break;
+        previous = c;
+        at = next;
+    }
+    return at;
+}
+
 std::vector<std::size_t> clusterEnds(const std::string& text) {
     std::vector<std::size_t> ends;
-    bool joined = false;  // the previous character was a zero-width joiner
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = at;
-        const char32_t c = nextCharacter(text, at);
-        // "\r\n" is one break.
-        const bool afterReturn = c == '\n' && start > 0 && text[start - 1] == '\r';
-        if (ends.empty() || !(joined || afterReturn || extendsCluster(c)))
-            ends.push_back(at);
-        else
-            ends.back() = at;
-        joined = c == zeroWidthJoiner;
-    }
+    for (std::size_t at = 0; at < text.size(); at = ends.back()) ends.push_back(clusterEnd(text, at));
     return ends;
 }
 

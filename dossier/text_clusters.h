@@ -28,6 +28,9 @@ bool extendsCluster(char32_t character);
 // drawn as an empty box.
 bool isDefaultIgnorable(char32_t character);
 
+// The byte offset just after the cluster that starts at byte `start`.
+std::size_t clusterEnd(const std::string& text, std::size_t start);
+
 // The byte offset just after each cluster of a valid UTF-8 text, in order.
 std::vector<std::size_t> clusterEnds(const std::string& text);
 
