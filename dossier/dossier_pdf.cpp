@@ -39,9 +39,13 @@ std::string missingCharactersWarning(const std::set<char32_t>& missing) {
         }
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-        text += (count++ > 0 ? ", " : "") + std::string(code) + " \xC2\xAB ";
-        appendUtf8(text, character);
-        text += " \xC2\xBB";
+        text += (count++ > 0 ? ", " : "") + std::string(code);
+        // A mark or a joiner alone would show nothing, or join the quote.
+        if (!extendsCluster(character) && !isDefaultIgnorable(character)) {
+            text += " \xC2\xAB ";
+            appendUtf8(text, character);
+            text += " \xC2\xBB";
+        }
     }
     return text;
 }

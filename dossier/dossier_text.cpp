@@ -94,6 +94,8 @@ char32_t fontSafeCharacter(char32_t character, int slot) {
     // U+FFFF would vanish without a trace.
     if (character > 0xFFFF) return 0xFFFD;
     if (character == '\n' || character == '\r' || character == '\t') return ' ';
+    // Other control characters draw nothing in any font: shown as what they are, no text.
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return 0xFFFD;
     if (usesPlexMono(slot) && character == 0x03A9) return 0x2126;
     if (!usesPlexMono(slot) && character == 0x2126) return 0x03A9;
     return character == 0x202F ? 0x00A0 : character;

@@ -161,39 +161,68 @@ int faceOfCluster(PdfPageWriter& writer, int slot, const std::vector<char32_t>& 
     return found;
 }
 
-// One cluster as drawn: its face, its width in thousandths of the size and
-// the characters written.
+// A nonspacing mark placed over its character: offset from the cluster's
+// start, in thousandths of the size.
+struct PlacedMark {
+    char32_t code;
+    double offset;
+};
+
+// One cluster as drawn: its face, the characters shown one after the other
+// with their width in thousandths of the size, and its marks, placed.
 struct ClusterGlyphs {
     int face = 0;
     std::int64_t units = 0;
     std::int64_t characters = 0;
+    std::vector<char32_t> written;
+    std::vector<PlacedMark> marks;
 };
 
+// Where a mark goes without the font's own positioning, which libharu does
+// not apply: centred over its character, as it stands in height. Fonts draw
+// their marks before, over or after the pen (Jost after it, DejaVu Sans Mono
+// in a cell of its own), so the font's own place cannot be trusted.
+double markOffset(PdfPageWriter& writer, int face, char32_t mark, std::int64_t baseAdvance) {
+    advance(writer, face, mark);  // marks the glyph for embedding
+    const HPDF_Box box = HPDF_TTFontDef_GetCharBBox(writer.faces[static_cast<std::size_t>(face)].definition,
+                                                    static_cast<HPDF_UINT16>(mark));
+    return static_cast<double>(baseAdvance) / 2.0 - (box.left + box.right) / 2.0;
+}
+
 // Walks the clusters of a valid UTF-8 text, each character as fontSafeText
-// writes it: visit(cluster end, glyphs, characters written) for each, until
-// it returns false. Characters that show nothing and that the chosen face
-// lacks are left out; others it lacks are missing, and recorded when asked.
+// writes it: visit(cluster end, glyphs) for each, until it returns false.
+// Characters that show nothing and that the chosen face lacks are left out;
+// others it lacks are missing, and recorded when asked. Nonspacing marks
+// after a character take no room: they are placed over it.
 template <typename Visit>
 void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bool record, Visit visit) {
     std::vector<char32_t> codes;
-    std::vector<char32_t> written;
+    ClusterGlyphs glyphs;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = clusterEnd(text, at);
         codes.clear();
         while (at < end) codes.push_back(fontSafeCharacter(nextCharacter(text, at), slot));
         bool complete = true;
-        ClusterGlyphs glyphs;
         glyphs.face = faceOfCluster(writer, slot, codes, complete);
-        written.clear();
+        glyphs.units = glyphs.characters = 0;
+        glyphs.written.clear();
+        glyphs.marks.clear();
+        std::int64_t baseAdvance = -1;  // of the character the marks go over
         for (const char32_t code : codes) {
             const bool has = complete || faceHas(writer, glyphs.face, code);
             if (!has && isDefaultIgnorable(code)) continue;
             if (!has && record) writer.missingCharacters.insert(code);
-            glyphs.units += advance(writer, glyphs.face, code);
-            written.push_back(code);
+            if (baseAdvance >= 0 && isNonspacingMark(code)) {
+                glyphs.marks.push_back({code, markOffset(writer, glyphs.face, code, baseAdvance)});
+                continue;
+            }
+            const std::int64_t width = advance(writer, glyphs.face, code);
+            if (glyphs.written.empty()) baseAdvance = width;
+            glyphs.units += width;
+            glyphs.written.push_back(code);
         }
-        glyphs.characters = static_cast<std::int64_t>(written.size());
-        if (!visit(end, glyphs, written)) return;
+        glyphs.characters = static_cast<std::int64_t>(glyphs.written.size());
+        if (!visit(end, glyphs)) return;
     }
 }
 
@@ -222,7 +251,7 @@ MeasuredText measureClusters(PdfPageWriter& writer, int slot, double size, const
         return measured;
     }
     std::int64_t total = 0;
-    forEachCluster(writer, slot, text, false, [&](std::size_t end, const ClusterGlyphs& glyphs, const auto&) {
+    forEachCluster(writer, slot, text, false, [&](std::size_t end, const ClusterGlyphs& glyphs) {
         measured.ends.push_back(end);
         measured.units.push_back(glyphs.units);
         total += glyphs.units;
@@ -276,30 +305,48 @@ HPDF_Font drawingFont(PdfPageWriter& writer, int index) {
     return face.font;
 }
 
-// Draws a text whose fill is already set, run by run of one face each,
-// within one text object so that each run starts where the last ended.
+// Shows a text in pieces the library accepts. libharu writes no text whose
+// width is zero, a lone mark of a font that gives marks no room: a hair of
+// character spacing makes it count.
+void showText(PdfPageWriter& writer, const std::string& text, bool zeroWidth, double spacing) {
+    constexpr double hair = 0.001;  // points
+    if (zeroWidth) HPDF_Page_SetCharSpace(writer.page, static_cast<HPDF_REAL>(hair));
+    showPieces(writer.page, text);
+    if (zeroWidth) HPDF_Page_SetCharSpace(writer.page, static_cast<HPDF_REAL>(spacing));
+}
+
+// Draws a text whose fill is already set, within one text object: runs of
+// one face each shown one after the other, marks placed over their
+// characters, each placement measured from the text's start.
 void placeText(PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text, int align,
                double spacing) {
     struct Cluster {
         int face;
-        std::string text;  // as written
-        double width;
+        std::string text;  // shown one after the other
+        double width;      // points, spacing included
+        std::vector<std::pair<std::string, double>> marks;  // each with its offset from the cluster's start, points
+        bool zeroWidth;    // the text alone would be skipped by the library
     };
     std::vector<Cluster> clusters;
     std::int64_t units = 0;
     std::int64_t characters = 0;
     const double held = heldSpacing(spacing);
-    forEachCluster(writer, slot, fontSafeText(text, slot), true,
-                   [&](std::size_t, const ClusterGlyphs& glyphs, const std::vector<char32_t>& written) {
-                       if (written.empty()) return true;
-                       Cluster& cluster = clusters.emplace_back();
-                       cluster.face = glyphs.face;
-                       for (const char32_t code : written) appendUtf8(cluster.text, code);
-                       cluster.width = points(glyphs.units, size) + held * static_cast<double>(glyphs.characters);
-                       units += glyphs.units;
-                       characters += glyphs.characters;
-                       return true;
-                   });
+    forEachCluster(writer, slot, fontSafeText(text, slot), true, [&](std::size_t, const ClusterGlyphs& glyphs) {
+        if (glyphs.written.empty() && glyphs.marks.empty()) return true;
+        Cluster& cluster = clusters.emplace_back();
+        cluster.face = glyphs.face;
+        for (const char32_t code : glyphs.written) appendUtf8(cluster.text, code);
+        cluster.width = points(glyphs.units, size) + held * static_cast<double>(glyphs.characters);
+        cluster.zeroWidth = cluster.width == 0.0;
+        for (const PlacedMark& mark : glyphs.marks) {
+            std::string code;
+            appendUtf8(code, mark.code);
+            cluster.marks.emplace_back(std::move(code), mark.offset * size / 1000.0);
+        }
+        units += glyphs.units;
+        characters += glyphs.characters;
+        return true;
+    });
     if (clusters.empty()) return;
     const double width = points(units, size) + held * static_cast<double>(characters);
     double left = align < 0 ? x : align > 0 ? x - width : x - width / 2.0;
@@ -313,24 +360,52 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     writer.setFont(slot, size, spacing);
     HPDF_Page_BeginText(writer.page);
     HPDF_Page_MoveTextPos(writer.page, static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(writer.height - y));
-    bool switched = false;
-    for (std::size_t i = first; i < clusters.size();) {
-        // One run: the clusters of one face in a row.
-        const int face = clusters[i].face;
-        std::string run;
-        for (; i < clusters.size() && clusters[i].face == face; ++i) run += clusters[i].text;
-        HPDF_Font font = face == slot ? nullptr : drawingFont(writer, face);
-        if (font != nullptr) {
-            HPDF_Page_SetFontAndSize(writer.page, font, static_cast<HPDF_REAL>(size));
-            switched = true;
-        } else if (switched) {
-            HPDF_Page_SetFontAndSize(writer.page, writer.fonts[static_cast<std::size_t>(slot)],
-                                     static_cast<HPDF_REAL>(size));
+    int face = slot;  // of the page, in this text object
+    auto useFace = [&](int wanted) {
+        if (wanted == face) return;
+        HPDF_Font font = wanted == slot ? writer.fonts[static_cast<std::size_t>(slot)] : drawingFont(writer, wanted);
+        if (font == nullptr) return;  // drawn with the slot's font instead
+        HPDF_Page_SetFontAndSize(writer.page, font, static_cast<HPDF_REAL>(size));
+        face = wanted;
+    };
+    double pen = 0.0;   // where the next cluster starts, from `left`
+    double line = 0.0;  // where the text line starts that Td moves from, from `left`
+    auto moveTo = [&](double to) {
+        HPDF_Page_MoveTextPos(writer.page, static_cast<HPDF_REAL>(to - line), 0.0f);
+        line = to;
+    };
+    std::string run;  // clusters of one face shown one after the other
+    int runFace = slot;
+    auto flush = [&] {
+        if (run.empty()) return;
+        useFace(runFace);
+        showText(writer, run, false, held);
+        run.clear();
+    };
+    for (std::size_t i = first; i < clusters.size(); ++i) {
+        const Cluster& cluster = clusters[i];
+        if (cluster.marks.empty() && !cluster.zeroWidth) {
+            if (cluster.face != runFace) flush();
+            runFace = cluster.face;
+            run += cluster.text;
+            pen += cluster.width;
+            continue;
         }
-        showPieces(writer.page, run);
+        // Placed from the text's start; the next cluster too, whatever the
+        // marks' own advances.
+        flush();
+        useFace(cluster.face);
+        if (!cluster.text.empty()) showText(writer, cluster.text, cluster.zeroWidth, held);
+        for (const auto& [mark, offset] : cluster.marks) {
+            moveTo(pen + offset);
+            showText(writer, mark, true, held);
+        }
+        pen += cluster.width;
+        moveTo(pen);
     }
+    flush();
     HPDF_Page_EndText(writer.page);
-    if (switched) writer.fontSlot = -1;  // the page's font is no longer known to be the slot's
+    if (face != slot || held != writer.charSpacing) writer.fontSlot = -1;  // the page's state is no longer known
 }
 
 bool canDrawText(const PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text) {
@@ -359,7 +434,7 @@ double PdfPageWriter::textWidth(int slot, double size, const std::string& text, 
     std::int64_t units = 0;
     std::int64_t characters = 0;
     forEachCluster(*this, slot, fontSafeText(text, slot), false,
-                   [&](std::size_t, const ClusterGlyphs& glyphs, const auto&) {
+                   [&](std::size_t, const ClusterGlyphs& glyphs) {
                        units += glyphs.units;
                        characters += glyphs.characters;
                        return true;

@@ -23,12 +23,17 @@ void appendUtf8(std::string& text, char32_t character);
 // before them. The character after a zero-width joiner belongs there too.
 bool extendsCluster(char32_t character);
 
+// Combining marks drawn over or under the character before them, taking no
+// room of their own (an accent, a vowel point); spacing marks are not.
+bool isNonspacingMark(char32_t character);
+
 // Characters that show nothing of their own (joiners, variation selectors,
 // direction marks, soft hyphens …): one a font lacks is left out rather than
 // drawn as an empty box.
 bool isDefaultIgnorable(char32_t character);
 
-// The byte offset just after the cluster that starts at byte `start`.
+// The byte offset just after the cluster that starts at byte `start`; a
+// cluster holds at most 30 characters after its first.
 std::size_t clusterEnd(const std::string& text, std::size_t start);
 
 // The byte offset just after each cluster of a valid UTF-8 text, in order.

@@ -47,6 +47,10 @@ TEST(TextClusters, MarksJoinersAndSelectorsStayWithTheirCharacter) {
         {"\xE4\xB8\xAD\xE6\x96\x87", {3, 6}},                   // CJK: one character each
     };
     for (const auto& [text, ends] : cases) EXPECT_EQ(clusterEnds(text), ends) << text;
+    // A run of marks past Unicode's stream-safe 30 is cut, so that no character is wider than a page.
+    std::string marks = "a";
+    for (int i = 0; i < 40; ++i) marks += "\xCC\x81";
+    EXPECT_EQ(clusterEnds(marks), (std::vector<std::size_t>{1 + 2 * 30, 1 + 2 * 40}));
 }
 
 // Lines are cut between clusters only: no line starts with a mark, a
@@ -78,6 +82,33 @@ TEST_F(PdfTextPage, WrapBreaksBetweenWholeCharacters) {
             }
             EXPECT_EQ(joined, word);
         }
+    }
+}
+
+// libharu applies no mark positioning, and fonts draw their marks before,
+// over or after the pen: a nonspacing mark is placed over its letter, takes
+// no room, and nothing of it stands after the letter. Before, Jost put the
+// accent of "é" over the next letter.
+TEST_F(PdfTextPage, MarksSitOverTheirCharacter) {
+    const double size = 48;
+    const std::string accented = "e\xCC\x81";  // e, U+0301
+    std::vector<std::pair<int, double>> drawn;
+    double y = 100;
+    for (const int slot : {fontJost, fontPlexMono, fontCourier}) {  // Courier Prime has no U+0301: DejaVu Sans Mono's
+        const double letter = writer.textWidth(slot, size, "e", 0);
+        // As wide as its letter (DejaVu Sans Mono's e for Courier Prime: 602 thousandths for 599).
+        EXPECT_NEAR(writer.textWidth(slot, size, accented, 0), letter, letter * 0.01) << slot;
+        writer.text(slot, size, 56, y, accented, alignLeft, 0, 0);
+        drawn.emplace_back(slot, letter);
+        y += 80;
+    }
+    const Image page = renderPage(savedPdf(writer, "marks.pdf"));
+    y = 100;
+    for (const auto& [slot, letter] : drawn) {
+        EXPECT_GT(page.ink(56, y - size * 0.95, 56 + letter, y - size * 0.6), 10) << "an accent over the e, slot " << slot;
+        EXPECT_EQ(page.ink(56 + letter + 2, y - size * 0.95, 56 + letter + size * 0.6, y - size * 0.55), 0)
+            << "nothing after it, slot " << slot;
+        y += 80;
     }
 }
 
