@@ -124,6 +124,8 @@ int lastResortFace(PdfPageWriter& writer, int slot) {
 
 // The face of a one-character cluster, remembered per slot.
 int faceOfCharacter(PdfPageWriter& writer, int slot, char32_t character, bool& complete) {
+    complete = false;
+    if (character >= bmpSize) return lastResortFace(writer, slot);  // fontSafeCharacter leaves none
     auto& chosen = writer.chosenFaces[static_cast<std::size_t>(slot)];
     if (chosen.empty()) chosen.assign(bmpSize, notChosen);
     std::int8_t& face = chosen[character];
@@ -156,9 +158,8 @@ int faceOfCluster(PdfPageWriter& writer, int slot, const std::vector<char32_t>& 
         return true;
     });
     if (complete) return found;
-    bool baseFound = false;
-    found = faceOfCharacter(writer, slot, codes[0], baseFound);
-    return found;
+    bool baseFound = false;  // the others are missing either way
+    return faceOfCharacter(writer, slot, codes[0], baseFound);
 }
 
 // A nonspacing mark placed over its character: offset from the cluster's
