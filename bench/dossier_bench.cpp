@@ -1,5 +1,6 @@
 #include "dossier/dossier_pdf.h"
 #include "dossier/font_files.h"
+#include "dossier/pdf_writer.h"
 #include "engine/documents/montage.h"
 #include "tests/engine/test_circuits.h"
 
@@ -34,13 +35,32 @@ void kitDossierIntoMemory(benchmark::State& state) {
     request.logoSvg = readFile(VANTREL_LOGO_SVG);
     for (const char* name : vntl::dossierFontFileNames)
         request.fonts.data.push_back(readFile(std::string(VANTREL_FONT_DIR) + "/" + name));
+    std::size_t size = 0;
     for (auto _ : state) {
         std::string bytes;
         const vntl::DossierResult result = vntl::buildDossierPdf(request, "", &bytes);
         if (!result.ok) state.SkipWithError(result.error.c_str());
         benchmark::DoNotOptimize(bytes.data());
+        size = bytes.size();
     }
+    state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(kitDossierIntoMemory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// One word of state.range(0) characters wrapped within a text column, as a
+// long name or address typed without a space is: the time grows with the
+// length, not with its square (a 32,000-character word took 2.45 s).
+void longWordWrapped(benchmark::State& state) {
+    vntl::PdfPageWriter writer;
+    std::string error;
+    if (!vntl::createDossierDocument(writer, vntl::fontFilesIn(VANTREL_FONT_DIR), error) || !writer.newPage(false)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string word(static_cast<std::size_t>(state.range(0)), 'a');
+    for (auto _ : state) benchmark::DoNotOptimize(writer.wrap(vntl::fontCourier, 10.0, word, 480.0).size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(longWordWrapped)->Arg(8000)->Arg(32000)->Arg(65000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

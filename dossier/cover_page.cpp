@@ -11,6 +11,9 @@ namespace {
 
 constexpr double margin = 56.0;
 constexpr double logoHeight = 62.0;
+// The logo's box: a wide logo is scaled down to this width, so that the
+// brand lines beside it stay on the page, left of the document's name.
+constexpr double logoMaxWidth = 160.0;
 constexpr double logoGap = 16.0;  // between the logo and the brand lines
 constexpr double titleSize = 26.0;
 constexpr double titleFirstBaseline = 230.0;
@@ -31,26 +34,44 @@ constexpr double fieldRowPitch = 50.0;
 constexpr double fieldLineLeading = 15.0;  // of a field's value lines
 constexpr const char* emDash = "\xE2\x80\x94";
 
-bool finitePath(const LogoPath& logo) {
-    return std::all_of(logo.segments.begin(), logo.segments.end(), [](const LogoSegment& s) {
-        return std::isfinite(s.x1) && std::isfinite(s.y1) && std::isfinite(s.x2) && std::isfinite(s.y2) &&
-               std::isfinite(s.x3) && std::isfinite(s.y3);
-    });
+double logoScale(const LogoPath& logo) {
+    return std::min(logoHeight / logo.height, logoMaxWidth / logo.width);
+}
+
+// Every point lands on the page as a finite number once scaled: libharu
+// would write an infinite one into the page as it is.
+bool finiteOnPage(const LogoPath& logo, double s) {
+    auto finite = [&](double x, double y) {
+        return std::isfinite((x + logo.offsetX) * s) && std::isfinite((y + logo.offsetY) * s);
+    };
+    return std::isfinite(s) && s > 0.0 && finite(logo.width, logo.height) &&
+           std::all_of(logo.segments.begin(), logo.segments.end(), [&](const LogoSegment& p) {
+               return finite(p.x1, p.y1) && finite(p.x2, p.y2) && finite(p.x3, p.y3);
+           });
 }
 
 bool readUsableLogo(const std::string& svg, LogoPath& logo) {
-    return readLogoPath(svg, logo) && logo.height > 0.0 && finitePath(logo) &&
-           std::isfinite(logoHeight / logo.height * logo.width);
+    return readLogoPath(svg, logo) && logo.height > 0.0 && logo.width > 0.0 && finiteOnPage(logo, logoScale(logo));
 }
 
-// Draws the logo 62 points high with its viewBox's top-left corner 56 points
-// from the page's left and top edges; returns its width, 0 when there is none.
+// Draws the logo as large as its box holds it (62 points high, at most 160
+// wide), its viewBox's top-left corner 56 points from the page's left edge
+// and centred in the box's height, clipped to its viewBox; returns its
+// width, 0 when there is none.
 double drawLogo(PdfPageWriter& writer, const std::string& svg) {
     LogoPath logo;
     if (!readUsableLogo(svg, logo) || writer.page == nullptr) return 0.0;
-    const double s = logoHeight / logo.height;
+    const double s = logoScale(logo);
+    const double top = margin + (logoHeight - logo.height * s) / 2.0;
     auto px = [&](double x) { return static_cast<HPDF_REAL>((x + logo.offsetX) * s + margin); };
-    auto py = [&](double y) { return static_cast<HPDF_REAL>(writer.height - ((y + logo.offsetY) * s + margin)); };
+    auto py = [&](double y) { return static_cast<HPDF_REAL>(writer.height - ((y + logo.offsetY) * s + top)); };
+    HPDF_Page_GSave(writer.page);
+    // Whatever of the outline lies outside the viewBox is not drawn, as in any SVG viewer.
+    HPDF_Page_Rectangle(writer.page, static_cast<HPDF_REAL>(margin),
+                        static_cast<HPDF_REAL>(writer.height - top - logo.height * s),
+                        static_cast<HPDF_REAL>(logo.width * s), static_cast<HPDF_REAL>(logo.height * s));
+    HPDF_Page_Clip(writer.page);
+    HPDF_Page_EndPath(writer.page);
     HPDF_Page_SetGrayFill(writer.page, 0.0f);
     for (const LogoSegment& segment : logo.segments) {
         switch (segment.kind) {
@@ -70,6 +91,7 @@ double drawLogo(PdfPageWriter& writer, const std::string& svg) {
         }
     }
     HPDF_Page_Fill(writer.page);
+    HPDF_Page_GRestore(writer.page);
     return logo.width * s;
 }
 

@@ -10,8 +10,10 @@
 #include "dossier/replace_file.h"
 #include "dossier/schematic_page.h"
 #include "dossier/snapshots_page.h"
+#include "dossier/text_clusters.h"
 
 #include <cstdio>
+#include <set>
 
 namespace vntl {
 
@@ -24,8 +26,33 @@ std::string libraryError(const PdfPageWriter& writer) {
     return text;
 }
 
+// Said once for the whole document: the characters no font has, with their
+// codes, since a box shows that something is there but not what.
+std::string missingCharactersWarning(const std::set<char32_t>& missing) {
+    constexpr std::size_t listed = 12;
+    std::string text = "caractères absents de toutes les polices, dessinés comme des cases : ";
+    std::size_t count = 0;
+    for (const char32_t character : missing) {
+        if (count == listed) {
+            text += ", … (" + std::to_string(missing.size()) + " en tout)";
+            break;
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+        text += (count++ > 0 ? ", " : "") + std::string(code);
+        // A mark or a joiner alone would show nothing, or join the quote.
+        if (!extendsCluster(character) && !isDefaultIgnorable(character)) {
+            text += " \xC2\xAB ";
+            appendUtf8(text, character);
+            text += " \xC2\xBB";
+        }
+    }
+    return text;
+}
+
 // The whole document from the library's memory stream.
 bool renderDocument(PdfPageWriter& writer, std::string& pdf, std::string& error) {
+    writer.completeFonts();
     if (HPDF_SaveToStream(writer.document) != HPDF_OK) {
         error = "libHaru n'a pas pu rendre le document";
         return false;
@@ -69,6 +96,7 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     drawNotesPage(context);
     addFooters(context);
     result.landscape = writer.landscape;
+    if (!writer.missingCharacters.empty()) result.warnings.push_back(missingCharactersWarning(writer.missingCharacters));
 
     if (writer.errorCode != 0) {
         result.error = libraryError(writer);
@@ -76,8 +104,8 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     }
     std::string pdf;
     if (!renderDocument(writer, pdf, result.error)) return result;
-    if (!path.empty() && !replaceFileWith(path, pdf)) {
-        result.error = "le fichier n'a pas pu être écrit : " + path;
+    if (std::string reason; !path.empty() && !replaceFileWith(path, pdf, &reason)) {
+        result.error = "le fichier n'a pas pu être écrit : " + path + " (" + reason + ")";
         return result;
     }
     if (bytes != nullptr) *bytes = std::move(pdf);

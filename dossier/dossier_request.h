@@ -27,11 +27,24 @@ constexpr int fontPlexMonoMedium = 3;  // IBM Plex Mono Medium: references and b
 constexpr int fontCourier = 4;         // Courier Prime Regular: tables, captions, chart labels, notes, footers
 constexpr int fontCourierBold = 5;     // Courier Prime Bold: headings, table headers, off-series marks
 
+using FallbackFontFiles = std::array<std::vector<std::string>, dossierFontCount>;
+
+// The fonts where the system keeps them that cover what the six lack (Greek,
+// Hebrew, Arabic, Armenian, Georgian, Chinese, Japanese …), per slot in order
+// of preference: DejaVu Sans Mono for the monospaced slots, DejaVu Sans,
+// then Droid Sans Fallback; bold ones for the bold slots.
+FallbackFontFiles systemFallbackFonts();
+
 // Whole TrueType files, one per slot. With exactly six entries in `data` the
 // fonts come from memory and `paths` is not read; otherwise from the six files.
 struct DossierFontSources {
     std::array<std::string, dossierFontCount> paths;  // UTF-8
     std::vector<std::string> data;
+    // Per slot, the font files tried in order for a character the slot's own
+    // font lacks, each loaded only when a character needs it (so a dossier
+    // without such characters neither grows nor slows down); a missing or
+    // unusable file is passed over.
+    FallbackFontFiles fallbacks = systemFallbackFonts();
 };
 
 struct DossierRequest {
@@ -59,6 +72,9 @@ struct DossierResult {
     int switchRowCount = 0;             // switches listed in the switches table
     int chartCount = 0;                 // response charts drawn
     int curveCount = 0;                 // curves drawn, failed computations included
+    // French, when ok: what the document shows differently from what was
+    // asked (characters no font has, drawn as boxes), each said once.
+    std::vector<std::string> warnings;
 };
 
 }  // namespace vntl

@@ -1,6 +1,7 @@
 #include "dossier/dossier_text.h"
 
 #include "dossier/dossier_request.h"
+#include "dossier/text_clusters.h"
 #include "text/DossierTexts.h"
 
 #include <algorithm>
@@ -13,9 +14,7 @@ namespace {
 
 constexpr const char* minusSign = "\xE2\x88\x92";      // U+2212
 constexpr const char* noBreakSpace = "\xC2\xA0";       // U+00A0
-constexpr const char* narrowNoBreak = "\xE2\x80\xAF";  // U+202F
 constexpr const char* capitalOmega = "\xCE\xA9";       // U+03A9
-constexpr const char* ohmSign = "\xE2\x84\xA6";        // U+2126
 constexpr const char* replacement = "\xEF\xBF\xBD";    // U+FFFD
 
 bool usesPlexMono(int slot) {
@@ -106,19 +105,29 @@ std::string validUtf8(const std::string& text) {
     return valid;
 }
 
-std::string fontSafeText(const std::string& text, int slot) {
-    std::string safe = validUtf8(text);
+char32_t fontSafeCharacter(char32_t character, int slot) {
     // libharu's UTF-8 encoder carries 16-bit codes only: a character past
-    // U+FFFF (four bytes) would vanish without a trace.
-    for (std::size_t at = 0; (at = safe.find_first_of("\xF0\xF1\xF2\xF3\xF4", at)) != std::string::npos;)
-        safe.replace(at, 4, replacement);
-    // "\r\n" is one break, so one space.
-    safe = replaceAll(std::move(safe), "\r\n", " ");
-    std::replace_if(
-        safe.begin(), safe.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    safe = usesPlexMono(slot) ? replaceAll(std::move(safe), capitalOmega, ohmSign)
-                              : replaceAll(std::move(safe), ohmSign, capitalOmega);
-    return replaceAll(std::move(safe), narrowNoBreak, noBreakSpace);
+    // U+FFFF would vanish without a trace.
+    if (character > 0xFFFF) return 0xFFFD;
+    if (character == '\n' || character == '\r' || character == '\t') return ' ';
+    // Other control characters draw nothing in any font: shown as what they are, no text.
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return 0xFFFD;
+    if (usesPlexMono(slot) && character == 0x03A9) return 0x2126;
+    if (!usesPlexMono(slot) && character == 0x2126) return 0x03A9;
+    return character == 0x202F ? 0x00A0 : character;
+}
+
+std::string fontSafeText(const std::string& text, int slot) {
+    const std::string valid = validUtf8(text);
+    std::string safe;
+    safe.reserve(valid.size());
+    for (std::size_t at = 0; at < valid.size();) {
+        const std::size_t start = at;
+        const char32_t character = nextCharacter(valid, at);
+        if (character == '\n' && start > 0 && valid[start - 1] == '\r') continue;  // "\r\n" is one break, so one space
+        appendUtf8(safe, fontSafeCharacter(character, slot));
+    }
+    return safe;
 }
 
 std::string numberText(double value, int decimals, const std::string& separator) {

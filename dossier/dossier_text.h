@@ -37,13 +37,20 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 std::string validUtf8(const std::string& text);
 
 // The text ready for one line of a font slot: valid UTF-8 (validUtf8) with
-// U+FFFD for every character past U+FFFF, which libharu cannot carry; line
-// breaks and tabs, which no font draws, as spaces; and the characters a font
+// U+FFFD for every character past U+FFFF, which libharu cannot carry, and
+// for control characters; line breaks and tabs, which no font draws, as
+// spaces; and the characters a font
 // slot lacks swapped for ones it carries: IBM Plex Mono (slots 2 and 3) has
 // the ohm sign U+2126 but no capital omega U+03A9, the other fonts the
 // reverse; only IBM Plex Mono has the narrow no-break space U+202F, which
 // becomes U+00A0 everywhere.
 std::string fontSafeText(const std::string& text, int slot);
+
+// One character as fontSafeText writes it for the slot (a line break or tab
+// as a space, another control character or one past U+FFFF as U+FFFD, the
+// ohm signs and narrow no-break space swapped); "\r\n" aside, fontSafeText
+// maps every character so.
+char32_t fontSafeCharacter(char32_t character, int slot);
 
 // Exactly `decimals` digits after the separator, rounded to nearest, C
 // locale digits; U+2212 in front of a negative value unless it is written as zero.

@@ -141,6 +141,7 @@ std::string svgAttribute(const std::string& svg, const std::string& name, std::s
 
 bool readLogoPath(const std::string& svg, LogoPath& path) {
     path = LogoPath{};
+    if (svg.size() > maxLogoBytes) return false;
 
     std::istringstream viewBox(svgAttribute(svg, "viewBox", 0));
     viewBox.imbue(std::locale::classic());

@@ -31,9 +31,14 @@ struct LogoPath {
     double offsetY = 0.0;
 };
 
+// A logo is a few kilobytes (the maker's, 7 kB); a text past this is not
+// read, nor a file past it opened: a huge outline would only slow the
+// dossier down and swell it.
+constexpr std::size_t maxLogoBytes = 1024 * 1024;
+
 // True when a viewBox with a positive finite size was read and the whole
 // path data made at least one segment, starting with a move. On false the
-// path is not to be used.
+// path is not to be used. False for a text longer than maxLogoBytes.
 bool readLogoPath(const std::string& svg, LogoPath& path);
 
 // The value of the first attribute `name="…"` preceded by a space at or

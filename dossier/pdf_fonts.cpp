@@ -1,5 +1,8 @@
 #include "dossier/pdf_fonts.h"
 
+#include "dossier/dossier_request.h"
+
+#include <hpdf_fontdef.h>
 #include <hpdf_objects.h>
 #include <hpdf_streams.h>
 
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace vntl {
 
@@ -48,6 +52,24 @@ std::string identityUnicodeMap() {
 }
 
 }  // namespace
+
+FallbackFontFiles systemFallbackFonts() {
+    // Debian's fonts-dejavu-core and fonts-droid-fallback, which the setup installs.
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string sans = dejavu + "DejaVuSans.ttf";
+    const std::string sansBold = dejavu + "DejaVuSans-Bold.ttf";
+    const std::string mono = dejavu + "DejaVuSansMono.ttf";
+    const std::string monoBold = dejavu + "DejaVuSansMono-Bold.ttf";
+    const std::string cjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    return {{
+        {sans, cjk},                              // Jost Regular
+        {sansBold, sans, cjk},                    // Jost Medium
+        {mono, sans, cjk},                        // IBM Plex Mono Regular
+        {monoBold, sansBold, sans, cjk},          // IBM Plex Mono Medium
+        {mono, sans, cjk},                        // Courier Prime Regular
+        {monoBold, sansBold, sans, cjk},          // Courier Prime Bold
+    }};
+}
 
 bool isTrueTypeFont(const std::string& bytes) {
     constexpr std::size_t headerSize = 12;
@@ -101,6 +123,57 @@ void repairUnicodeMap(HPDF_Font font) {
     HPDF_MemStream_FreeData(map->stream);
     HPDF_Stream_Write(map->stream, reinterpret_cast<const HPDF_BYTE*>(identity.data()),
                       static_cast<HPDF_UINT>(identity.size()));
+}
+
+void markCompositeComponents(HPDF_FontDef definition) {
+    if (definition == nullptr || definition->type != HPDF_FONTDEF_TYPE_TRUETYPE) return;
+    auto* font = static_cast<HPDF_TTFontDefAttr>(definition->attr);
+    if (font == nullptr || font->stream == nullptr || font->glyph_tbl.flgs == nullptr) return;
+    // Composite glyph flags (TrueType 'glyf' table).
+    constexpr unsigned argumentsAreWords = 0x0001;
+    constexpr unsigned oneScale = 0x0008;
+    constexpr unsigned moreComponents = 0x0020;
+    constexpr unsigned twoScales = 0x0040;
+    constexpr unsigned twoByTwo = 0x0080;
+    constexpr std::size_t glyphHeaderSize = 10;  // contour count and bounding box
+    constexpr std::size_t largestGlyphTable = 64 * 1024 * 1024;  // a CJK font's is 4 MB
+
+    // The glyph table read once: a CJK text marks thousands of glyphs.
+    const bool longOffsets = font->header.index_to_loc_format != 0;  // else they count words
+    const std::uint32_t* offsets = font->glyph_tbl.offsets;
+    const std::size_t tableSize = static_cast<std::size_t>(offsets[font->num_glyphs]) * (longOffsets ? 1 : 2);
+    if (tableSize > largestGlyphTable) return;
+    std::string table(tableSize, '\0');
+    auto size = static_cast<HPDF_UINT>(table.size());
+    if (HPDF_Stream_Seek(font->stream, static_cast<HPDF_INT>(font->glyph_tbl.base_offset), HPDF_SEEK_SET) != HPDF_OK ||
+        HPDF_Stream_Read(font->stream, reinterpret_cast<HPDF_BYTE*>(table.data()), &size) != HPDF_OK ||
+        size != table.size())
+        return;
+
+    std::vector<unsigned> pending;
+    for (unsigned glyph = 0; glyph < font->num_glyphs; ++glyph)
+        if (font->glyph_tbl.flgs[glyph] != 0) pending.push_back(glyph);
+    while (!pending.empty()) {
+        const unsigned glyph = pending.back();
+        pending.pop_back();
+        const std::size_t start = static_cast<std::size_t>(offsets[glyph]) * (longOffsets ? 1 : 2);
+        const std::size_t end = static_cast<std::size_t>(offsets[glyph + 1]) * (longOffsets ? 1 : 2);
+        if (end <= start + glyphHeaderSize || end > table.size()) continue;
+        if ((bigEndian(table, start, 2) & 0x8000u) == 0) continue;  // a negative contour count: composite
+        unsigned flags = 0;
+        std::size_t at = start + glyphHeaderSize;
+        do {
+            if (at + 4 > end) break;
+            flags = bigEndian(table, at, 2);
+            const unsigned component = bigEndian(table, at + 2, 2);
+            at += 4 + ((flags & argumentsAreWords) != 0 ? 4 : 2);
+            at += (flags & oneScale) != 0 ? 2 : (flags & twoScales) != 0 ? 4 : (flags & twoByTwo) != 0 ? 8 : 0;
+            if (component < font->num_glyphs && font->glyph_tbl.flgs[component] == 0) {
+                font->glyph_tbl.flgs[component] = 1;
+                pending.push_back(component);
+            }
+        } while ((flags & moreComponents) != 0);
+    }
 }
 
 }  // namespace vntl

@@ -2,13 +2,14 @@
 
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_fonts.h"
-#include "engine/model/drawing_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include <hpdf_doc.h>
 
 namespace vntl {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr double largestFontSize = HPDF_MAX_FONTSIZE;
 constexpr double largestLineWidth = HPDF_MAX_LINEWIDTH;
 constexpr double stateTolerance = 1e-9;
+// Faces are counted in a byte per character and slot (PdfPageWriter::chosenFaces).
+constexpr std::size_t largestFaceCount = 120;
 
 void HPDF_STDCALL recordFirstError(HPDF_STATUS code, HPDF_STATUS detail, void* userData) {
     auto& writer = *static_cast<PdfPageWriter*>(userData);
@@ -32,31 +35,6 @@ bool usableSlot(const PdfPageWriter& writer, int slot) {
 
 bool usableSize(double size) {
     return size > 0.0 && size <= largestFontSize;
-}
-
-bool canDrawText(const PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text) {
-    return writer.page != nullptr && !text.empty() && usableSlot(writer, slot) && usableSize(size) &&
-           std::isfinite(x) && std::isfinite(y);
-}
-
-// Draws a text whose fill is already set.
-void placeText(PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text, int align,
-               double spacing) {
-    const std::string safe = fontSafeText(text, slot);
-    writer.setFont(slot, size, spacing);
-    const double width = HPDF_Page_TextWidth(writer.page, safe.c_str());
-    const double left = align < 0 ? x : align > 0 ? x - width : x - width / 2.0;
-    HPDF_Page_BeginText(writer.page);
-    HPDF_Page_TextOut(writer.page, static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(writer.height - y),
-                      safe.c_str());
-    HPDF_Page_EndText(writer.page);
-}
-
-// 0 and the end of every UTF-8 character, in order: where a text may be cut.
-std::vector<std::size_t> characterEnds(const std::string& text) {
-    std::vector<std::size_t> ends{0};
-    for (const auto& character : splitUtf8(text)) ends.push_back(ends.back() + character.size());
-    return ends;
 }
 
 enum class FontFileStatus { Loaded, Missing, Unreadable };
@@ -123,6 +101,11 @@ bool PdfPageWriter::newPage(bool landscapePage) {
     return true;
 }
 
+void PdfPageWriter::completeFonts() {
+    for (const PdfFace& face : faces)
+        if (face.font != nullptr) markCompositeComponents(face.definition);
+}
+
 void PdfPageWriter::usePage(std::size_t index) {
     page = index < pages.size() ? pages[index] : nullptr;
     width = page != nullptr ? HPDF_Page_GetWidth(page) : 0.0;
@@ -144,110 +127,6 @@ void PdfPageWriter::setFont(int slot, double size, double spacing) {
         HPDF_Page_SetCharSpace(page, static_cast<HPDF_REAL>(held));
         charSpacing = spacing;
     }
-}
-
-void PdfPageWriter::text(int slot, double size, double x, double y, const std::string& text, int align, double grey,
-                         double spacing) {
-    if (!canDrawText(*this, slot, size, x, y, text)) return;
-    HPDF_Page_SetGrayFill(page, colourFraction(grey));
-    placeText(*this, slot, size, x, y, text, align, spacing);
-}
-
-void PdfPageWriter::colouredText(int slot, double size, double x, double y, const std::string& text, int align,
-                                 const double rgb[3], double spacing) {
-    if (!canDrawText(*this, slot, size, x, y, text)) return;
-    HPDF_Page_SetRGBFill(page, colourFraction(rgb[0]), colourFraction(rgb[1]), colourFraction(rgb[2]));
-    placeText(*this, slot, size, x, y, text, align, spacing);
-}
-
-double PdfPageWriter::textWidth(int slot, double size, const std::string& text, double spacing) {
-    if (!canDrawText(*this, slot, size, 0.0, 0.0, text)) return 0.0;
-    setFont(slot, size, spacing);
-    return HPDF_Page_TextWidth(page, fontSafeText(text, slot).c_str());
-}
-
-std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::string& text, double maxWidth) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = std::min(text.find('\n', start), text.size());
-        std::string line;
-        std::size_t at = start;
-        while (at < end) {
-            const auto wordStart = text.find_first_not_of(" \t\r", at);
-            if (wordStart == std::string::npos || wordStart >= end) break;
-            const auto wordEnd = std::min(text.find_first_of(" \t\r", wordStart), end);
-            const std::string word = text.substr(wordStart, wordEnd - wordStart);
-            if (line.empty()) {
-                line = breakWord(slot, size, word, maxWidth, lines);
-            } else if (const std::string candidate = line + " " + word;
-                       textWidth(slot, size, candidate, 0.0) > maxWidth) {
-                lines.push_back(line);
-                line = breakWord(slot, size, word, maxWidth, lines);
-            } else {
-                line = candidate;
-            }
-            at = wordEnd;
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string PdfPageWriter::breakWord(int slot, double size, std::string word, double maxWidth,
-                                     std::vector<std::string>& lines) {
-    while (textWidth(slot, size, word, 0.0) > maxWidth) {
-        const auto ends = characterEnds(word);
-        const std::size_t characters = ends.size() - 1;
-        if (characters <= 1) break;  // a single character stands alone whatever its width
-        // A longer start is never narrower: bisection for the longest that
-        // fits, one character at least and one left over at least.
-        std::size_t low = 1;
-        std::size_t high = characters - 1;
-        while (low < high) {
-            const std::size_t middle = (low + high + 1) / 2;
-            if (textWidth(slot, size, word.substr(0, ends[middle]), 0.0) <= maxWidth)
-                low = middle;
-            else
-                high = middle - 1;
-        }
-        lines.push_back(word.substr(0, ends[low]));
-        word.erase(0, ends[low]);
-    }
-    return word;
-}
-
-std::string PdfPageWriter::fitText(int slot, double size, const std::string& text, double maxWidth, std::size_t keep) {
-    if (text.size() <= keep || textWidth(slot, size, text, 0.0) <= maxWidth) return text;
-    // The places the text may be cut: after each whole character short of the
-    // end, from the longest start within `keep` bytes on.
-    std::vector<std::size_t> ends = characterEnds(text);
-    ends.pop_back();
-    const std::size_t shortest =
-        static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), keep) - ends.begin()) - 1;
-    auto shortened = [&](std::size_t end) {
-        std::string rest = text.substr(0, end);
-        rest.erase(rest.find_last_not_of(' ') + 1);  // "mot…", not "mot …"
-        return rest + "\xE2\x80\xA6";
-    };
-    // A longer start is never narrower, so the longest that fits is found by bisection.
-    std::size_t low = shortest;
-    std::size_t high = ends.size();
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (textWidth(slot, size, shortened(ends[middle]), 0.0) <= maxWidth)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low > shortest ? shortened(ends[low - 1]) : text.substr(0, ends[shortest]);
-}
-
-std::string PdfPageWriter::endWithEllipsis(int slot, double size, const std::string& line, double maxWidth) {
-    std::string marked = line;
-    marked.erase(marked.find_last_not_of(' ') + 1);  // "mot…", not "mot …"
-    return fitText(slot, size, marked + "\xE2\x80\xA6", maxWidth);
 }
 
 double PdfPageWriter::heading(const std::string& title, double y) {
@@ -294,6 +173,25 @@ bool createDossierDocument(PdfPageWriter& writer, const DossierFontSources& font
             return false;
         }
         repairUnicodeMap(writer.fonts[index]);
+        PdfFace& face = writer.faces.emplace_back();
+        face.name = name;
+        face.definition = HPDF_GetFontDef(writer.document, name);
+        face.font = writer.fonts[index];
+        face.tried = true;
+    }
+    // Each fallback file is one face, whichever slots it serves.
+    for (int slot = 0; slot < dossierFontCount; ++slot) {
+        for (const auto& path : fonts.fallbacks[static_cast<std::size_t>(slot)]) {
+            auto same = std::find_if(writer.faces.begin(), writer.faces.end(),
+                                     [&](const PdfFace& face) { return face.path == path; });
+            if (same == writer.faces.end()) {
+                if (writer.faces.size() >= largestFaceCount) continue;
+                writer.faces.emplace_back().path = path;
+                same = writer.faces.end() - 1;
+            }
+            writer.fallbackFaces[static_cast<std::size_t>(slot)].push_back(
+                static_cast<int>(same - writer.faces.begin()));
+        }
     }
 
     HPDF_SetInfoAttr(writer.document, HPDF_INFO_CREATOR, "Vantrel");

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ struct ResponseCurve;
 constexpr int alignLeft = -1;
 constexpr int alignCentre = 0;
 constexpr int alignRight = 1;
+
+// A font a character can be drawn with: a slot's own, or a fallback file
+// loaded into the document when a character first needs it.
+struct PdfFace {
+    std::string path;                   // a fallback's file; empty for the six slots' fonts
+    const char* name = nullptr;         // the library's name for it, once loaded
+    HPDF_FontDef definition = nullptr;  // what the font has and how wide; null until loaded, or when it failed
+    HPDF_Font font = nullptr;           // a fallback's is made when first drawn with: one only looked into is not embedded
+    bool tried = false;                 // a fallback's loading was attempted
+    std::vector<std::int32_t> widths;   // per BMP character, what is known of it (pdf_text.cpp); made on first use
+};
 
 // libharu's errors never interrupt the drawing: the first one is kept in
 // errorCode and errorDetail and the dossier fails after its last page. The
@@ -46,6 +59,12 @@ struct PdfPageWriter {
     // Font files written for libharu, which reads them again when the
     // document is saved; removed once the document is freed.
     std::vector<std::string> temporaryFiles;
+    std::vector<PdfFace> faces;  // the six slots' fonts first, then the fallbacks, each file once
+    std::array<std::vector<int>, dossierFontCount> fallbackFaces;  // per slot, in order of preference
+    // Per slot and BMP character: the face it is drawn with, -1 before it was
+    // chosen. Made on first use.
+    std::array<std::vector<std::int8_t>, dossierFontCount> chosenFaces;
+    std::set<char32_t> missingCharacters;  // drawn, but no font has them: drawn as boxes
 
     PdfPageWriter() = default;
     ~PdfPageWriter();
@@ -56,6 +75,9 @@ struct PdfPageWriter {
     // Adds an A4 page and makes it current, with rounded line caps and joins.
     // False, and no current page, when the library refuses it.
     bool newPage(bool landscape);
+
+    // Completes the fonts drawn with before the document is saved (markCompositeComponents).
+    void completeFonts();
 
     // Makes an existing page current again (the footers are added last), with
     // its font state forgotten and character spacing 0.
@@ -77,7 +99,9 @@ struct PdfPageWriter {
 
     // The lines of a paragraph: cut at every "\n" (a final one adds no line),
     // filled word by word within maxWidth. A word wider than maxWidth is
-    // broken between characters, as many on each line as fit (one at least).
+    // broken between characters, as many on each line as fit (one at least);
+    // a character keeps its combining marks, joiners and selectors. Invalid
+    // UTF-8 comes out as U+FFFD. Takes time in proportion to the text.
     std::vector<std::string> wrap(int slot, double size, const std::string& text, double maxWidth);
     // A word placed at the start of a line: the lines it fills when wider than
     // maxWidth are appended to `lines`; returns the rest, which fits.
@@ -88,11 +112,12 @@ struct PdfPageWriter {
     std::string endWithEllipsis(int slot, double size, const std::string& line, double maxWidth);
 
     // The text, or its longest start that fits the width followed by "…"
-    // (U+2026), cut between whole UTF-8 characters and with no blank before
-    // the "…". The first `keep` bytes (as whole characters) always stay, alone
-    // when nothing longer fits; with nothing kept the result is empty when not
-    // even the "…" fits.
+    // (U+2026), cut between whole characters (with their marks) and with no
+    // blank before the "…". The first `keep` bytes (as whole characters)
+    // always stay, alone when nothing longer fits; with nothing kept the
+    // result is empty when not even the "…" fits.
     std::string fitText(int slot, double size, const std::string& text, double maxWidth, std::size_t keep = 0);
+
 
     // A page heading with its rule below; returns the y where the content starts (y + 40).
     double heading(const std::string& text, double y);

@@ -1,33 +1,104 @@
 #include "dossier/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 namespace vntl {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int mostLinksFollowed = 40;  // as the system's own path resolution
+constexpr long usualNameMax = 255;     // bytes of one name, where the system does not say
+
+// Why a step failed, in French, from the system's error number.
+std::string reasonFor(int error, const std::string& folder) {
+    switch (error) {
+        case ENOENT:
+            return "le dossier " + folder + " n'existe pas";
+        case ENOTDIR:
+            return "le chemin du dossier " + folder + " passe par un fichier";
+        case EACCES:
+        case EPERM:
+            return "le dossier " + folder + " n'est pas accessible en écriture";
+        case EROFS:
+            return "le dossier " + folder + " est en lecture seule";
+        case ENOSPC:
+        case EDQUOT:
+            return "le disque est plein";
+        case EFBIG:
+            return "le fichier est trop grand pour ce disque";
+        case ENAMETOOLONG:
+            return "le nom est trop long";
+        case ELOOP:
+            return "trop de liens symboliques";
+        default:
+            return "erreur du système " + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+// The file a path names once its symbolic links are followed; a dangling
+// link names the file it would create.
+bool followLinks(std::string& path, std::string& reason) {
+    for (int followed = 0; followed < mostLinksFollowed; ++followed) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        std::error_code error;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            reason = reasonFor(error.value(), fs::path(path).parent_path().string());
+            return false;
+        }
+        path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+    }
+    reason = reasonFor(ELOOP, {});
+    return false;
+}
 
 bool writeAll(int file, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(file, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-// A new file of our own beside the target, readable as a file created there
-// normally would be (the user's umask applies); -1 when none can be made.
-int createBeside(const std::string& path, std::string& temporary) {
+// The start of a name, cut between whole UTF-8 characters to at most `most` bytes.
+std::string nameStart(const std::string& name, std::size_t most) {
+    if (name.size() <= most) return name;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+// A new hidden file of our own beside the target, readable as a file created
+// there normally would be (the user's umask applies), its name within the
+// folder's limit however long the target's; -1 with errno set when none can be made.
+int createBeside(const fs::path& folder, const std::string& name, std::string& temporary) {
+    long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = usualNameMax;
+    constexpr std::size_t added = 1 + 4 + 6;  // ".", ".tmp" and six digits
+    const std::string start = nameStart(name, static_cast<std::size_t>(nameMax) - added);
     std::random_device entropy;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(entropy() % 1000000u);
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(entropy() % 1000000u));
+        temporary = (folder / ("." + start + ".tmp" + digits)).string();
         const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file >= 0 || errno != EEXIST) return file;
     }
@@ -36,16 +107,47 @@ int createBeside(const std::string& path, std::string& temporary) {
 
 }  // namespace
 
-bool replaceFileWith(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return false;
+bool replaceFileWith(const std::string& requested, const std::string& bytes, std::string* reason) {
+    std::string why;
+    const auto fail = [&] {
+        if (reason != nullptr) *reason = why;
+        return false;
+    };
+    std::string path = requested;
+    if (path.empty()) return why = "aucun nom de fichier", fail();
+    if (!followLinks(path, why)) return fail();
+
+    struct stat target {};
+    const bool exists = stat(path.c_str(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode)) return why = "c'est un dossier", fail();
+    // A device or a pipe would be replaced by a plain file: /dev/null, for one.
+    if (exists && !S_ISREG(target.st_mode)) return why = "ce n'est pas un fichier ordinaire", fail();
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    if (name.empty() || name == "." || name == "..") return why = "ce chemin ne nomme aucun fichier", fail();
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct stat folderStatus {};
+    if (stat(folder.c_str(), &folderStatus) != 0) return why = reasonFor(errno, folder.string()), fail();
+    if (!S_ISDIR(folderStatus.st_mode)) return why = folder.string() + " n'est pas un dossier", fail();
+
     std::string temporary;
-    const int file = createBeside(path, temporary);
-    if (file < 0) return false;
-    const bool written = writeAll(file, bytes) && fsync(file) == 0;
-    const bool closed = close(file) == 0;
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    const int handle = createBeside(folder, name, temporary);
+    if (handle < 0) return why = reasonFor(errno, folder.string()), fail();
+    int error = 0;
+    if (!writeAll(handle, bytes)) error = errno;
+    if (error == 0 && exists) {
+        // A file replaced keeps who may read and write it.
+        if (target.st_uid != geteuid() || target.st_gid != getegid())
+            (void)fchown(handle, target.st_uid, target.st_gid);  // allowed to root only, and then welcome
+        if (fchmod(handle, target.st_mode & 07777) != 0) error = errno;
+    }
+    if (error == 0 && fsync(handle) != 0) error = errno;
+    if (close(handle) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0) return true;
     std::remove(temporary.c_str());
-    return false;
+    why = reasonFor(error, folder.string());
+    return fail();
 }
 
 }  // namespace vntl

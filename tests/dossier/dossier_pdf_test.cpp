@@ -112,6 +112,10 @@ TEST(DossierPdf, EveryBuiltinReadsBackFromOutside) {
             const std::regex embedded(std::string(R"(\+)") + name + R"(\S* .* yes yes yes )");
             EXPECT_TRUE(std::regex_search(fonts, embedded)) << name << "\n" << fonts;
         }
+        // Nothing the six fonts lack: no fallback font brought in, nothing to say.
+        EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("Droid"), std::string::npos) << fonts;
+        EXPECT_TRUE(result.warnings.empty());
 
         const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
         const auto pageTexts = split(text, '\f');
@@ -308,11 +312,15 @@ TEST(DossierPdf, SavingReplacesTheFileOnlyWhenWhole) {
     EXPECT_EQ(readBytes(target), "ancien");
     EXPECT_EQ(entries(), before);
 
-    for (const std::string& path : {(folder / "missing" / "d.pdf").string(), (folder / "a folder").string()}) {
+    const std::pair<std::string, std::string> refused[] = {
+        {(folder / "missing" / "d.pdf").string(), "le dossier " + (folder / "missing").string() + " n'existe pas"},
+        {(folder / "a folder").string(), "c'est un dossier"},
+    };
+    for (const auto& [path, reason] : refused) {
         std::string bytes = "avant";
         const DossierResult result = buildDossierPdf(requestFor(kit), path, &bytes);
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, "le fichier n'a pas pu être écrit : " + path);
+        EXPECT_EQ(result.error, "le fichier n'a pas pu être écrit : " + path + " (" + reason + ")");
         EXPECT_EQ(bytes, "avant");
         EXPECT_EQ(entries(), before);
     }

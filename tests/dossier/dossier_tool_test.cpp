@@ -1,9 +1,16 @@
 // The dossier tool as a person runs it: what it writes, what it says and its
 // exit status.
 
+#include "dossier/logo_reader.h"
+#include "dossier/text_clusters.h"
+#include "engine/documents/montage.h"
+#include "engine/documents/project_file.h"
+#include "engine/model/schematic_reader.h"
 #include "pdf_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +19,7 @@ namespace vntl {
 namespace {
 
 using namespace pdfcheck;
+namespace fs = std::filesystem;
 
 ToolRun runDossierTool(const std::string& arguments) {
     return runTool(std::string(VANTREL_DOSSIER_TOOL) + " " + arguments);
@@ -51,11 +59,49 @@ TEST(DossierTool, RefusalsNameTheArgumentAndWriteNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// The dossier written over the description, the project or the logo it is
+// made from would destroy it: refused, by any name that leads there.
+TEST(DossierTool, WritingOverAnInputIsRefused) {
+    const fs::path folder = scratchPath("inputs");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string description = (folder / "cloche.json").string();
+    const std::string project = (folder / "p.vtproj").string();
+    const std::string logo = (folder / "logo.svg").string();
+    fs::copy_file(fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json", description);
+    fs::copy_file(VANTREL_LOGO_SVG, logo);
+    const auto cloche = loadSchematic(readBytes(description));
+    ASSERT_TRUE(cloche.ok) << cloche.message;
+    { std::ofstream(project, std::ios::binary) << writeProject(cloche.schematic, initialMontage(cloche.schematic), {}, "essai"); }
+    fs::create_symlink("p.vtproj", folder / "lien.pdf");
+    const std::pair<std::string, std::string> cases[] = {
+        {quoted(description) + " " + quoted(description), "la description du schéma"},
+        {"--project " + quoted(project) + " brique-cloche " + quoted(project), "le projet"},
+        {"--project " + quoted(project) + " brique-cloche " + quoted((folder / "lien.pdf").string()), "le projet"},
+        {"--logo " + quoted(logo) + " brique-cloche " + quoted(logo), "le logo"},
+    };
+    const std::string before[] = {readBytes(description), readBytes(project), readBytes(logo)};
+    for (const auto& [arguments, input] : cases) {
+        const ToolRun run = runDossierTool(arguments);
+        EXPECT_EQ(run.status, 1) << arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find("serait écrit sur " + input), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(readBytes(description), before[0]);
+    EXPECT_EQ(readBytes(project), before[1]);
+    EXPECT_EQ(readBytes(logo), before[2]);
+}
+
 // A logo the cover cannot draw is left out with a warning; the dossier is
-// still written, and the run succeeds.
+// still written, and the run succeeds. A pipe, a device or a huge file is
+// never read: the run neither hangs nor runs out of memory.
 TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
     const std::string logo = scratchPath("logo.svg");
     std::ofstream(logo) << R"(<svg viewBox="0 0 10 10"><path d="M 0 0 A 1 1 0 0 1 5 5"/></svg>)";  // an arc
+    const std::string pipe = scratchPath("pipe.svg");
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = scratchPath("huge.svg");
+    std::ofstream(huge) << std::string(maxLogoBytes + 1, ' ');
     struct Case {
         std::string logo;
         std::string warning;  // empty: none
@@ -63,14 +109,18 @@ TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
     const Case cases[] = {
         {VANTREL_LOGO_SVG, ""},
         {logo, "attention : " + logo + " : logo inutilisable"},
-        {logo + ".absent", "attention : " + logo + ".absent : logo illisible"},
+        {logo + ".absent", "attention : " + logo + ".absent : logo illisible (fichier introuvable)"},
+        {pipe, "attention : " + pipe + " : logo illisible (ce n'est pas un fichier ordinaire)"},
+        {"/dev/zero", "attention : /dev/zero : logo illisible (ce n'est pas un fichier ordinaire)"},
+        {huge, "attention : " + huge + " : logo illisible (fichier de plus de 1 Mio)"},
+        {fs::path(huge).parent_path().string(), "logo illisible (c'est un dossier)"},
     };
     for (const auto& c : cases) {
         const std::string pdf = scratchPath("logo.pdf");
         std::filesystem::remove(pdf);
         const ToolRun run = runDossierTool("--logo " + quoted(c.logo) + " brique-cloche " + quoted(pdf));
         EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output.find("attention"), c.warning.empty() ? std::string::npos : 0) << run.output;
+        EXPECT_EQ(run.output.find("attention"), c.warning.empty() ? std::string::npos : 0) << c.logo << run.output;
         if (!c.warning.empty()) {
             EXPECT_NE(run.output.find(c.warning), std::string::npos) << run.output;
         }
@@ -78,6 +128,36 @@ TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
         EXPECT_NE(run.output.find(" pages (garde, schema, composants"), std::string::npos) << run.output;
         EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
     }
+}
+
+// Texts of any length in any script, from a project: the dossier is
+// written, sound, with the fonts that draw them, and names once the
+// characters no font has (Korean syllables here).
+TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
+    const auto cloche = loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
+    ASSERT_TRUE(cloche.ok) << cloche.message;
+    TitleBlock block;
+    while (block.title.size() < 80000) block.title += "filtre passif à trois bandes ";
+    block.title += "Dernier-mot";
+    for (int i = 0; i < 22000; ++i) appendUtf8(block.description, 0x4E00 + static_cast<char32_t>(i % 5000));
+    block.author = std::string(65000, 'c');
+    block.site = "서울 한국 Ελλάδα עברית";
+    const std::string project = scratchPath("long.vtproj");
+    { std::ofstream(project, std::ios::binary) << writeProject(cloche.schematic, initialMontage(cloche.schematic), block, "essai"); }
+    const std::string pdf = scratchPath("long.pdf");
+    const ToolRun run = runDossierTool("--project " + quoted(project) + " brique-cloche " + quoted(pdf));
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    const auto warning = run.output.find("attention : caractères absents de toutes les polices");
+    EXPECT_NE(warning, std::string::npos) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.output.find("attention", warning + 1), std::string::npos) << "said once";
+    EXPECT_NE(run.output.find("U+D55C « 한 »"), std::string::npos);
+
+    EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
+    const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
+    EXPECT_NE(fonts.find("+DroidSansFallback "), std::string::npos) << fonts;
+    const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
+    for (const std::string& shown : {std::string("Dernier-mot"), block.description.substr(0, 15), std::string("Ελλάδα")})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -108,6 +109,7 @@ inline std::string quoted(const std::string& path) {
 // Saves the writer's document as a file, as the dossier's saving would.
 inline std::string savedPdf(PdfPageWriter& writer, const std::string& name) {
     const std::string path = scratchPath(name);
+    writer.completeFonts();
     EXPECT_EQ(HPDF_SaveToFile(writer.document, path.c_str()), static_cast<HPDF_STATUS>(HPDF_OK));
     return path;
 }
@@ -163,6 +165,43 @@ inline std::vector<PdfPageWords> pdfWords(const std::string& pdf) {
         }
     }
     return pages;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::string pixels;  // RGB bytes, rows from the top
+
+    bool near(int x, int y, int r, int g, int b, int tolerance) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (y * width + x);
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    }
+
+    // Pixels darker than mid-grey in a box of points (at 72 dpi, a pixel is a point).
+    int ink(double left, double top, double right, double bottom) const {
+        int count = 0;
+        for (int y = std::max(0, static_cast<int>(top)); y < std::min(height, static_cast<int>(bottom)); ++y)
+            for (int x = std::max(0, static_cast<int>(left)); x < std::min(width, static_cast<int>(right)); ++x)
+                count += static_cast<unsigned char>(pixels[static_cast<std::size_t>(3 * (y * width + x) + 1)]) < 128;
+        return count;
+    }
+};
+
+// A page (from 1) rendered at 72 dpi, so that a pixel is a point.
+inline Image renderPage(const std::string& pdf, int page = 1) {
+    const std::string prefix = pdf + ".render" + std::to_string(page);
+    const std::string number = std::to_string(page);
+    runTool(std::string(VANTREL_PDFTOPPM) + " -r 72 -f " + number + " -l " + number + " -singlefile " + quoted(pdf) +
+            " " + quoted(prefix));
+    std::istringstream ppm(readBytes(prefix + ".ppm"));
+    std::string magic;
+    int maxValue = 0;
+    Image image;
+    ppm >> magic >> image.width >> image.height >> maxValue;
+    ppm.get();
+    image.pixels.assign(std::istreambuf_iterator<char>(ppm), std::istreambuf_iterator<char>());
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(3 * image.width * image.height));
+    return image;
 }
 
 }  // namespace vntl::pdfcheck

@@ -359,32 +359,6 @@ TEST_F(PdfWriterPage, UsePageReturnsToAnEarlierPage) {
     EXPECT_NEAR(pages[0].find("pied").xMin, 28, 0.5);
 }
 
-struct Image {
-    int width = 0, height = 0;
-    std::string pixels;  // RGB bytes, rows from the top
-
-    bool near(int x, int y, int r, int g, int b, int tolerance) const {
-        const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (y * width + x);
-        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-    }
-};
-
-// The first page rendered at 72 dpi, so that a pixel is a point.
-Image renderFirstPage(const std::string& pdf) {
-    const std::string prefix = pdf + ".render";
-    runTool(std::string(VANTREL_PDFTOPPM) + " -r 72 -f 1 -l 1 -singlefile " + quoted(pdf) + " " + quoted(prefix));
-    std::istringstream ppm(readBytes(prefix + ".ppm"));
-    std::string magic;
-    int maxValue = 0;
-    Image image;
-    ppm >> magic >> image.width >> image.height >> maxValue;
-    ppm.get();
-    image.pixels.assign(std::istreambuf_iterator<char>(ppm), std::istreambuf_iterator<char>());
-    EXPECT_EQ(magic, "P6");
-    EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(3 * image.width * image.height));
-    return image;
-}
-
 // Legends are written in their curve's colour.
 TEST_F(PdfWriterPage, ColouredTextIsFilledInItsColour) {
     const double orange[3] = {0.82, 0.40, 0.05};
@@ -392,7 +366,7 @@ TEST_F(PdfWriterPage, ColouredTextIsFilledInItsColour) {
     writer.colouredText(fontCourierBold, size, 56, 100, "MMM", alignLeft, orange, 0);
     writer.text(fontCourierBold, size, 56, 200, "MMM", alignLeft, 0.0, 0);
     const double width = writer.textWidth(fontCourierBold, size, "MMM", 0);
-    const Image image = renderFirstPage(savedPdf(writer, "colour.pdf"));
+    const Image image = renderPage(savedPdf(writer, "colour.pdf"));
     ASSERT_GT(image.width, 0);
 
     auto count = [&](double baseline, int r, int g, int b) {

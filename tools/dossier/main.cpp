@@ -7,16 +7,18 @@
 #include "dossier/cover_page.h"
 #include "dossier/dossier_pdf.h"
 #include "dossier/font_files.h"
+#include "dossier/logo_reader.h"
+#include "dossier/read_file.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/schematic_reader.h"
 
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -30,14 +32,8 @@ constexpr const char* usage =
     "  --fonts DOSSIER    le dossier des six polices TrueType (par défaut : le cache de l'installation)\n"
     "  --logo FICHIER     le logo du fabricant en SVG (par défaut : resources/logo.svg)\n";
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
-    return static_cast<bool>(in) || in.eof();
-}
+// A description or a project: a few to a few hundred kilobytes.
+constexpr std::size_t maxInputBytes = 64 * 1024 * 1024;
 
 struct Options {
     std::string schematic;
@@ -88,9 +84,9 @@ bool loadSchematic(const std::string& name, vntl::Schematic& schematic, std::str
             return true;
         }
     }
-    std::string text;
-    if (!readFile(name, text)) {
-        message = "« " + name + " » : ni schéma intégré de cet identifiant, ni fichier lisible";
+    std::string text, reason;
+    if (!vntl::readRegularFile(name, maxInputBytes, text, reason)) {
+        message = "« " + name + " » : ni schéma intégré de cet identifiant, ni fichier lisible (" + reason + ")";
         return false;
     }
     auto loaded = vntl::loadSchematic(text);
@@ -99,6 +95,24 @@ bool loadSchematic(const std::string& name, vntl::Schematic& schematic, std::str
         return false;
     }
     schematic = std::move(loaded.schematic);
+    return true;
+}
+
+// The dossier written over one of the files it is made from would destroy
+// that file (a description, a project, the logo, a font), and the run would
+// report success: refused, whatever links or names lead to the same file.
+bool refuseOverwritingInputs(const Options& options, std::string& message) {
+    std::vector<std::pair<std::string, const char*>> inputs{
+        {options.schematic, "la description du schéma"}, {options.project, "le projet"}, {options.logo, "le logo"}};
+    for (const auto& path : vntl::fontFilesIn(options.fonts).paths) inputs.emplace_back(path, "une des polices");
+    for (const auto& [input, role] : inputs) {
+        std::error_code error;
+        if (!input.empty() && std::filesystem::equivalent(options.output, input, error) && !error) {
+            message = "SORTIE.pdf « " + options.output + " » serait écrit sur " + role + " « " + input +
+                      " », qui serait perdu : choisissez un autre fichier";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -131,6 +145,10 @@ int main(int argc, char** argv) {
         std::cerr << "SORTIE.pdf est vide : aucun fichier où écrire le dossier\n";
         return 1;
     }
+    if (!refuseOverwritingInputs(options, message)) {
+        std::cerr << message << "\n";
+        return 1;
+    }
 
     vntl::Schematic schematic;
     if (!loadSchematic(options.schematic, schematic, message)) {
@@ -140,9 +158,9 @@ int main(int argc, char** argv) {
     vntl::Montage montage = vntl::initialMontage(schematic);
     vntl::TitleBlock titleBlock;
     if (!options.project.empty()) {
-        std::string text;
-        if (!readFile(options.project, text)) {
-            std::cerr << options.project << " : fichier illisible\n";
+        std::string text, reason;
+        if (!vntl::readRegularFile(options.project, maxInputBytes, text, reason)) {
+            std::cerr << options.project << " : fichier illisible (" << reason << ")\n";
             return 1;
         }
         if (!vntl::openProject(schematic, text, montage, titleBlock, message)) {
@@ -161,8 +179,9 @@ int main(int argc, char** argv) {
     request.producer = "Vantrel 1.0 (5.9.7)";
     request.fonts = vntl::fontFilesIn(options.fonts);
     // A logo the cover cannot draw is left out, and said so.
-    if (!readFile(options.logo, request.logoSvg))
-        std::cerr << "attention : " << options.logo << " : logo illisible, la couverture sera sans logo\n";
+    if (std::string reason; !vntl::readRegularFile(options.logo, vntl::maxLogoBytes, request.logoSvg, reason))
+        std::cerr << "attention : " << options.logo << " : logo illisible (" << reason
+                  << "), la couverture sera sans logo\n";
     else if (!vntl::usableLogo(request.logoSvg))
         std::cerr << "attention : " << options.logo << " : logo inutilisable, la couverture sera sans logo\n";
 
@@ -171,6 +190,7 @@ int main(int argc, char** argv) {
         std::cerr << "dossier non écrit : " << result.error << "\n";
         return 1;
     }
+    for (const auto& warning : result.warnings) std::cerr << "attention : " << warning << "\n";
     std::cout << options.output << " : " << counted(static_cast<int>(result.sections.size()), "page", "pages") << " (";
     for (std::size_t i = 0; i < result.sections.size(); ++i) std::cout << (i > 0 ? ", " : "") << result.sections[i];
     std::cout << "), " << counted(result.partCount, "composant", "composants") << ", "

@@ -116,5 +116,12 @@ bool VantrelEditor::writeDossier(const juce::File& target, juce::String& error) 
         error = formatText(TextCatalog::instance().text("dossier.writeError"), target.getFullPathName(), {});
         return false;
     }
+    // Written, but not all as asked (characters no font has, drawn as
+    // boxes): said once, beside the dossier that opens.
+    if (!result.warnings.empty()) {
+        juce::StringArray warnings;
+        for (const auto& warning : result.warnings) warnings.add(fromUtf8(warning));
+        showFileError("dossier.errorTitle", warnings.joinIntoString("\n"));
+    }
     return true;
 }

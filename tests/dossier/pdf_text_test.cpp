@@ -1,0 +1,237 @@
+// The page writer's texts in every script and of any length: characters the
+// six fonts lack drawn with a fallback font that has them, lines broken
+// between whole characters with their marks, long texts drawn whole.
+
+#include "dossier/dossier_text.h"
+#include "dossier/pdf_writer.h"
+#include "dossier/text_clusters.h"
+#include "pdf_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace vntl {
+namespace {
+
+using namespace pdfcheck;
+
+const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+
+// A document whose fonts come with the given fallbacks, and one page.
+class PdfTextPage : public ::testing::Test {
+protected:
+    void start(const FallbackFontFiles& fallbacks) {
+        DossierFontSources sources = fontFiles();
+        sources.fallbacks = fallbacks;
+        std::string error;
+        ASSERT_TRUE(createDossierDocument(writer, sources, error)) << error;
+        ASSERT_TRUE(writer.newPage(false));
+    }
+    void SetUp() override { start(systemFallbackFonts()); }
+
+    PdfPageWriter writer;
+};
+
+TEST(TextClusters, MarksJoinersAndSelectorsStayWithTheirCharacter) {
+    const std::pair<std::string, std::vector<std::size_t>> cases[] = {
+        {"", {}},
+        {"ab", {1, 2}},
+        {"e\xCC\x81z", {3, 4}},                                 // e and U+0301
+        {"\xCC\x81" "a", {2, 3}},                               // a mark with nothing before it stands alone
+        {"a\xE2\x80\x8D" "b" "c", {5, 6}},                     // a zero-width joiner holds the next character
+        {"x\xEF\xB8\x8F" "y", {4, 5}},                          // a variation selector
+        {"\xE0\xA4\xA8\xE0\xA4\xBF" "a", {6, 7}},               // Devanagari na with its vowel sign
+        {"\r\n\n", {2, 3}},                                     // "\r\n" is one break
+        {"\xE4\xB8\xAD\xE6\x96\x87", {3, 6}},                   // CJK: one character each
+    };
+    for (const auto& [text, ends] : cases) EXPECT_EQ(clusterEnds(text), ends) << text;
+    // A run of marks past Unicode's stream-safe 30 is cut, so that no character is wider than a page.
+    std::string marks = "a";
+    for (int i = 0; i < 40; ++i) marks += "\xCC\x81";
+    EXPECT_EQ(clusterEnds(marks), (std::vector<std::size_t>{1 + 2 * 30, 1 + 2 * 40}));
+}
+
+// Lines are cut between clusters only: no line starts with a mark, a
+// joined character or a selector, and the lines put back together are the word.
+TEST_F(PdfTextPage, WrapBreaksBetweenWholeCharacters) {
+    auto repeated = [](const std::string& unit, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += unit;
+        return text;
+    };
+    const std::string words[] = {
+        repeated("e\xCC\x81", 40),                           // e with U+0301
+        repeated("a\xCC\x81\xCC\xA3", 30),                   // two marks
+        repeated("a\xE2\x80\x8D" "b", 30),                   // joined by U+200D
+        repeated("x\xEF\xB8\x8F", 30),                       // U+FE0F
+        repeated("\xE0\xA4\xA8\xE0\xA4\xBF\xE0\xA4\x82", 20),  // Devanagari with two signs
+    };
+    for (const int slot : {fontJost, fontCourier}) {
+        for (const auto& word : words) {
+            const auto lines = writer.wrap(slot, 10, word, 40);
+            ASSERT_GT(lines.size(), 1u) << word;
+            const auto ends = clusterEnds(word);
+            std::string joined;
+            for (const auto& line : lines) {
+                ASSERT_FALSE(line.empty());
+                joined += line;
+                EXPECT_TRUE(std::binary_search(ends.begin(), ends.end(), joined.size())) << line;
+                EXPECT_TRUE(writer.textWidth(slot, 10, line, 0) <= 40 || clusterEnds(line).size() == 1) << line;
+            }
+            EXPECT_EQ(joined, word);
+        }
+    }
+}
+
+// libharu applies no mark positioning, and fonts draw their marks before,
+// over or after the pen: a nonspacing mark is placed over its letter, takes
+// no room, and nothing of it stands after the letter. Before, Jost put the
+// accent of "é" over the next letter.
+TEST_F(PdfTextPage, MarksSitOverTheirCharacter) {
+    const double size = 48;
+    const std::string accented = "e\xCC\x81";  // e, U+0301
+    std::vector<std::pair<int, double>> drawn;
+    double y = 100;
+    for (const int slot : {fontJost, fontPlexMono, fontCourier}) {  // Courier Prime has no U+0301: DejaVu Sans Mono's
+        const double letter = writer.textWidth(slot, size, "e", 0);
+        // As wide as its letter (DejaVu Sans Mono's e for Courier Prime: 602 thousandths for 599).
+        EXPECT_NEAR(writer.textWidth(slot, size, accented, 0), letter, letter * 0.01) << slot;
+        writer.text(slot, size, 56, y, accented, alignLeft, 0, 0);
+        drawn.emplace_back(slot, letter);
+        y += 80;
+    }
+    const Image page = renderPage(savedPdf(writer, "marks.pdf"));
+    y = 100;
+    for (const auto& [slot, letter] : drawn) {
+        EXPECT_GT(page.ink(56, y - size * 0.95, 56 + letter, y - size * 0.6), 10) << "an accent over the e, slot " << slot;
+        EXPECT_EQ(page.ink(56 + letter + 2, y - size * 0.95, 56 + letter + size * 0.6, y - size * 0.55), 0)
+            << "nothing after it, slot " << slot;
+        y += 80;
+    }
+}
+
+// Texts far past libharu's 65,535-byte string limit are measured, broken
+// and drawn whole; before, one such text failed the whole dossier.
+TEST_F(PdfTextPage, TextsOfAnyLength) {
+    const std::string word(70000, 'a');
+    std::string cjk;  // 22,000 characters, 66 kB
+    for (int i = 0; i < 22000; ++i) appendUtf8(cjk, 0x4E00 + static_cast<char32_t>(i % 3000));
+    const double one = writer.textWidth(fontCourier, 10, "a", 0);
+    EXPECT_NEAR(writer.textWidth(fontCourier, 10, word, 0), one * 70000, 1e-6);
+    EXPECT_NEAR(writer.textWidth(fontCourier, 10, word, 0.5), (one + 0.5) * 70000, 1e-6);
+
+    for (const std::string* text : {&word, static_cast<const std::string*>(&cjk)}) {
+        const auto lines = writer.wrap(fontCourier, 10, *text, 480);
+        std::string joined;
+        for (const auto& line : lines) {
+            EXPECT_LE(writer.textWidth(fontCourier, 10, line, 0), 480);
+            joined += line;
+        }
+        EXPECT_EQ(joined, *text);
+        EXPECT_GT(lines.size(), 100u);
+        const std::string fitted = writer.fitText(fontCourier, 10, *text, 480);
+        EXPECT_LE(writer.textWidth(fontCourier, 10, fitted, 0), 480);
+        EXPECT_EQ(fitted.substr(fitted.size() - 3), "\xE2\x80\xA6");
+    }
+    writer.text(fontCourier, 10, 56, 100, word, alignLeft, 0, 0);
+    // Ending on the page, starting far left of it: its end is where it belongs.
+    writer.text(fontJost, 10, 300, 130, cjk + " fin", alignRight, 0, 0);
+    EXPECT_EQ(writer.errorCode, 0u);
+    const std::string pdf = savedPdf(writer, "long.pdf");
+    EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
+    EXPECT_NEAR(pdfWords(pdf).at(0).find("fin").xMax, 300, 0.5);
+}
+
+// Each script is drawn with a font that has it, embedded, and reads back as
+// written; what no font has (Korean syllables here) is drawn as a box,
+// never nothing, and recorded. Latin text brings in no fallback.
+TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
+    const std::string lines[] = {
+        "Ελληνικά",      "עברית",  "العربية", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル",
+        "Réglé 4,7 kΩ",  "한국",
+    };
+    struct Drawn {
+        int slot;
+        double y;
+        double width;
+    };
+    std::vector<Drawn> drawn;
+    double y = 80;
+    for (const int slot : {fontJostMedium, fontCourier}) {
+        for (const auto& line : lines) {
+            writer.text(slot, 14, 56, y, line, alignLeft, 0, 0);
+            drawn.push_back({slot, y, writer.textWidth(slot, 14, line, 0)});
+            y += 24;
+        }
+    }
+    EXPECT_EQ(writer.errorCode, 0u);
+    EXPECT_EQ(writer.missingCharacters, (std::set<char32_t>{0xAD6D, 0xD55C}));
+    const std::string pdf = savedPdf(writer, "scripts.pdf");
+    EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
+
+    const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
+    for (const char* name : {"+DejaVuSans-Bold", "+DejaVuSans,", "+DejaVuSansMono,", "+DroidSansFallback "}) {
+        const auto at = fonts.find(name);
+        ASSERT_NE(at, std::string::npos) << name << "\n" << fonts;
+        EXPECT_NE(fonts.substr(at, fonts.find('\n', at) - at).find(" yes yes yes "), std::string::npos) << fonts;
+    }
+    const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
+    for (const char* line : {"Ελληνικά", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル", "한국"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+    const Image page = renderPage(pdf);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const auto& d = drawn[i];
+        EXPECT_GT(d.width, 10) << lines[i % std::size(lines)];
+        EXPECT_GT(page.ink(56, d.y - 14, 56 + d.width, d.y + 4), 20)
+            << lines[i % std::size(lines)] << " in slot " << d.slot;
+    }
+
+    PdfPageWriter latin;
+    std::string error;
+    ASSERT_TRUE(createDossierDocument(latin, fontFiles(), error)) << error;
+    ASSERT_TRUE(latin.newPage(false));
+    latin.text(fontCourier, 12, 56, 100, "Égaliseur « passif » — 4,7 kΩ, 100 µF, −12 dB", alignLeft, 0, 0);
+    EXPECT_TRUE(latin.missingCharacters.empty());
+    const auto latinFonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(savedPdf(latin, "latin.pdf")));
+    EXPECT_EQ(latinFonts.output.find("DejaVu"), std::string::npos) << latinFonts.output;
+    EXPECT_EQ(latinFonts.output.find("Droid"), std::string::npos) << latinFonts.output;
+}
+
+// libharu alone embeds only some strokes of CJK characters made of parts
+// numbered past 32767: 雛 came out blank. It must show more ink than 中.
+TEST_F(PdfTextPage, CompositeCharactersKeepAllTheirParts) {
+    writer.text(fontCourier, 48, 56, 100, "\xE4\xB8\xAD", alignLeft, 0, 0);   // 中
+    writer.text(fontCourier, 48, 56, 200, "\xE9\x9B\x9B", alignLeft, 0, 0);   // 雛
+    const Image page = renderPage(savedPdf(writer, "composite.pdf"));
+    const int simple = page.ink(56, 50, 120, 110);
+    EXPECT_GT(simple, 50);
+    EXPECT_GT(page.ink(56, 150, 120, 210), simple);
+}
+
+// A fallback that is missing or no font is passed over without failing the
+// document; without any fallback, what the slot's font lacks is recorded.
+TEST_F(PdfTextPage, UnusableFallbacksArePassedOver) {
+    const std::string notAFont = scratchPath("words.ttf");
+    std::ofstream(notAFont) << "pas une police";
+    for (const bool withFallback : {true, false}) {
+        PdfPageWriter other;
+        DossierFontSources sources = fontFiles();
+        sources.fallbacks = {};
+        sources.fallbacks[fontCourier] = {"/nonexistent/font.ttf", notAFont};
+        if (withFallback) sources.fallbacks[fontCourier].push_back(dejavu + "DejaVuSansMono.ttf");
+        std::string error;
+        ASSERT_TRUE(createDossierDocument(other, sources, error)) << error;
+        ASSERT_TRUE(other.newPage(false));
+        other.text(fontCourier, 14, 56, 100, "αβγ", alignLeft, 0, 0);
+        EXPECT_EQ(other.errorCode, 0u);
+        EXPECT_EQ(other.missingCharacters.empty(), withFallback);
+        const Image page = renderPage(savedPdf(other, withFallback ? "passed.pdf" : "none.pdf"));
+        EXPECT_GT(page.ink(56, 86, 90, 104), 20) << "never invisible";
+    }
+}
+
+}  // namespace
+}  // namespace vntl
