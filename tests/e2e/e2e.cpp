@@ -29,7 +29,8 @@ void appendQuoted(std::string& line, const std::string& s) {
 }  // namespace
 
 RunResult runHost(const std::string& command, const std::vector<std::string>& args) {
-    std::string line;
+    // A host that never ends fails its test rather than the whole run.
+    std::string line = "timeout --kill-after=10 600";
     appendQuoted(line, VANTREL_HOST);
     appendQuoted(line, command);
     appendQuoted(line, VANTREL_BUNDLE);

@@ -14,6 +14,7 @@ struct RunResult {
 };
 
 // Runs the host with the built bundle: vantrel_host COMMAND BUNDLE ARGS...
+// A run past ten minutes is stopped, with the exit code 124.
 RunResult runHost(const std::string& command, const std::vector<std::string>& args = {});
 
 // A fresh, empty folder for one test's files.

@@ -248,9 +248,11 @@ TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
     EXPECT_EQ(readFile(settings), std::string(60000, '['));
 }
 
-// Bytes that are no state, and a state nested deeper than JUCE's recursive
-// XML reader could follow (its elements' ends hidden in attribute values
-// for half of them), change nothing.
+// Bytes that are no state, a state nested deeper than JUCE's recursive XML
+// reader could follow (its elements' ends hidden in attribute values for
+// half of them), and states in forms that reader crashes, hangs or reads
+// past the end on, change nothing. Before, the last five ended the host with
+// a segmentation fault (the first three) or never let it end.
 TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
     const auto dir = scratchFolder("garbage");
     const auto fresh = runHost("info");
@@ -260,7 +262,13 @@ TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
     for (int i = 0; i < 200000; ++i) deep += i % 2 == 0 ? "<a>" : "<a b=\"/>\">";
     for (int i = 0; i < 200000; ++i) deep += "</a>";
     deep += "</Vantrel>";
-    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5'), wrapState(deep)}) {
+    std::string opened;
+    for (int i = 0; i < 200000; ++i) opened += "<a>";
+    const std::string cutCharacter = std::string("VC2!\x03\0\0\0<a\xEC", 11);  // no final zero either
+    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5'), wrapState(deep),
+                                wrapState("<?x > <!-- ?><Vantrel>" + opened), wrapState("<Vantrel><b '>" + opened),
+                                wrapState("<!DOCTYPE x <y> <!-- >><Vantrel>" + opened),
+                                wrapState("<Vantrel><a><?x?>b</a></Vantrel>"), cutCharacter}) {
         writeFile(dir / "garbage.state", garbage);
         const auto r = runHost("info", {"--state-in", (dir / "garbage.state").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
