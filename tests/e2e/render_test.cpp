@@ -58,8 +58,9 @@ Change measureChange(const Wav& wav) {
 }
 
 // The low-pass block with memory B on a heavier load, its gain making up for
-// the loss at 440 Hz as memory A's does for its own: the same steady level.
-std::string lowPassMemoriesState(const std::string& active) {
+// the loss at 440 Hz as memory A's does for its own: the same steady level,
+// or memory B `quieterB` dB below memory A.
+std::string lowPassMemoriesState(const std::string& active, double quieterB = 0.0) {
     static const auto library = vntl::loadBuiltinSchematics();
     const vntl::Schematic* lowPass = nullptr;
     for (const auto& entry : library)
@@ -79,6 +80,7 @@ std::string lowPassMemoriesState(const std::string& active) {
     b.load = 650.0;
     entry.memories = {madeUp(a), madeUp(b)};
     EXPECT_GT(entry.memories[1].gain - entry.memories[0].gain, 10.0) << "memory B is the lossier, made up by its gain";
+    entry.memories[1].gain -= quieterB;
     entry.activeMemory = active == "B" ? 1 : 0;
     const auto text = vntl::writeSession(session, [&](const std::string& id) {
         return id == lowPass->id ? lowPass : static_cast<const vntl::Schematic*>(nullptr);
@@ -119,6 +121,29 @@ TEST(HostChanges, NothingRisesOverTheLouderSteadyLevel) {
         EXPECT_GT(change.after, -40.0) << "the new circuit is heard";
         EXPECT_LE(change.over(), 1.0) << "steady " << change.before << " then " << change.after << " dBFS, "
                                       << change.during << " dBFS during the change";
+    }
+}
+
+// Twenty changes of circuit in a row in a host that never turns the message
+// loop, so that the plug-in's timer never runs: each circuit is heard, at its
+// own gain. Before, the ninth waited for the timer for ever, and the knobs
+// and gain with it: from the ninth change on, the eighth circuit played.
+TEST(HostChanges, EveryChangeIsHeardWithoutTheTimer) {
+    constexpr int segment = 4096;
+    constexpr double quieterB = 6.0;
+    const auto dir = scratchFolder("twenty-state");
+    writeFile(dir / "memories.state", lowPassMemoriesState("A", quieterB));
+    const std::string play = "play:" + std::to_string(segment);
+    std::vector<std::string> steps = {"restore:" + (dir / "memories.state").string(), "activate", play};
+    for (int n = 1; n <= 20; ++n) steps.insert(steps.end(), {n % 2 == 1 ? "memory:B" : "memory:A", play});
+    const auto r = render("twenty", steps);
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+    const double levelA = peakDb(r.wav.samples[0], segment - 1024, segment);
+    EXPECT_NEAR(levelA, -12.0, 0.5);
+    for (int n = 1; n <= 20; ++n) {
+        const auto end = static_cast<size_t>((n + 1) * segment);
+        EXPECT_NEAR(peakDb(r.wav.samples[0], end - 1024, end), n % 2 == 1 ? levelA - quieterB : levelA, 0.1)
+            << "change " << n;
     }
 }
 
