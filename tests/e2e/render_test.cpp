@@ -276,6 +276,62 @@ TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
     }
 }
 
+// Parameter changes inside a block longer than announced, each at its own
+// sample: each piece takes those that fall in it, as it would had the host
+// cut the block itself and sent each change with its piece (where the
+// framework applies a block's changes at its start). Before, every piece
+// took every change of the block: a change meant for sample 39,000 of
+// 40,000 was heard from the first piece on.
+TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirPiece) {
+    const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> direct;  // the changes, in one block of 40,000
+        std::vector<std::string> cut;     // the same, the block cut in pieces of 512 by the host
+    };
+    const Case cases[] = {
+        {"near the end", {"at:39000:gain=0"}, {"play:38912", "set:gain=0", "play:1088"}},
+        {"at the first and the last sample",
+         {"at:0:knob2=0.9", "at:39999:gain=0"},
+         {"set:knob2=0.9", "play:39936", "set:gain=0", "play:64"}},
+        {"twice in one piece, at its ends",
+         {"at:512:gain=0.3", "at:1023:gain=0.7"},
+         {"play:512", "set:gain=0.7", "play:39488"}},
+        {"through the block",
+         {"at:1000:knob2=0.2", "at:20000:knob2=0.8", "at:30000:gain=0.1", "at:30000:switch3=0.9"},
+         {"play:512", "set:knob2=0.2", "play:19456", "set:knob2=0.8", "play:9728", "set:gain=0.1", "set:switch3=0.9",
+          "play:10304"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps = {"activate"};
+        steps.insert(steps.end(), c.direct.begin(), c.direct.end());
+        steps.push_back("direct:40000");
+        const auto direct = render("direct", steps, noise);
+        ASSERT_EQ(direct.run.exitCode, 0) << direct.run.output;
+        steps = {"activate"};
+        steps.insert(steps.end(), c.cut.begin(), c.cut.end());
+        const auto cut = render("cut", steps, noise);
+        ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
+        EXPECT_EQ(differing(direct.wav, 0, cut.wav, 0, 40000), 0);
+    }
+}
+
+// A host that announces no block length (0 or less) gets the framework's
+// own, 1024, and longer blocks go through in pieces of it. Before, the
+// framework's buffers held no sample and every block overran them.
+TEST(HostChanges, NoBlockLengthAnnouncedIsTheFrameworksOwn) {
+    const std::vector<std::string> noise = {"--signal", "noise", "--block", "1024"};
+    const auto announced = render("announced", {"activate", "play:40000"}, noise);
+    ASSERT_EQ(announced.run.exitCode, 0) << announced.run.output;
+    for (const char* none : {"activate:0", "activate:-5"}) {
+        SCOPED_TRACE(none);
+        const auto r = render("none", {none, "block:4096", "play:40000"}, noise);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_EQ(differing(announced.wav, 0, r.wav, 0, 40000), 0);
+    }
+}
+
 // Linked FREQ switches in a host that sends its own value of every parameter
 // before each block: the link writes once, the host puts its value back, and
 // the link leaves the pair as the host holds it. Before, the two flipped at
