@@ -121,6 +121,8 @@ void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
     }
 
     auto shown = findBuiltinSchematic(session.current);
+    // A session that names no schematic it knows: the one the root names.
+    if (shown == nullptr) shown = findBuiltinSchematic(tree.getProperty("schematic").toString().toStdString());
     {
         const juce::ScopedLock held(lock);
         if (shown == nullptr) shown = library.front();  // an empty or unknown current

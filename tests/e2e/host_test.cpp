@@ -232,6 +232,33 @@ TEST(HostState, ADamagedSessionFieldLosesOnlyItself) {
     EXPECT_NE(saved.find("&quot;active&quot;:&quot;A&quot;"), std::string::npos);
 }
 
+// A memory that leaves out its lists and holds a value outside its part's
+// range plays the kit as the schematic has it: the wires it starts open stay
+// open and the value is the schematic's own. Before, every wire closed (20
+// parts of 34 in service, a flat bass) and 1e300 ohm was simulated.
+TEST(HostState, WhatAMemoryLeavesOutIsTheSchematicsOwn) {
+    const std::string session =
+        R"({"current":"vantrel-kit","schematics":{"vantrel-kit":{"A":{"schematic":"vantrel-kit",)"
+        R"("values":{"r1":1e300}}}}})";
+    std::string attribute;
+    for (char c : session) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    const auto dir = scratchFolder("left-out");
+    writeFile(dir / "sparse.state",
+              wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel session=\"" + attribute + "\"/>"));
+    const auto sparse = runHost("response", {"--points", "12", "--csv", (dir / "sparse.csv").string(), "--state-in",
+                                             (dir / "sparse.state").string()});
+    ASSERT_EQ(sparse.exitCode, 0) << sparse.output;
+    const auto fresh = runHost("response", {"--points", "12", "--csv", (dir / "fresh.csv").string()});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+    EXPECT_EQ(readFile(dir / "sparse.csv"), readFile(dir / "fresh.csv"));
+    const auto info =
+        runHost("info", {"--state-in", (dir / "sparse.state").string(), "--state-out", (dir / "saved.state").string()});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    const auto saved = readFile(dir / "saved.state");
+    EXPECT_NE(saved.find("&quot;openWires&quot;:[&quot;j7-2&quot;,&quot;j7-3&quot;]"), std::string::npos);
+    EXPECT_NE(saved.find("&quot;r1&quot;:1000.0"), std::string::npos);
+}
+
 // A settings file of nothing but opening brackets, which JUCE's reader would
 // follow down until the stack ran out: the plug-in loads on its defaults.
 TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
