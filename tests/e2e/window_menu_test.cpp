@@ -470,6 +470,35 @@ TEST_F(WindowMenu, AProjectsValuesOutOfRangeOpenAsTheSchematicsOwnAndAreNamed) {
     folder.deleteRecursively();
 }
 
+// Snapshots taken, renamed and undone, and memories copied over each other,
+// as the user does them: the circuit playing stays, so the timer builds
+// nothing and the host's knobs and gain reach it at once. Before, each
+// advanced the circuit's generation: the timer built and crossfaded the same
+// circuit again, and the host's automation waited for it.
+TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
+    auto& p = processor();
+    pump(100);
+    const int generation = p.editGeneration.load();
+    ASSERT_EQ(p.appliedGeneration.load(), generation);
+    editor().storedView.onAdd();
+    editor().storedView.finishRename(true);
+    choose(ui::menuCopyAToB);
+    p.selectMemory(1);  // as its button in the top bar does
+    editor().storedView.onAdd();
+    editor().storedView.finishRename(true);
+    ASSERT_TRUE(p.undo());
+    choose(ui::menuCopyAToB);  // onto the memory in use, equal
+    choose(ui::menuCopyBToA);
+    pump(200);  // the timer's ticks
+    EXPECT_EQ(p.currentMemory, 1);
+    EXPECT_EQ(p.storedSettings.size(), 1u);
+    EXPECT_EQ(p.editGeneration.load(), generation);
+    EXPECT_EQ(p.appliedGeneration.load(), generation);
+    p.setParameterPlain("knob1", 0.9f);
+    p.publishParameters();
+    EXPECT_NEAR(p.engine.knobTarget[0].load(), 0.9, 1e-6);
+}
+
 // Settings that cannot be read are told once, over the first window that
 // shows; the next window keeps quiet, and the file stays as it was.
 TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {
