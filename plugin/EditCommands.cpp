@@ -4,8 +4,8 @@
 
 #include "plugin/Edits.h"
 
-#include "engine/model/edit_operations.h"
 #include "engine/drawing/renumbering.h"
+#include "engine/model/edit_operations.h"
 
 #include <cmath>
 
@@ -141,46 +141,51 @@ bool VantrelProcessor::applySetupEdit(const SetupEdit& edit) {
         circuitUnchanged = vntl::sameCircuit(copy, setup);
         setup = std::move(copy);
     }
-    const int generation = ++editGeneration;
     if (circuitUnchanged) {
-        // Only references changed: nothing to build.
-        const std::lock_guard<std::mutex> serial(rebuildMutex);
-        appliedGeneration.store(generation);
-    } else
+        advanceWithoutRebuild();  // only references changed: nothing to build
+    } else {
+        ++editGeneration;
         rebuildModel();
+    }
     return true;
 }
 
+// Snapshots are no circuit: neither the generation nor the model moves.
 bool VantrelProcessor::applyStoredSettingsEdit(const StoredSettingsEdit& edit) {
+    const juce::ScopedLock held(lock);
+    auto copy = storedSettings;
+    if (!edit(copy)) return false;
+    historyForCurrent().record(setup, storedSettings);
+    storedSettings = std::move(copy);
+    return true;
+}
+
+bool VantrelProcessor::stepHistory(bool forward) {
+    bool edited, circuitChanged;
     {
         const juce::ScopedLock held(lock);
-        auto copy = storedSettings;
-        if (!edit(copy)) return false;
-        historyForCurrent().record(setup, storedSettings);
-        storedSettings = std::move(copy);
+        const auto before = setup;
+        auto& history = historyForCurrent();
+        if (!(forward ? history.redo(setup, storedSettings) : history.undo(setup, storedSettings))) return false;
+        edited = !vntl::sameEdits(before, setup);
+        circuitChanged = !vntl::sameCircuit(before, setup);
     }
-    ++editGeneration;  // the next timer tick rebuilds from the unchanged circuit
+    // A step over a snapshot edit leaves the Setup as it is.
+    if (circuitChanged) {
+        ++editGeneration;
+        rebuildModel();
+    } else if (edited) {
+        advanceWithoutRebuild();
+    }
     return true;
 }
 
 bool VantrelProcessor::undo() {
-    {
-        const juce::ScopedLock held(lock);
-        if (!historyForCurrent().undo(setup, storedSettings)) return false;
-    }
-    ++editGeneration;
-    rebuildModel();
-    return true;
+    return stepHistory(false);
 }
 
 bool VantrelProcessor::redo() {
-    {
-        const juce::ScopedLock held(lock);
-        if (!historyForCurrent().redo(setup, storedSettings)) return false;
-    }
-    ++editGeneration;
-    rebuildModel();
-    return true;
+    return stepHistory(true);
 }
 
 void VantrelProcessor::setSourceLoad(double sourceOhms, double loadOhms) {

@@ -5,69 +5,11 @@
 
 #include "plugin/VantrelProcessor.h"
 
+#include "plugin/StateText.h"
+
 #include "engine/documents/setup_document.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-
-namespace {
-
-// Whether the XML text in a state written by copyXmlToBinary nests no deeper
-// than maxDepth elements. JUCE's XML reader recurses once per level, so a
-// damaged or planted state of many nested elements would overflow the
-// stack; ours nests two deep. Quoted attribute values, comments, processing
-// instructions and CDATA are passed over, so no text inside them can hide
-// an element's depth.
-bool stateNestsWithin(const void* data, int sizeInBytes, int maxDepth) {
-    // copyXmlToBinary: a 32-bit magic number, the text's length, the text.
-    if (data == nullptr || sizeInBytes < 8) return true;  // not a state: getXmlFromBinary refuses it
-    const auto* text = static_cast<const char*>(data) + 8;
-    const auto* end = static_cast<const char*>(data) + sizeInBytes;
-    const auto skipPast = [&](const char* from, const char* mark) {
-        const size_t length = std::strlen(mark);
-        for (const char* p = from; p + length <= end; ++p)
-            if (std::memcmp(p, mark, length) == 0) return p + length;
-        return end;
-    };
-    int depth = 0;
-    for (const char* p = text; p < end;) {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        if (p + 1 >= end) break;
-        if (std::memcmp(p, "<!--", std::min<size_t>(4, static_cast<size_t>(end - p))) == 0) {
-            p = skipPast(p + 4, "-->");
-        } else if (std::memcmp(p, "<![CDATA[", std::min<size_t>(9, static_cast<size_t>(end - p))) == 0) {
-            p = skipPast(p + 9, "]]>");
-        } else if (p[1] == '?' || p[1] == '!') {
-            p = skipPast(p + 2, ">");
-        } else if (p[1] == '/') {
-            if (depth > 0) --depth;
-            p = skipPast(p + 2, ">");
-        } else {
-            if (++depth > maxDepth) return false;
-            char quote = 0;
-            for (++p; p < end; ++p) {
-                if (quote != 0) {
-                    if (*p == quote) quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    if (p[-1] == '/') --depth;  // an empty element
-                    ++p;
-                    break;
-                }
-            }
-        }
-    }
-    return true;
-}
-
-constexpr int maxStateXmlDepth = 16;
-
-}  // namespace
 
 namespace {
 
@@ -128,7 +70,7 @@ void VantrelProcessor::getStateInformation(juce::MemoryBlock& destination) {
 }
 
 void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
-    if (!stateNestsWithin(data, sizeInBytes, maxStateXmlDepth)) return;
+    if (!stateText::inOurForm(data, sizeInBytes)) return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(parameters.state.getType())) return;
 
@@ -179,6 +121,8 @@ void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
     }
 
     auto shown = findBuiltinSchematic(session.current);
+    // A session that names no schematic it knows: the one the root names.
+    if (shown == nullptr) shown = findBuiltinSchematic(tree.getProperty("schematic").toString().toStdString());
     {
         const juce::ScopedLock held(lock);
         if (shown == nullptr) shown = library.front();  // an empty or unknown current

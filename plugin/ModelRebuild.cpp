@@ -65,6 +65,13 @@ void VantrelProcessor::rebuildModel() {
     appliedGeneration.store(generation);
 }
 
+void VantrelProcessor::advanceWithoutRebuild() {
+    const std::lock_guard<std::mutex> serial(rebuildMutex);
+    int built = editGeneration.fetch_add(1);
+    // A change still waiting for its model keeps the two apart, and gets it.
+    appliedGeneration.compare_exchange_strong(built, built + 1);
+}
+
 void VantrelProcessor::setAuditionSetup(const vntl::Setup& audition) {
     {
         const juce::ScopedLock held(lock);

@@ -9,6 +9,21 @@
 
 #include <cmath>
 
+namespace {
+
+// The same circuit is simulated from both: the same edits, and every switch
+// of the schematic on the same effective position.
+bool sameSimulatedCircuit(const vntl::Schematic& s, const vntl::Setup& a, const vntl::Setup& b) {
+    if (!vntl::sameCircuit(a, b)) return false;
+    for (const auto& control : s.controls)
+        if (control.isSwitch &&
+            vntl::effectiveSwitchPosition(s, a, control.slot) != vntl::effectiveSwitchPosition(s, b, control.slot))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 SchematicPtr VantrelProcessor::findBuiltinSchematic(const std::string& id) const {
     const juce::ScopedLock held(lock);
     for (const auto& s : library)
@@ -55,13 +70,14 @@ vntl::UndoHistory& VantrelProcessor::historyForCurrent() {
 }
 
 void VantrelProcessor::applyMontage(const vntl::Montage& m) {
-    // The generation first: the knobs and gain set below belong to the
-    // circuit built at the end and wait for it (publishParameters).
-    ++editGeneration;
     SchematicPtr s;
     {
         const juce::ScopedLock held(lock);
         s = schematic;
+        // The generation first when the circuit changes: the knobs and gain
+        // set below belong to the circuit built at the end and wait for it
+        // (publishParameters). The circuit playing takes them as they come.
+        if (!sameSimulatedCircuit(*s, currentSetup(), m.setup)) ++editGeneration;
         setup = m.setup;
         storedSettings = m.storedSettings;
     }
@@ -76,11 +92,12 @@ void VantrelProcessor::applyMontage(const vntl::Montage& m) {
     setParameterPlain("gain", static_cast<float>(m.gain));
     for (int k = 0; k < vntl::switchSlotCount; ++k)
         lastSwitchPositions[static_cast<size_t>(k)].store(static_cast<int>(std::nearbyint(liveValue(6 + k))));
-    rebuildModel();
+    if (editGeneration.load() != appliedGeneration.load()) rebuildModel();
     publishParameters();
 }
 
 void VantrelProcessor::switchSchematic(const SchematicPtr& s) {
+    ++editGeneration;  // another schematic is another circuit, whatever its Setup
     vntl::Montage montage;
     {
         // The schematic, its Setup and its session change together: nobody
@@ -145,10 +162,7 @@ void VantrelProcessor::copyMemory(int from, int to) {
         montage = session.memories[static_cast<size_t>(to)];
         targetIsCurrent = to == currentMemory;
     }
-    if (targetIsCurrent)
-        applyMontage(montage);
-    else
-        ++editGeneration;
+    if (targetIsCurrent) applyMontage(montage);  // a new model only for another circuit
 }
 
 void VantrelProcessor::compensateGain() {
@@ -162,6 +176,8 @@ void VantrelProcessor::setSeriesChoice(const vntl::SeriesChoice& choice) {
         const juce::ScopedLock held(lock);
         if (choice == seriesChoice) return;
         seriesChoice = choice;
+        // The series change the circuit in series mode only.
+        if (!setup.seriesMode && !(auditionActive && auditionSetup.seriesMode)) return;
     }
     ++editGeneration;
     rebuildModel();

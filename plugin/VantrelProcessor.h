@@ -98,6 +98,10 @@ public:
     // --- Model rebuild and timer -------------------------------------------
     bool needsRebuild() const;
     void rebuildModel();
+    // A change the editor must see (the edit generation moves on) that leaves
+    // the simulated circuit as it is: the model playing stays, unless a
+    // rebuild was due anyway.
+    void advanceWithoutRebuild();
     void setAuditionSetup(const vntl::Setup& setup);
     void clearAuditionSetup();
 
@@ -148,6 +152,8 @@ public:
     int currentMemory = 0;  // 0 = A, 1 = B
     juce::CriticalSection lock;
 
+    // Advanced by every change of the edited Setup, so that the editor redraws;
+    // a change of the simulated circuit also builds a new model for it.
     std::atomic<int> editGeneration{0};
     // Guarded by `lock`: the audition Setup, applied while it has as many
     // component values as the current schematic.
@@ -182,7 +188,8 @@ private:
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void reportLatencyAt(double rate);  // while inactive
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    void keepParameterValuesFinite();  // once `parameters` listens to them
+    void keepParameterValuesFinite();                           // once `parameters` listens to them
+    bool stepHistory(bool forward);                             // undo or redo
     vntl::SchematicSession& sessionFor(const SchematicPtr& s);  // under `lock`
     vntl::UndoHistory& historyForCurrent();                     // under `lock`
     float liveValue(int index) const;

@@ -40,8 +40,7 @@ tresult PLUGIN_API Vst3Processing::setBusArrangements(Vst::SpeakerArrangement* i
     return wrapped->setBusArrangements(ins, numIns, outs, numOuts);
 }
 
-tresult PLUGIN_API Vst3Processing::getBusArrangement(Vst::BusDirection dir, int32 index,
-                                                     Vst::SpeakerArrangement& arr) {
+tresult PLUGIN_API Vst3Processing::getBusArrangement(Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arr) {
     return wrapped->getBusArrangement(dir, index, arr);
 }
 
@@ -54,10 +53,14 @@ uint32 PLUGIN_API Vst3Processing::getLatencySamples() {
 }
 
 tresult PLUGIN_API Vst3Processing::setupProcessing(Vst::ProcessSetup& setup) {
-    const tresult result = wrapped->setupProcessing(setup);
+    // No announced length is no length at all: the wrapper would size its
+    // buffers for none and every block would overrun them.
+    Vst::ProcessSetup given = setup;
+    if (given.maxSamplesPerBlock <= 0) given.maxSamplesPerBlock = defaultMaxBlock;
+    const tresult result = wrapped->setupProcessing(given);
     if (result == kResultOk) {
-        maxBlock.store(std::max<int32>(setup.maxSamplesPerBlock, 1));
-        rateSet(setup.sampleRate);
+        maxBlock.store(given.maxSamplesPerBlock);
+        rateSet(given.sampleRate);
     }
     return result;
 }
@@ -97,22 +100,36 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
     if (data.numSamples <= limit || data.symbolicSampleSize != Vst::kSample32) return wrapped->process(data);
     if (!fits(data.inputs, data.numInputs) || !fits(data.outputs, data.numOutputs)) {
         // Too many buses or channels to cut: silence rather than a write past
-        // the wrapper's buffers. The plug-in has no such layout.
-        for (int32 b = 0; b < data.numOutputs; ++b)
-            if (data.outputs[b].channelBuffers32 != nullptr)
-                for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
-                    if (data.outputs[b].channelBuffers32[c] != nullptr)
-                        std::fill_n(data.outputs[b].channelBuffers32[c], data.numSamples, 0.0f);
-        return kResultOk;
+        // the wrapper's buffers. The plug-in has no such layout. The block's
+        // parameter changes still count: the wrapper takes a call without
+        // audio as changes alone.
+        Vst::ProcessData changesOnly = data;
+        changesOnly.numSamples = 0;
+        changesOnly.numInputs = changesOnly.numOutputs = 0;
+        changesOnly.inputs = changesOnly.outputs = nullptr;
+        const tresult result = wrapped->process(changesOnly);
+        if (data.outputs != nullptr)
+            for (int32 b = 0; b < data.numOutputs; ++b)
+                if (data.outputs[b].channelBuffers32 != nullptr)
+                    for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
+                        if (data.outputs[b].channelBuffers32[c] != nullptr)
+                            std::fill_n(data.outputs[b].channelBuffers32[c], data.numSamples, 0.0f);
+        return result;
     }
 
-    // Parameter changes and events arrive with the first piece; the wrapper
-    // applies a block's changes at its start anyway.
+    // Each piece takes the parameter changes that fall in it (the wrapper
+    // applies a piece's at its start); events arrive with the first.
     Vst::ProcessData piece = data;
     piece.inputs = inputs.buses.data();
     piece.outputs = outputs.buses.data();
+    inputChanges.begin(data.inputParameterChanges);
+    outputChanges.begin(data.outputParameterChanges);
+    if (data.inputParameterChanges != nullptr) piece.inputParameterChanges = &inputChanges;
+    if (data.outputParameterChanges != nullptr) piece.outputParameterChanges = &outputChanges;
     for (int32 done = 0; done < data.numSamples; done += piece.numSamples) {
         piece.numSamples = std::min(limit, data.numSamples - done);
+        inputChanges.select(done, piece.numSamples, done + piece.numSamples == data.numSamples);
+        outputChanges.select(done);
         point(data.inputs, data.numInputs, inputs, done);
         point(data.outputs, data.numOutputs, outputs, done);
         if (data.processContext != nullptr) {
@@ -123,7 +140,6 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
         }
         const tresult result = wrapped->process(piece);
         if (result != kResultOk) return result;
-        piece.inputParameterChanges = nullptr;
         piece.inputEvents = nullptr;
     }
     return kResultOk;

@@ -3,13 +3,18 @@
 // Stands in front of the framework's VST3 audio processor interface, which it
 // passes every call to, for two things the framework's wrapper leaves out:
 // - a block longer than the host announced goes through in pieces of the
-//   announced length, since the wrapper's own buffers hold no more;
+//   announced length, since the wrapper's own buffers hold no more; each
+//   piece carries the parameter changes that fall in it, and the changes the
+//   plug-in reports are placed where their piece starts. A host announcing
+//   no length (0 or less) gets the wrapper's own default, 1024;
 // - the processor learns the sample rate as soon as the host sets processing
 //   up, so that a host reading the latency before activation reads the right
 //   one (the wrapper passes the rate on in no call the processor sees).
 // The host reaches it by asking the plug-in's component for its audio
 // processor interface; its lifetime and every other interface are the
 // component's.
+
+#include "plugin/PieceChanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,9 +70,13 @@ private:
     static void point(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count, Pieces& pieces,
                       Steinberg::int32 offset);
 
+    static constexpr Steinberg::int32 defaultMaxBlock = 1024;  // the wrapper's own until the host says
+
     std::function<void(double)> rateSet;
     Steinberg::Vst::IAudioProcessor* wrapped = nullptr;
-    std::atomic<Steinberg::int32> maxBlock{1024};  // the wrapper's own until the host says
+    std::atomic<Steinberg::int32> maxBlock{defaultMaxBlock};
     Pieces inputs, outputs;
     Steinberg::Vst::ProcessContext context{};
+    PieceInputChanges inputChanges;
+    PieceOutputChanges outputChanges;
 };

@@ -38,8 +38,9 @@ Montage initialMontage(const Schematic& schematic);
 nlohmann::json writeMontage(const Schematic& schematic, const Montage& montage);
 std::string writeMontageText(const Schematic& schematic, const Montage& montage);
 
-// On success `out` is replaced as a whole; on refusal it is untouched and
-// `message` holds the reason. Never throw.
+// On success `out` is replaced as a whole and `message` holds what the setup
+// reader tells of parts it reset, or nothing; on refusal `out` is untouched
+// and `message` holds the reason. Never throw.
 bool readMontage(const Schematic& schematic, const std::string& text, Montage& out, std::string& message);
 bool readMontageJson(const Schematic& schematic, const nlohmann::json& document, Montage& out, std::string& message);
 

@@ -4,8 +4,8 @@
 // title block, tagged with the schematic it belongs to, kept outside the host.
 
 #include "engine/documents/montage.h"
-#include "engine/model/schematic.h"
 #include "engine/documents/title_block.h"
+#include "engine/model/schematic.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,7 +25,10 @@ bool checkProjectHeader(const std::string& text, nlohmann::json& document, std::
 bool projectSchematicId(const std::string& text, std::string& id, std::string& message);
 
 // Reads the project for that schematic. On true `montage` and `titleBlock` are
-// replaced as a whole; on false both are untouched. Never throws.
+// replaced as a whole, and `message` names the parts whose stored value lay
+// outside their kind's range and were read as the schematic's own (empty
+// when none); on false both are untouched and `message` holds the reason.
+// Never throws.
 bool openProject(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
                  std::string& message);
 

@@ -1,6 +1,7 @@
 #include "engine/documents/setup_document.h"
 
 #include "engine/documents/document_json.h"
+#include "engine/model/series.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +72,12 @@ const json* member(const json& object, const char* key) {
     return found == object.end() ? nullptr : &*found;
 }
 
+// A number that is no value at all refuses the document; one of the right
+// sign outside the kind's range (which no edit can make) loses only itself:
+// the part keeps the schematic's own and is marked in `outOfRange`.
 bool readComponentNumbers(const Schematic& schematic, const json* entries, std::vector<double>& target,
-                          bool (*applies)(ComponentKind), bool (*acceptable)(double), const char* fault,
+                          bool (*applies)(ComponentKind), bool (*acceptable)(double),
+                          ValueRange (*range)(ComponentKind), std::vector<bool>& outOfRange, const char* fault,
                           std::string& message) {
     if (entries == nullptr || !entries->is_object()) return true;
     for (const auto& [key, value] : entries->items()) {
@@ -83,9 +88,39 @@ bool readComponentNumbers(const Schematic& schematic, const json* entries, std::
         if (i < 0 || !applies(schematic.components[static_cast<size_t>(i)].kind) || !value.is_number()) continue;
         const double number = value.get<double>();
         if (!acceptable(number)) return refuse(message, fault + key);
-        target[static_cast<size_t>(i)] = number;
+        // The schematic's own value is read as it is, wherever it lies.
+        if (range(schematic.components[static_cast<size_t>(i)].kind).contains(number) ||
+            number == target[static_cast<size_t>(i)])
+            target[static_cast<size_t>(i)] = number;
+        else
+            outOfRange[static_cast<size_t>(i)] = true;
     }
     return true;
+}
+
+// "« R1 »", or "« L1 » (résistance de fil)" for a winding resistance.
+std::string resetParts(const Schematic& schematic, const Setup& setup, const std::vector<bool>& values,
+                       const std::vector<bool>& windings, int& count) {
+    std::string parts;
+    count = 0;
+    for (size_t i = 0; i < schematic.components.size(); ++i) {
+        for (const bool winding : {false, true}) {
+            if (!(winding ? windings : values)[i]) continue;
+            parts += (count++ > 0 ? ", « " : "« ") + displayedReference(schematic, setup, static_cast<int>(i)) + " »";
+            if (winding) parts += " (résistance de fil)";
+        }
+    }
+    return parts;
+}
+
+// What the reader tells of the parts it reset; empty when none.
+std::string resetNotice(const Schematic& schematic, const Setup& setup, const std::vector<bool>& values,
+                        const std::vector<bool>& windings) {
+    int count = 0;
+    const std::string parts = resetParts(schematic, setup, values, windings, count);
+    if (count == 0) return {};
+    if (count == 1) return "Une valeur hors des limites de son type est remplacée par celle du schéma : " + parts + ".";
+    return "Des valeurs hors des limites de leur type sont remplacées par celles du schéma : " + parts + ".";
 }
 
 bool readSetupObject(const Schematic& schematic, const json& document, Setup& out, std::string& message) {
@@ -98,15 +133,20 @@ bool readSetupObject(const Schematic& schematic, const json& document, Setup& ou
 
     Setup setup = defaultSetup(schematic);
 
+    std::vector<bool> valueReset(schematic.components.size(), false);
+    std::vector<bool> windingReset(schematic.components.size(), false);
     if (!readComponentNumbers(
             schematic, member(document, "values"), setup.values,
             [](ComponentKind kind) { return kind != ComponentKind::Switch; },
-            [](double v) { return std::isfinite(v) && v > 0.0; }, "valeur invalide pour ", message))
+            [](double v) { return std::isfinite(v) && v > 0.0; }, valueRange, valueReset, "valeur invalide pour ",
+            message))
         return false;
     if (!readComponentNumbers(
             schematic, member(document, "dcr"), setup.dcr,
             [](ComponentKind kind) { return kind == ComponentKind::Inductor; },
-            [](double v) { return std::isfinite(v) && v >= 0.0; }, "résistance de fil invalide pour ", message))
+            [](double v) { return std::isfinite(v) && v >= 0.0; },
+            [](ComponentKind) { return windingResistanceRange(); }, windingReset, "résistance de fil invalide pour ",
+            message))
         return false;
 
     if (const json* tapers = member(document, "tapers"); tapers != nullptr && tapers->is_object()) {
@@ -147,8 +187,10 @@ bool readSetupObject(const Schematic& schematic, const json& document, Setup& ou
     const json* seriesMode = member(document, "seriesMode");
     setup.seriesMode = seriesMode != nullptr && seriesMode->is_boolean() && seriesMode->get<bool>();
 
-    setup.openWires.assign(schematic.wires.size(), false);
+    // The list names every wire open; without one (or with a damaged one) the
+    // wires stand as the schematic has them.
     if (const json* open = member(document, "openWires"); open != nullptr && open->is_array()) {
+        setup.openWires.assign(schematic.wires.size(), false);
         for (const auto& element : *open) {
             if (!element.is_string()) continue;
             const int w = schematic.wireIndex(element.get_ref<const std::string&>());
@@ -193,6 +235,7 @@ bool readSetupObject(const Schematic& schematic, const json& document, Setup& ou
             setup.load = std::numeric_limits<double>::infinity();
     }
 
+    message = resetNotice(schematic, setup, valueReset, windingReset);
     out = std::move(setup);
     return true;
 }

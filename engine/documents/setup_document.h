@@ -22,6 +22,10 @@ std::string writeSetup(const Schematic& schematic, const Setup& setup);
 // Reads a setup document for `schematic`. On success `out` is replaced and the
 // knobs and switches are the controls' defaults; on refusal `out` is untouched
 // and `message` holds the French reason. Never throws.
+// What the document leaves out stands as the schematic has it. A part value
+// or winding resistance outside its kind's range is read as the schematic's
+// own; on success `message` then names the parts so reset (in French), and is
+// empty otherwise.
 bool readSetup(const Schematic& schematic, const std::string& text, Setup& out, std::string& message);
 
 // The same on an already parsed document (the montage and project readers

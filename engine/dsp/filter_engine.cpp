@@ -60,6 +60,9 @@ int FilterEngine::latencyAt(double rate) {
 
 void FilterEngine::publishModel(std::unique_ptr<CompiledNetwork> network) {
     if (!network) return;
+    // Whatever the audio thread set aside goes here too, so that no timer is
+    // needed for the slots the coming adoption parks its predecessor in.
+    freeRetiredModels();
     for (int s = 0; s < switchSlotCount; ++s)
         switchPositions[static_cast<std::size_t>(s)].exchange(network->switchPositions[static_cast<std::size_t>(s)]);
     // The audio thread takes networks only by exchange, so one that comes back

@@ -5,7 +5,8 @@
 // and gain, crossfades between models and for bypass, a dry path delayed by
 // the resampling latency, and recovery from non-finite output. Networks come
 // from the message thread through a lock-free hand-off: one pending slot that
-// the audio thread empties, eight retired slots that the message thread frees.
+// the audio thread empties, eight retired slots that every publication (and
+// the processor's timer) frees.
 
 #include "engine/dsp/filter_kernel.h"
 #include "engine/dsp/resampler.h"
@@ -55,8 +56,9 @@ public:
     void process(float* const* channelData, int channelCount, int sampleCount) noexcept;
 
     // Hands a network, accepted or refused, to the audio thread; a network that
-    // was still waiting is deleted here. On the thread that rebuilds models
-    // (the message thread; the audio thread in offline rendering). The second
+    // was still waiting, and those the audio thread has set aside, are deleted
+    // here. On the thread that rebuilds models (the message thread; the audio
+    // thread in offline rendering), never on the real-time path. The second
     // form attaches the knob rotations and gain (dB) the circuit comes with:
     // it is heard with them from its first sample, whatever the knob and gain
     // inputs say at that moment.
@@ -64,7 +66,9 @@ public:
     void publishModel(std::unique_ptr<CompiledNetwork> network, const std::array<double, knobSlotCount>& knobs,
                       double gainDb);
 
-    // message thread: deletes the networks the audio thread has set aside.
+    // Deletes the networks the audio thread has set aside; any thread but the
+    // real-time audio thread (the processor's timer, preparation, offline
+    // blocks, and every publication).
     void freeRetiredModels();
 
     // message thread: the switch positions of the last published network.

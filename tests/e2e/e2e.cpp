@@ -28,12 +28,12 @@ void appendQuoted(std::string& line, const std::string& s) {
 
 }  // namespace
 
-RunResult runHost(const std::string& command, const std::vector<std::string>& args) {
-    std::string line;
-    appendQuoted(line, VANTREL_HOST);
-    appendQuoted(line, command);
-    appendQuoted(line, VANTREL_BUNDLE);
-    for (const auto& a : args) appendQuoted(line, a);
+namespace {
+
+// A program that never ends fails its test rather than the whole run.
+RunResult run(const std::vector<std::string>& words) {
+    std::string line = "timeout --kill-after=10 600";
+    for (const auto& word : words) appendQuoted(line, word);
     line.append(" 2>&1");
     RunResult result;
     FILE* pipe = popen(line.c_str(), "r");
@@ -44,6 +44,20 @@ RunResult runHost(const std::string& command, const std::vector<std::string>& ar
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+}  // namespace
+
+RunResult runHost(const std::string& command, const std::vector<std::string>& args) {
+    std::vector<std::string> words{VANTREL_HOST, command, VANTREL_BUNDLE};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(words);
+}
+
+RunResult runDossierTool(const std::vector<std::string>& args) {
+    std::vector<std::string> words{VANTREL_DOSSIER_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(words);
 }
 
 std::filesystem::path scratchFolder(const std::string& name) {

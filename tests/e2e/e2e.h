@@ -14,7 +14,11 @@ struct RunResult {
 };
 
 // Runs the host with the built bundle: vantrel_host COMMAND BUNDLE ARGS...
+// A run past ten minutes is stopped, with the exit code 124.
 RunResult runHost(const std::string& command, const std::vector<std::string>& args = {});
+
+// Runs the dossier tool: vantrel_dossier ARGS..., stopped likewise.
+RunResult runDossierTool(const std::vector<std::string>& args);
 
 // A fresh, empty folder for one test's files.
 std::filesystem::path scratchFolder(const std::string& name);

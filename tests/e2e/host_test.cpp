@@ -232,6 +232,33 @@ TEST(HostState, ADamagedSessionFieldLosesOnlyItself) {
     EXPECT_NE(saved.find("&quot;active&quot;:&quot;A&quot;"), std::string::npos);
 }
 
+// A memory that leaves out its lists and holds a value outside its part's
+// range plays the kit as the schematic has it: the wires it starts open stay
+// open and the value is the schematic's own. Before, every wire closed (20
+// parts of 34 in service, a flat bass) and 1e300 ohm was simulated.
+TEST(HostState, WhatAMemoryLeavesOutIsTheSchematicsOwn) {
+    const std::string session =
+        R"({"current":"vantrel-kit","schematics":{"vantrel-kit":{"A":{"schematic":"vantrel-kit",)"
+        R"("values":{"r1":1e300}}}}})";
+    std::string attribute;
+    for (char c : session) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    const auto dir = scratchFolder("left-out");
+    writeFile(dir / "sparse.state",
+              wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel session=\"" + attribute + "\"/>"));
+    const auto sparse = runHost("response", {"--points", "12", "--csv", (dir / "sparse.csv").string(), "--state-in",
+                                             (dir / "sparse.state").string()});
+    ASSERT_EQ(sparse.exitCode, 0) << sparse.output;
+    const auto fresh = runHost("response", {"--points", "12", "--csv", (dir / "fresh.csv").string()});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+    EXPECT_EQ(readFile(dir / "sparse.csv"), readFile(dir / "fresh.csv"));
+    const auto info =
+        runHost("info", {"--state-in", (dir / "sparse.state").string(), "--state-out", (dir / "saved.state").string()});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    const auto saved = readFile(dir / "saved.state");
+    EXPECT_NE(saved.find("&quot;openWires&quot;:[&quot;j7-2&quot;,&quot;j7-3&quot;]"), std::string::npos);
+    EXPECT_NE(saved.find("&quot;r1&quot;:1000.0"), std::string::npos);
+}
+
 // A settings file of nothing but opening brackets, which JUCE's reader would
 // follow down until the stack ran out: the plug-in loads on its defaults.
 TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
@@ -248,9 +275,11 @@ TEST(HostSettings, ABracketBombIsReadWithoutHarm) {
     EXPECT_EQ(readFile(settings), std::string(60000, '['));
 }
 
-// Bytes that are no state, and a state nested deeper than JUCE's recursive
-// XML reader could follow (its elements' ends hidden in attribute values
-// for half of them), change nothing.
+// Bytes that are no state, a state nested deeper than JUCE's recursive XML
+// reader could follow (its elements' ends hidden in attribute values for
+// half of them), and states in forms that reader crashes, hangs or reads
+// past the end on, change nothing. Before, the last five ended the host with
+// a segmentation fault (the first three) or never let it end.
 TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
     const auto dir = scratchFolder("garbage");
     const auto fresh = runHost("info");
@@ -260,7 +289,13 @@ TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
     for (int i = 0; i < 200000; ++i) deep += i % 2 == 0 ? "<a>" : "<a b=\"/>\">";
     for (int i = 0; i < 200000; ++i) deep += "</a>";
     deep += "</Vantrel>";
-    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5'), wrapState(deep)}) {
+    std::string opened;
+    for (int i = 0; i < 200000; ++i) opened += "<a>";
+    const std::string cutCharacter = std::string("VC2!\x03\0\0\0<a\xEC", 11);  // no final zero either
+    for (const auto& garbage : {bytes, std::string("VC2!"), std::string(4096, '\xA5'), wrapState(deep),
+                                wrapState("<?x > <!-- ?><Vantrel>" + opened), wrapState("<Vantrel><b '>" + opened),
+                                wrapState("<!DOCTYPE x <y> <!-- >><Vantrel>" + opened),
+                                wrapState("<Vantrel><a><?x?>b</a></Vantrel>"), cutCharacter}) {
         writeFile(dir / "garbage.state", garbage);
         const auto r = runHost("info", {"--state-in", (dir / "garbage.state").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -58,8 +58,9 @@ Change measureChange(const Wav& wav) {
 }
 
 // The low-pass block with memory B on a heavier load, its gain making up for
-// the loss at 440 Hz as memory A's does for its own: the same steady level.
-std::string lowPassMemoriesState(const std::string& active) {
+// the loss at 440 Hz as memory A's does for its own: the same steady level,
+// or memory B `quieterB` dB below memory A.
+std::string lowPassMemoriesState(const std::string& active, double quieterB = 0.0) {
     static const auto library = vntl::loadBuiltinSchematics();
     const vntl::Schematic* lowPass = nullptr;
     for (const auto& entry : library)
@@ -79,6 +80,7 @@ std::string lowPassMemoriesState(const std::string& active) {
     b.load = 650.0;
     entry.memories = {madeUp(a), madeUp(b)};
     EXPECT_GT(entry.memories[1].gain - entry.memories[0].gain, 10.0) << "memory B is the lossier, made up by its gain";
+    entry.memories[1].gain -= quieterB;
     entry.activeMemory = active == "B" ? 1 : 0;
     const auto text = vntl::writeSession(session, [&](const std::string& id) {
         return id == lowPass->id ? lowPass : static_cast<const vntl::Schematic*>(nullptr);
@@ -119,6 +121,29 @@ TEST(HostChanges, NothingRisesOverTheLouderSteadyLevel) {
         EXPECT_GT(change.after, -40.0) << "the new circuit is heard";
         EXPECT_LE(change.over(), 1.0) << "steady " << change.before << " then " << change.after << " dBFS, "
                                       << change.during << " dBFS during the change";
+    }
+}
+
+// Twenty changes of circuit in a row in a host that never turns the message
+// loop, so that the plug-in's timer never runs: each circuit is heard, at its
+// own gain. Before, the ninth waited for the timer for ever, and the knobs
+// and gain with it: from the ninth change on, the eighth circuit played.
+TEST(HostChanges, EveryChangeIsHeardWithoutTheTimer) {
+    constexpr int segment = 4096;
+    constexpr double quieterB = 6.0;
+    const auto dir = scratchFolder("twenty-state");
+    writeFile(dir / "memories.state", lowPassMemoriesState("A", quieterB));
+    const std::string play = "play:" + std::to_string(segment);
+    std::vector<std::string> steps = {"restore:" + (dir / "memories.state").string(), "activate", play};
+    for (int n = 1; n <= 20; ++n) steps.insert(steps.end(), {n % 2 == 1 ? "memory:B" : "memory:A", play});
+    const auto r = render("twenty", steps);
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+    const double levelA = peakDb(r.wav.samples[0], segment - 1024, segment);
+    EXPECT_NEAR(levelA, -12.0, 0.5);
+    for (int n = 1; n <= 20; ++n) {
+        const auto end = static_cast<size_t>((n + 1) * segment);
+        EXPECT_NEAR(peakDb(r.wav.samples[0], end - 1024, end), n % 2 == 1 ? levelA - quieterB : levelA, 0.1)
+            << "change " << n;
     }
 }
 
@@ -248,6 +273,62 @@ TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
         const auto longer = render("longer", {"activate", std::string("block:") + block, "play:40000"}, noise);
         ASSERT_EQ(longer.run.exitCode, 0) << longer.run.output;
         EXPECT_EQ(differing(announced.wav, 0, longer.wav, 0, 40000), 0);
+    }
+}
+
+// Parameter changes inside a block longer than announced, each at its own
+// sample: each piece takes those that fall in it, as it would had the host
+// cut the block itself and sent each change with its piece (where the
+// framework applies a block's changes at its start). Before, every piece
+// took every change of the block: a change meant for sample 39,000 of
+// 40,000 was heard from the first piece on.
+TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirPiece) {
+    const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> direct;  // the changes, in one block of 40,000
+        std::vector<std::string> cut;     // the same, the block cut in pieces of 512 by the host
+    };
+    const Case cases[] = {
+        {"near the end", {"at:39000:gain=0"}, {"play:38912", "set:gain=0", "play:1088"}},
+        {"at the first and the last sample",
+         {"at:0:knob2=0.9", "at:39999:gain=0"},
+         {"set:knob2=0.9", "play:39936", "set:gain=0", "play:64"}},
+        {"twice in one piece, at its ends",
+         {"at:512:gain=0.3", "at:1023:gain=0.7"},
+         {"play:512", "set:gain=0.7", "play:39488"}},
+        {"through the block",
+         {"at:1000:knob2=0.2", "at:20000:knob2=0.8", "at:30000:gain=0.1", "at:30000:switch3=0.9"},
+         {"play:512", "set:knob2=0.2", "play:19456", "set:knob2=0.8", "play:9728", "set:gain=0.1", "set:switch3=0.9",
+          "play:10304"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps = {"activate"};
+        steps.insert(steps.end(), c.direct.begin(), c.direct.end());
+        steps.push_back("direct:40000");
+        const auto direct = render("direct", steps, noise);
+        ASSERT_EQ(direct.run.exitCode, 0) << direct.run.output;
+        steps = {"activate"};
+        steps.insert(steps.end(), c.cut.begin(), c.cut.end());
+        const auto cut = render("cut", steps, noise);
+        ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
+        EXPECT_EQ(differing(direct.wav, 0, cut.wav, 0, 40000), 0);
+    }
+}
+
+// A host that announces no block length (0 or less) gets the framework's
+// own, 1024, and longer blocks go through in pieces of it. Before, the
+// framework's buffers held no sample and every block overran them.
+TEST(HostChanges, NoBlockLengthAnnouncedIsTheFrameworksOwn) {
+    const std::vector<std::string> noise = {"--signal", "noise", "--block", "1024"};
+    const auto announced = render("announced", {"activate", "play:40000"}, noise);
+    ASSERT_EQ(announced.run.exitCode, 0) << announced.run.output;
+    for (const char* none : {"activate:0", "activate:-5"}) {
+        SCOPED_TRACE(none);
+        const auto r = render("none", {none, "block:4096", "play:40000"}, noise);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_EQ(differing(announced.wav, 0, r.wav, 0, 40000), 0);
     }
 }
 

@@ -410,6 +410,71 @@ TEST_F(WindowMenu, ASavedProjectOpensAsTheSameSessionInASecondInstance) {
     picture("project-opened", &second);
 }
 
+// A project that leaves out its open wires and holds values outside their
+// parts' range opens as the schematic has them, and an alert over the window
+// names the parts reset. Before, every wire closed and the values stayed: a
+// 292-digit number in the value bubble, "1?" on the drawing.
+TEST_F(WindowMenu, AProjectsValuesOutOfRangeOpenAsTheSchematicsOwnAndAreNamed) {
+    const auto folder = juce::File::createTempFile("out-of-range");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("hors.vtproj");
+    ASSERT_TRUE(file.replaceWithText(R"({"kind": "vantrel-project", "format": 1, "schematic": {"id": "vantrel-kit"},)"
+                                     R"( "montage": {"values": {"r1": 1e300, "c1": 1e-300, "r2": 2200}}})"));
+    editor().projectFileChosen(file);
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = showingWindow<juce::AlertWindow>()) != nullptr; }));
+    EXPECT_EQ(alert->getName(), TextCatalog::instance().text("project.errorTitle"));
+    auto* text = findChild<juce::Label>(*alert);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->getText().endsWith(juce::String::fromUTF8(
+        "Des valeurs hors des limites de leur type sont remplacées par celles du schéma : « R1 », « C1 ».")))
+        << text->getText();
+    pump(300);  // drawn
+    picture("project-values-reset");
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
+
+    const auto schematic = processor().currentSchematic();
+    const auto own = vntl::defaultSetup(*schematic);
+    const auto opened = processor().copySetup();
+    for (const char* id : {"r1", "c1"}) {
+        const auto i = static_cast<size_t>(schematic->componentIndex(id));
+        EXPECT_EQ(opened.values[i], own.values[i]) << id;
+    }
+    EXPECT_EQ(opened.values[static_cast<size_t>(schematic->componentIndex("r2"))], 2200.0);
+    EXPECT_EQ(opened.openWires, own.openWires) << "the wires the kit starts open";
+    folder.deleteRecursively();
+}
+
+// Snapshots taken, renamed and undone, and memories copied over each other,
+// as the user does them: the circuit playing stays, so the timer builds
+// nothing and the host's knobs and gain reach it at once. Before, each
+// advanced the circuit's generation: the timer built and crossfaded the same
+// circuit again, and the host's automation waited for it.
+TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
+    auto& p = processor();
+    pump(100);
+    const int generation = p.editGeneration.load();
+    ASSERT_EQ(p.appliedGeneration.load(), generation);
+    editor().storedView.onAdd();
+    editor().storedView.finishRename(true);
+    choose(ui::menuCopyAToB);
+    p.selectMemory(1);  // as its button in the top bar does
+    editor().storedView.onAdd();
+    editor().storedView.finishRename(true);
+    ASSERT_TRUE(p.undo());
+    choose(ui::menuCopyAToB);  // onto the memory in use, equal
+    choose(ui::menuCopyBToA);
+    pump(200);  // the timer's ticks
+    EXPECT_EQ(p.currentMemory, 1);
+    EXPECT_EQ(p.storedSettings.size(), 1u);
+    EXPECT_EQ(p.editGeneration.load(), generation);
+    EXPECT_EQ(p.appliedGeneration.load(), generation);
+    p.setParameterPlain("knob1", 0.9f);
+    p.publishParameters();
+    EXPECT_NEAR(p.engine.knobTarget[0].load(), 0.9, 1e-6);
+}
+
 // Settings that cannot be read are told once, over the first window that
 // shows; the next window keeps quiet, and the file stays as it was.
 TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {

@@ -83,7 +83,7 @@ TEST(EditCommands, SourceAndLoad) {
     }
 }
 
-TEST(EditCommands, StoredSettingsEditsWaitForTheTimer) {
+TEST(EditCommands, StoredSettingsEditsBuildNothing) {
     VantrelProcessor processor;
     int index = -1;
     for (const char* name : {"A", "B", "C", "D"}) {
@@ -92,7 +92,7 @@ TEST(EditCommands, StoredSettingsEditsWaitForTheTimer) {
         ASSERT_TRUE(processor.applyStoredSettingsEdit(edits::appendStoredEdit(s, index)));
     }
     EXPECT_EQ(index, 3);
-    EXPECT_TRUE(processor.needsRebuild()) << "the next tick rebuilds";
+    EXPECT_FALSE(processor.needsRebuild()) << "snapshots are no circuit";
     ASSERT_TRUE(processor.applyStoredSettingsEdit(edits::moveStoredEdit(0, 2)));
     std::string order;
     for (const auto& s : processor.storedSettings) order += s.name;

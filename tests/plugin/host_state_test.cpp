@@ -92,6 +92,24 @@ TEST(HostState, OlderFormWithOneSetupDocument) {
     EXPECT_EQ(restored.currentSchematic()->id, "vantrel-kit");
 }
 
+// A session that leaves out the schematic shown, or names none it knows,
+// shows the one the state's root names, as a restore of that state would
+// expect. Before, the kit.
+TEST(HostState, ASessionWithoutItsSchematicShowsTheOneTheStateNames) {
+    for (const char* current : {"", R"("current":"inconnu",)", R"("current":7,)"}) {
+        SCOPED_TRACE(current);
+        VantrelProcessor source;
+        auto xml = source.parameters.copyState().createXml();
+        xml->setAttribute("schematic", "brique-creux");
+        xml->setAttribute("session",
+                          juce::String(R"({)") + current + R"("schematics":{"brique-creux":{"active":"B"}}})");
+        VantrelProcessor restored;
+        restore(restored, wrap(*xml));
+        EXPECT_EQ(restored.currentSchematic()->id, "brique-creux");
+        EXPECT_EQ(restored.currentMemory, 1);
+    }
+}
+
 TEST(HostState, BypassIsExactlyOffOrOn) {
     for (const auto& [stored, expected] : {std::pair{0.7f, 1.0f}, std::pair{0.3f, 0.0f}}) {
         VantrelProcessor processor;

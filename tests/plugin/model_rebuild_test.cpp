@@ -1,11 +1,15 @@
 // Model rebuilds: which Setup the network is compiled from while an audition
 // is in force.
 
-#include "plugin/VantrelProcessor.h"
+#include "plugin/Edits.h"
 
 #include "engine/model/schematic_translation.h"
+#include "tests/engine/dsp/filter_engine_access.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -50,6 +54,84 @@ TEST(ModelRebuild, AnAuditionMadeForAnotherSchematicIsIgnored) {
     EXPECT_EQ(processor.appliedSetup.source, 0.0);
     EXPECT_EQ(processor.appliedSetup.values.size(), processor.currentSchematic()->components.size());
     EXPECT_TRUE(processor.auditionActive) << "ignored, but set until cleared";
+}
+
+// Edits that leave the circuit as it is start no model: nothing is published,
+// the generations stay together, and the host's knob and gain automation
+// reaches the engine at once. Before, each advanced the generation: the same
+// circuit was compiled and crossfaded again, and knobs and gain were held
+// until the timer's next tick (for ever without one).
+TEST(ModelRebuild, EditsThatLeaveTheCircuitStartNoModel) {
+    using Step = std::function<void(VantrelProcessor&)>;
+    const Step nothing = [](VantrelProcessor&) {};
+    const Step addSnapshot = [](VantrelProcessor& p) {
+        int index = -1;
+        ASSERT_TRUE(p.applyStoredSettingsEdit(edits::appendStoredEdit(vntl::StoredSetting{}, index)));
+    };
+    const Step copyAToB = [](VantrelProcessor& p) { p.copyMemory(0, 1); };
+    struct Case {
+        const char* name;
+        Step before;  // built and heard before the edit
+        Step edit;
+    };
+    const Case cases[] = {
+        {"a snapshot added", nothing, addSnapshot},
+        {"a snapshot renamed", addSnapshot,
+         [](VantrelProcessor& p) { ASSERT_TRUE(p.applyStoredSettingsEdit(edits::renameStoredEdit(0, "doux"))); }},
+        {"a snapshot deleted", addSnapshot,
+         [](VantrelProcessor& p) { ASSERT_TRUE(p.applyStoredSettingsEdit(edits::deleteStoredEdit(0))); }},
+        {"a snapshot edit undone", addSnapshot, [](VantrelProcessor& p) { ASSERT_TRUE(p.undo()); }},
+        {"a snapshot edit redone",
+         [&](VantrelProcessor& p) {
+             addSnapshot(p);
+             p.undo();
+         },
+         [](VantrelProcessor& p) { ASSERT_TRUE(p.redo()); }},
+        {"a memory copied onto the other", nothing, copyAToB},
+        {"a memory copied onto the one in use, equal",
+         [&](VantrelProcessor& p) {
+             copyAToB(p);
+             p.selectMemory(1);
+         },
+         copyAToB},
+        {"the other memory, the same circuit with other knobs, chosen",
+         [&](VantrelProcessor& p) {
+             copyAToB(p);
+             p.setParameterPlain("knob2", 0.2f);
+         },
+         [](VantrelProcessor& p) { p.selectMemory(1); }},
+        {"another series out of series mode", nothing,
+         [](VantrelProcessor& p) {
+             vntl::SeriesChoice e96;
+             e96.resistors = vntl::PreferredSeries::E96;
+             p.setSeriesChoice(e96);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VantrelProcessor processor;
+        vntl::FilterEngineInspector inspect{processor.engine};
+        processor.prepareToPlay(48000.0, 512);
+        c.before(processor);
+        juce::AudioBuffer<float> block(2, 512);
+        juce::MidiBuffer midi;
+        block.clear();
+        processor.processBlock(block, midi);
+        ASSERT_FALSE(inspect.hasPending());
+        const int generation = processor.editGeneration.load();
+        ASSERT_EQ(processor.appliedGeneration.load(), generation);
+
+        c.edit(processor);
+        EXPECT_EQ(processor.editGeneration.load(), generation);
+        EXPECT_EQ(processor.appliedGeneration.load(), generation);
+        EXPECT_FALSE(inspect.hasPending()) << "nothing published";
+        EXPECT_FALSE(processor.needsRebuild());
+        processor.setParameterPlain("knob1", 0.9f);
+        processor.setParameterPlain("gain", 3.0f);
+        processor.publishParameters();
+        EXPECT_NEAR(processor.engine.knobTarget[0].load(), 0.9, 1e-6) << "the knob reaches the circuit playing";
+        EXPECT_NEAR(processor.engine.gainDb.load(), 3.0, 1e-6);
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(SessionStore, CopyingMemories) {
     processor.setSourceLoad(600, 1e6);
     const int generation = processor.editGeneration.load();
     processor.copyMemory(0, 1);
-    EXPECT_EQ(processor.editGeneration.load(), generation + 1);
+    EXPECT_EQ(processor.editGeneration.load(), generation) << "nothing playing changes";
     EXPECT_EQ(processor.currentMemory, 0);
     EXPECT_TRUE(processor.histories["vantrel-kit"][1].undoStack.empty());
 
@@ -148,6 +148,7 @@ TEST(SessionStore, LinkedSwitchesLeaveAPairTheHostHoldsApart) {
     EXPECT_EQ(plain(processor, "switch2"), 3.0f);
 }
 
+// The series change the circuit in series mode only.
 TEST(SessionStore, SeriesChoiceRebuildsOnlyWhenChanged) {
     VantrelProcessor processor;
     const int generation = processor.editGeneration.load();
@@ -156,8 +157,13 @@ TEST(SessionStore, SeriesChoiceRebuildsOnlyWhenChanged) {
     vntl::SeriesChoice e96;
     e96.resistors = vntl::PreferredSeries::E96;
     processor.setSeriesChoice(e96);
-    EXPECT_EQ(processor.editGeneration.load(), generation + 1);
-    EXPECT_EQ(processor.appliedGeneration.load(), generation + 1);
+    EXPECT_EQ(processor.editGeneration.load(), generation) << "series mode off";
+
+    ASSERT_TRUE(processor.applySetupEdit(edits::seriesModeEdit(true)));
+    const int inSeriesMode = processor.editGeneration.load();
+    processor.setSeriesChoice(vntl::SeriesChoice{});
+    EXPECT_EQ(processor.editGeneration.load(), inSeriesMode + 1);
+    EXPECT_EQ(processor.appliedGeneration.load(), inSeriesMode + 1);
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
             std::cerr << options.project << " : " << message << "\n";
             return 1;
         }
+        if (!message.empty()) std::cerr << "attention : " << options.project << " : " << message << "\n";
     }
 
     vntl::DossierRequest request;

@@ -95,6 +95,22 @@ void saveState(juce::AudioPluginInstance& plugin, const Options& options);
 // state, as a DAW restoring a project does; an empty text keeps what is there.
 void selectInState(juce::AudioPluginInstance& plugin, const juce::String& schematic, const juce::String& memory);
 
+// A parameter change at a sample offset of one block, by VST3 parameter id.
+struct OffsetChange {
+    int offset = 0;
+    juce::uint32 id = 0;
+    double value = 0.0;  // normalised
+};
+// By a parameter's name or id; throws std::runtime_error on an unknown name.
+OffsetChange offsetChange(juce::AudioPluginInstance& plugin, int offset, const juce::String& name, double value);
+juce::String parameterNameOf(juce::AudioPluginInstance& plugin, juce::uint32 id);
+// Processes `audio` in place as one block made straight through the
+// plug-in's VST3 audio processor interface, past JUCE's hosting, with these
+// changes at their offsets; returns the changes the plug-in reports, with
+// their offsets. Throws std::runtime_error when the plug-in refuses.
+std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
+                                        const std::vector<OffsetChange>& changes);
+
 // The render command, as the usage text says.
 int render(const Options& options);
 

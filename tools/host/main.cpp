@@ -63,10 +63,16 @@ editor options:
 
 render options:
   --step KIND[:ARG]   one host call, in the order given:
-                      activate, deactivate, reset, offline, realtime,
+                      activate[:N] (announcing blocks of at most N samples,
+                      --block without N, none for 0 or less), deactivate,
+                      reset, offline, realtime,
                       latency (prints it), play:N (the next N samples of the
                       signal), rewind (the signal from its start again), block:N (later blocks hold N samples, even past
-                      the size announced at activation), set:NAME=V (V
+                      the size announced at activation), at:OFFSET:NAME=V
+                      (a change the next direct block carries at sample
+                      OFFSET), direct:N (the next N samples in one block made
+                      straight through VST3, past JUCE's hosting; prints the
+                      changes the plug-in reports, with their offsets), set:NAME=V (V
                       normalised, or nan, inf, -inf), resend:on|off (every
                       parameter sent again before each block, with the value
                       the host last set), wait:MS (the message loop runs),

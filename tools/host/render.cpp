@@ -2,8 +2,9 @@
 // order a test asks for, as DAWs and offline renderers make them: loading
 // without activation, parameters set (or sent again every block, as hosts
 // that play back their own values do), resets, activations, state saved and
-// restored between renders, blocks longer than the host announced. The audio
-// of every play step goes into one output file.
+// restored between renders, blocks longer than the host announced, parameter
+// changes at their sample inside a block. The audio of every play step goes
+// into one output file.
 
 #include "host.h"
 
@@ -51,7 +52,9 @@ public:
 class Renderer {
 public:
     explicit Renderer(const Options& o)
-        : options(o), plugin(loadPlugin(o.bundle, o.sampleRate, o.blockSize, false)), signal(makeSignal(o)),
+        : options(o),
+          plugin(loadPlugin(o.bundle, o.sampleRate, o.blockSize, false)),
+          signal(makeSignal(o)),
           blockSize(o.blockSize) {
         output.setSize(signal.getNumChannels(), signal.getNumSamples());
         output.clear();
@@ -63,7 +66,10 @@ public:
 
     void run(const Step& step) {
         if (step.kind == "activate") {
-            plugin->prepareToPlay(options.sampleRate, options.blockSize);
+            // The largest block announced: --block, or the step's own figure,
+            // 0 or less as a careless host announces none.
+            plugin->prepareToPlay(options.sampleRate,
+                                  step.argument.isEmpty() ? options.blockSize : step.argument.getIntValue());
         } else if (step.kind == "deactivate") {
             plugin->releaseResources();
         } else if (step.kind == "reset") {
@@ -87,6 +93,14 @@ public:
                 if (sent.find(p) == sent.end()) sent[p] = p->getValue();
         } else if (step.kind == "play") {
             play(positive(step));
+        } else if (step.kind == "at") {
+            const auto offset = step.argument.upToFirstOccurrenceOf(":", false, false);
+            const auto [name, value] = splitValue(step.argument.fromFirstOccurrenceOf(":", false, false));
+            if (!offset.containsOnly("0123456789") || offset.isEmpty())
+                throw std::invalid_argument("at needs OFFSET:NAME=VALUE");
+            changes.push_back(offsetChange(*plugin, offset.getIntValue(), name, parseValue(value)));
+        } else if (step.kind == "direct") {
+            direct(positive(step));
         } else if (step.kind == "rewind") {
             read = 0;  // the signal again from its start; the output goes on
         } else if (step.kind == "wait") {
@@ -164,6 +178,24 @@ private:
         read += count;
     }
 
+    // One block of `count` samples, straight through VST3 with the changes
+    // given since the last; prints what the plug-in reports.
+    void direct(int count) {
+        if (read + count > signal.getNumSamples()) throw std::invalid_argument("the signal is too short");
+        if (position + count > output.getNumSamples()) output.setSize(output.getNumChannels(), position + count, true);
+        juce::AudioBuffer<float> block(signal.getNumChannels(), count);
+        for (int ch = 0; ch < signal.getNumChannels(); ++ch) block.copyFrom(ch, 0, signal, ch, read, count);
+        const auto reported = processDirect(*plugin, block, changes);
+        changes.clear();
+        for (const auto& change : reported)
+            std::cout << "reported change " << parameterNameOf(*plugin, change.id) << " at " << change.offset << ": "
+                      << change.value << "\n";
+        for (int ch = 0; ch < juce::jmin(block.getNumChannels(), output.getNumChannels()); ++ch)
+            output.copyFrom(ch, position, block, ch, 0, count);
+        position += count;
+        read += count;
+    }
+
     const Options& options;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::AudioBuffer<float> signal;
@@ -173,6 +205,7 @@ private:
     int blockSize;
     bool resend = false;
     std::map<juce::AudioProcessorParameter*, float> sent;
+    std::vector<OffsetChange> changes;  // for the next direct block
     ChangeCounter reported;
 };
 

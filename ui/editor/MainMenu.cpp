@@ -222,6 +222,7 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
     }
     processor.applyMontage(montage);
     refreshFromProcessor();
+    if (!message.empty()) showFileError("project.errorTitle", fromUtf8(message));  // the parts reset
 }
 
 void VantrelEditor::writeUnlessRefused(const juce::File& chosen, const juce::File& target,

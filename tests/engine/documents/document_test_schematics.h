@@ -5,6 +5,7 @@
 #include "engine/model/edit_operations.h"
 #include "engine/documents/montage.h"
 #include "engine/model/schematic.h"
+#include "engine/model/series.h"
 #include "engine/model/setup.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,9 @@ public:
                 case 0:
                 case 1: {
                     const int i = pick(static_cast<int>(s.components.size()));
-                    setComponentValue(s, setup, i, value(), static_cast<Taper>(pick(3)), chance(0.2) ? 0.0 : value());
+                    const auto kind = s.components[static_cast<size_t>(i)].kind;
+                    setComponentValue(s, setup, i, value(valueRange(kind)), static_cast<Taper>(pick(3)),
+                                      chance(0.2) ? 0.0 : value(windingResistanceRange()));
                     break;
                 }
                 case 2:
@@ -182,15 +185,16 @@ private:
         std::string ref = text(16);
         return ref.empty() ? "R" + std::to_string(pick(100)) : ref;
     }
-    // Values over the whole range a part can hold, extremes included.
-    double value() {
+    // Values over the whole range a part of the kind can hold, its ends
+    // included (what lies beyond, no edit makes and no document keeps).
+    double value(ValueRange range) {
         switch (pick(5)) {
             case 0:
-                return std::numeric_limits<double>::denorm_min();
+                return range.min;
             case 1:
-                return 1e300;
+                return range.max;
             default:
-                return std::pow(10.0, -13.0 + 21.0 * unit());
+                return range.min > 0.0 ? range.min * std::pow(range.max / range.min, unit()) : range.max * unit();
         }
     }
     double gain() { return chance(0.2) ? 48.0 : -24.0 + 72.0 * unit(); }

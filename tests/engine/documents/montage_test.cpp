@@ -163,6 +163,7 @@ TEST(ReadMontage, GivesBackWhatWasWritten) {
             Montage back;
             std::string message;
             ASSERT_TRUE(readMontage(s, writeMontageText(s, written), back, message)) << message;
+            EXPECT_EQ(message, "") << "nothing reset";
             expectSameMontage(back, written);
         }
     }

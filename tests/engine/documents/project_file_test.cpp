@@ -58,6 +58,7 @@ TEST(OpenProject, GivesBackWhatWasWritten) {
             TitleBlock backBlock;
             std::string message;
             ASSERT_TRUE(openProject(s, text, backMontage, backBlock, message)) << message;
+            EXPECT_EQ(message, "") << "nothing reset";
             expectSameMontage(backMontage, montage);
             EXPECT_EQ(backBlock, block);
         }
@@ -129,7 +130,25 @@ TEST(OpenProject, CompletesABareMontageAndDefaultsTheTitleBlock) {
         ASSERT_TRUE(openProject(s, project(goodHeader, rest), montage, block, message)) << message;
         EXPECT_EQ(montage.gain, 4.0);
         EXPECT_EQ(block, TitleBlock());
+        // What the montage leaves out is the schematic's own: its wire that
+        // starts open is open.
+        fixtures::expectSameSetup(montage.setup, defaultSetup(s));
     }
+}
+
+// A stored value outside its kind's range opens as the schematic's own, and
+// the opening says which part; the rest of the project is read.
+TEST(OpenProject, AValueOutOfRangeIsToldAndReadAsTheSchematicsOwn) {
+    const auto s = workbench();
+    Montage montage;
+    TitleBlock block;
+    std::string message;
+    ASSERT_TRUE(openProject(s, project(goodHeader, R"("montage":{"gain":4,"values":{"c1":1e-300,"r1":3300}})"), montage,
+                            block, message));
+    EXPECT_EQ(message, "Une valeur hors des limites de son type est remplacée par celle du schéma : « C1 ».");
+    EXPECT_EQ(montage.setup.values[2], 2.2e-7);
+    EXPECT_EQ(montage.setup.values[0], 3300.0);
+    EXPECT_EQ(montage.gain, 4.0);
 }
 
 TEST(ProjectHeader, SchematicIdAndDocument) {

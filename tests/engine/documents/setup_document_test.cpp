@@ -127,10 +127,14 @@ TEST(ReadSetup, SwitchesWiresLinksAndResistances) {
     EXPECT_EQ(read(s, withBench(R"("disabled":{"switch2":[18446744073709551615,6],"switch3":[1]})")).disabled[1],
               (std::vector<bool>{false, false, false, false, false, true}));
 
-    // Only openable wires open; one that starts open is closed unless listed.
+    // Only openable wires open; a list names every open wire, so one that
+    // starts open is closed unless listed. Without a list (or with a damaged
+    // one) the wires stand as the schematic has them: before, all closed.
     EXPECT_EQ(read(s, withBench(R"("openWires":["w1","w2",3,"nowhere"])")).openWires,
               (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(read(s, withBench("")).openWires, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(read(s, withBench(R"("openWires":[])")).openWires, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(read(s, withBench("")).openWires, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(read(s, withBench(R"("openWires":"w2")")).openWires, (std::vector<bool>{false, false, true}));
 
     EXPECT_EQ(read(s, withBench(R"("links":{"switch2":1})")).linkStates, std::vector<bool>{true});
     EXPECT_EQ(read(s, withBench(R"("links":{"switch2":false})")).linkStates, std::vector<bool>{false});
@@ -164,6 +168,7 @@ TEST(ReadSetup, GivesBackWhatWasWritten) {
             vntl::Setup back;
             std::string message;
             ASSERT_TRUE(readSetup(s, writeSetup(s, written), back, message)) << message;
+            EXPECT_EQ(message, "") << "nothing reset";
             // Knob rotations and switch positions are not part of this document.
             const auto defaults = defaultSetup(s);
             written.knobs = defaults.knobs;
@@ -179,6 +184,51 @@ TEST(ReadSetup, DeepNestingIsPassedOver) {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     const auto setup = read(s, withBench(R"("values":{"r1":)" + deep + R"(},"x":)" + deep));
     EXPECT_EQ(setup.values[0], 4700.0);
+}
+
+// A part value or winding resistance outside its kind's range, which no edit
+// makes, loses only itself: the part keeps the schematic's own and the reader
+// names it as the user sees it. Before, 1e300 ohm and 1e-300 F were read as
+// they stood, and printed as a 292-digit number, "1?" on the drawing and
+// "0 pΩ". The ends of each range, and what lies within rounding of them, stay.
+TEST(ReadSetup, AValueOutsideItsKindsRangeIsTheSchematicsOwn) {
+    const auto s = workbench();
+    const auto own = defaultSetup(s);
+    const std::string one = "Une valeur hors des limites de son type est remplacée par celle du schéma : ";
+    const std::string several = "Des valeurs hors des limites de leur type sont remplacées par celles du schéma : ";
+    struct Case {
+        std::string members;
+        std::vector<double> values;  // r1, p1, c1, l1
+        double dcr;                  // l1
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"("values":{"r1":1e300})", {4700.0, 50000.0, 2.2e-7, 0.1}, 235.0, one + "« R1 »."},
+        {R"("values":{"c1":1e-300,"r1":1e300},"refs":{"r1":"R9"})",
+         {4700.0, 50000.0, 2.2e-7, 0.1},
+         235.0,
+         several + "« R9 », « C1 »."},
+        {R"("values":{"p1":99,"l1":11},"dcr":{"l1":10001})",
+         {4700.0, 50000.0, 2.2e-7, 0.1},
+         235.0,
+         several + "« P1 », « L1 », « L1 » (résistance de fil)."},
+        {R"("dcr":{"l1":1e300})", {4700.0, 50000.0, 2.2e-7, 0.1}, 235.0, one + "« L1 » (résistance de fil)."},
+        {R"("values":{"r1":1,"p1":1e7,"c1":1e-12,"l1":10},"dcr":{"l1":10000})", {1.0, 1e7, 1e-12, 10.0}, 10000.0, ""},
+        {R"("values":{"r1":0.9999999995,"c1":0.0010000000005,"l1":9.9999999999e-7},"dcr":{"l1":0})",
+         {0.9999999995, 50000.0, 0.0010000000005, 9.9999999999e-7},
+         0.0,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.members);
+        vntl::Setup out;
+        std::string message = "stale";
+        ASSERT_TRUE(readSetup(s, withBench(c.members), out, message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(std::vector<double>(out.values.begin(), out.values.begin() + 4), c.values);
+        EXPECT_EQ(out.dcr[3], c.dcr);
+        EXPECT_EQ(out.values[8], own.values[8]);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/dsp/filter_engine.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vntl {
 
@@ -30,6 +31,16 @@ struct FilterEngineInspector {
     // The adoption step alone, as the next group start would run it once
     // audio has been heard.
     void adopt() { engine.adoptPendingModel(false); }
+
+    // Every retired slot taken, by networks the audio thread might have set
+    // aside after the last publication freed them.
+    void fillRetiredSlots() {
+        for (auto& slot : engine.retired) {
+            CompiledNetwork* expected = nullptr;
+            auto parked = std::make_unique<CompiledNetwork>();
+            if (slot.compare_exchange_strong(expected, parked.get())) parked.release();
+        }
+    }
 
     // No state, half-band memory or dry sample left.
     bool memoryClear() const {

@@ -507,14 +507,12 @@ TEST(ModelHandOff, AdoptionWaitsForAFreeRetiredSlot) {
     auto engine = preparedEngine();
     FilterEngineInspector inspect{*engine};
     Stereo group = constant(32, 1.0f);
-    // The first adoption retires nothing; the next eight fill the slots.
-    for (int n = 0; n < 1 + retiredSlotCount; ++n) {
-        engine->publishModel(divider(1000, 1000 + n));
-        run(*engine, group, 32);
-    }
+    engine->publishModel(divider(1000, 1000));
+    run(*engine, group, 32);
     auto waiting = divider(1000, 5000);
     const CompiledNetwork* expected = waiting.get();
     engine->publishModel(std::move(waiting));
+    inspect.fillRetiredSlots();
     run(*engine, group, 32);
     EXPECT_TRUE(inspect.hasPending());
     EXPECT_NE(inspect.current(), expected);
@@ -523,6 +521,26 @@ TEST(ModelHandOff, AdoptionWaitsForAFreeRetiredSlot) {
     run(*engine, group, 32);
     EXPECT_FALSE(inspect.hasPending());
     EXPECT_EQ(inspect.current(), expected);
+}
+
+// Twenty circuits published in a row, each with its own gain, and no timer
+// to free what the audio thread sets aside: each is heard, at its gain, as
+// soon as it is taken over. Before, the ninth waited for the timer for ever,
+// and the knobs and gain with it.
+TEST(ModelHandOff, EveryPublicationIsHeardWithoutTheTimer) {
+    auto engine = preparedEngine();
+    const std::array<double, knobSlotCount> noKnobs = CompiledNetwork::unsetKnobs();
+    for (int n = 0; n < 20; ++n) {
+        SCOPED_TRACE(n);
+        const double lower = 1000.0 * (1 + n % 3);  // a divider of 1/2, 1/3 or 1/4
+        const double gainDb = -1.5 * static_cast<double>(n % 4);
+        engine->gainDb.exchange(nan);  // the processor's input while a circuit is on its way
+        engine->publishModel(divider(lower, 1000), noKnobs, gainDb);
+        Stereo out = constant(4096, 1.0f);
+        run(*engine, out, 256);
+        engine->gainDb.exchange(gainDb);
+        EXPECT_NEAR(out[0].back(), 1000.0 / (lower + 1000.0) * std::pow(10.0, gainDb / 20.0), 1e-6);
+    }
 }
 
 // From a divider of 1/2 to one of 1/4 on a constant input: the old model's
@@ -584,13 +602,8 @@ TEST(ModelHandOff, EachCircuitIsHeardAtItsOwnGain) {
          [&](FilterEngine& e) { e.gainDb.exchange(up); }},
         {"the gain input while the circuit waits for a free slot",
          [&](FilterEngine& e) {
-             // Eight adoptions fill the retired slots; the timer is late.
-             for (int n = 0; n < retiredSlotCount; ++n) {
-                 e.publishModel(divider(1000, 1000));
-                 Stereo group = constant(32, 1.0f);
-                 run(e, group, 32);
-             }
              e.publishModel(divider(3000, 1000));
+             FilterEngineInspector{e}.fillRetiredSlots();  // and nothing frees them for a while
              e.gainDb.exchange(up);
              Stereo waiting = constant(4096, 1.0f);
              run(e, waiting, 64);

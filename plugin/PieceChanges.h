@@ -1,0 +1,108 @@
+#pragma once
+
+// The host's parameter changes as one piece of a block cut in pieces sees
+// them (Vst3Processing): the input points that fall in the piece, their
+// offsets counted from its start; and output points stamped at their place
+// in the whole block. Both stand in front of the host's own objects and
+// copy no point; they live as long as the processing object, so the audio
+// thread allocates nothing.
+
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <array>
+
+class PieceInputChanges final : public Steinberg::Vst::IParameterChanges {
+public:
+    // Queues a piece can carry. A host sends one per parameter it changes,
+    // and the plug-in has fourteen; queues past this many are left out.
+    static constexpr Steinberg::int32 maxQueues = 64;
+
+    // Audio thread, before the first piece: the host's changes for the whole
+    // block, null for none.
+    void begin(Steinberg::Vst::IParameterChanges* hostChanges);
+    // The points of [start, start + length), in the host's order; the last
+    // piece also takes those past the block's end. A point whose offset goes
+    // back in time goes with the piece the points before it reached.
+    void select(Steinberg::int32 start, Steinberg::int32 length, bool last);
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return presented; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
+    // The piece's changes are the host's: nothing is added to them.
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
+                                                                  Steinberg::int32& index) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    // Points first .. first + count - 1 of a host queue, shifted by -start.
+    class Queue final : public Steinberg::Vst::IParamValueQueue {
+    public:
+        Steinberg::Vst::IParamValueQueue* host = nullptr;
+        Steinberg::int32 first = 0, count = 0, start = 0, length = 1;
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return host->getParameterId(); }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return count; }
+        Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                               Steinberg::Vst::ParamValue& value) override;
+        Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
+                                               Steinberg::int32& index) override;
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    Steinberg::Vst::IParameterChanges* host = nullptr;
+    Steinberg::int32 queueCount = 0;                  // host queues read, at most maxQueues
+    std::array<Steinberg::int32, maxQueues> given{};  // per host queue: points given to earlier pieces
+    std::array<Queue, maxQueues> queues;              // the piece's, those with points only
+    Steinberg::int32 presented = 0;
+};
+
+class PieceOutputChanges final : public Steinberg::Vst::IParameterChanges {
+public:
+    // Host queues written through in one block; past this many a queue is
+    // handed over as it is, its points stamped at the block's start.
+    static constexpr Steinberg::int32 maxQueues = 64;
+
+    // Audio thread, before the first piece: the host's changes to fill,
+    // null for none.
+    void begin(Steinberg::Vst::IParameterChanges* hostChanges);
+    // Where in the block the piece starts.
+    void select(Steinberg::int32 pieceStart) { start = pieceStart; }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                  Steinberg::int32& index) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    // A host queue whose offsets are the piece's.
+    class Queue final : public Steinberg::Vst::IParamValueQueue {
+    public:
+        Steinberg::Vst::IParamValueQueue* host = nullptr;
+        const Steinberg::int32* start = nullptr;
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return host->getParameterId(); }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return host->getPointCount(); }
+        Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                               Steinberg::Vst::ParamValue& value) override;
+        Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                               Steinberg::int32& index) override;
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    Steinberg::Vst::IParamValueQueue* through(Steinberg::Vst::IParamValueQueue* queue);
+
+    Steinberg::Vst::IParameterChanges* host = nullptr;
+    Steinberg::int32 start = 0;
+    std::array<Queue, maxQueues> queues;
+    Steinberg::int32 used = 0;
+};

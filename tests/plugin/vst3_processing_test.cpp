@@ -1,0 +1,271 @@
+// The audio processor interface in front of the framework's wrapper, against
+// a stand-in wrapper that records what each call brings: how a block longer
+// than announced is cut, which parameter changes each piece carries, where
+// the changes the plug-in reports land, what an unannounced length becomes.
+
+#include "plugin/Vst3Processing.h"
+
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include "tests/engine/realtime/allocation_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+using namespace Steinberg;
+
+constexpr int maxPoints = 64;
+
+// A host's queue, on fixed storage: the plug-in's side is watched for
+// allocations, and the host's own objects take part in its calls.
+class HostQueue final : public Vst::IParamValueQueue {
+public:
+    Vst::ParamID id = 0;
+    std::array<std::pair<int32, Vst::ParamValue>, maxPoints> points{};
+    int32 count = 0;
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return count; }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
+        if (index < 0 || index >= count) return kInvalidArgument;
+        offset = points[static_cast<size_t>(index)].first;
+        value = points[static_cast<size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint(int32 offset, Vst::ParamValue value, int32& index) override {
+        if (count == maxPoints) return kResultFalse;
+        index = count;
+        points[static_cast<size_t>(count++)] = {offset, value};
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+class HostChanges final : public Vst::IParameterChanges {
+public:
+    std::array<HostQueue, 8> queues;
+    int32 count = 0;
+
+    // A queue with points (offset, value), for input changes.
+    void add(Vst::ParamID id, std::initializer_list<std::pair<int32, Vst::ParamValue>> points) {
+        int32 index = 0, point = 0;
+        auto* queue = addParameterData(id, index);
+        for (const auto& [offset, value] : points) queue->addPoint(offset, value, point);
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return count; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override {
+        return index >= 0 && index < count ? &queues[static_cast<size_t>(index)] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override {
+        for (int32 i = 0; i < count; ++i)
+            if (queues[static_cast<size_t>(i)].id == id) {
+                index = i;
+                return &queues[static_cast<size_t>(i)];
+            }
+        if (count == static_cast<int32>(queues.size())) return nullptr;
+        index = count;
+        queues[static_cast<size_t>(count)].id = id;
+        return &queues[static_cast<size_t>(count++)];
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+// What one call of the wrapper's process brought.
+struct Call {
+    int32 samples = 0;
+    float firstInput = 0.0f;  // the piece's first input sample
+    int32 changes = 0;        // (id, offset, value) below
+    std::array<std::tuple<Vst::ParamID, int32, Vst::ParamValue>, maxPoints> points{};
+};
+
+// Stands in for the framework's wrapper, which the processor hands over as
+// its play head. Each call reports a change of parameter 99 at its own
+// offset 0, as the wrapper reports the changes made since its last block.
+class Wrapper final : public juce::AudioPlayHead, public Vst::IAudioProcessor {
+public:
+    std::array<Call, 128> calls{};
+    int32 callCount = 0;
+    int32 setUpWith = -1;  // the largest block the wrapper was set up with
+
+    juce::Optional<PositionInfo> getPosition() const override { return {}; }
+
+    tresult PLUGIN_API process(Vst::ProcessData& data) override {
+        auto& call = calls[static_cast<size_t>(callCount++)];
+        call.samples = data.numSamples;
+        if (data.numInputs > 0 && data.inputs[0].numChannels > 0)
+            call.firstInput = data.inputs[0].channelBuffers32[0][0];
+        if (auto* changes = data.inputParameterChanges)
+            for (int32 i = 0; i < changes->getParameterCount(); ++i) {
+                auto* queue = changes->getParameterData(i);
+                for (int32 p = 0; p < queue->getPointCount(); ++p) {
+                    int32 offset = 0;
+                    Vst::ParamValue value = 0.0;
+                    queue->getPoint(p, offset, value);
+                    call.points[static_cast<size_t>(call.changes++)] = {queue->getParameterId(), offset, value};
+                }
+            }
+        if (auto* changes = data.outputParameterChanges) {
+            int32 index = 0, point = 0;
+            if (auto* queue = changes->addParameterData(99, index)) queue->addPoint(0, callCount, point);
+        }
+        return kResultOk;
+    }
+    tresult PLUGIN_API setupProcessing(Vst::ProcessSetup& setup) override {
+        setUpWith = setup.maxSamplesPerBlock;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setBusArrangements(Vst::SpeakerArrangement*, int32, Vst::SpeakerArrangement*, int32) override {
+        return kResultOk;
+    }
+    tresult PLUGIN_API getBusArrangement(Vst::BusDirection, int32, Vst::SpeakerArrangement&) override {
+        return kResultOk;
+    }
+    tresult PLUGIN_API canProcessSampleSize(int32) override { return kResultOk; }
+    uint32 PLUGIN_API getLatencySamples() override { return 0; }
+    tresult PLUGIN_API setProcessing(TBool) override { return kResultOk; }
+    uint32 PLUGIN_API getTailSamples() override { return 0; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+// A stereo block of `samples`, each sample its own index, and the processing
+// object in front of `wrapper`, set up for blocks of `announced`.
+struct Bench {
+    Bench(int32 announced, int32 samples) : input(2, std::vector<float>(static_cast<size_t>(samples))) {
+        for (auto& channel : input)
+            for (size_t n = 0; n < channel.size(); ++n) channel[n] = static_cast<float>(n);
+        output = input;
+        processing.attach(&wrapper);
+        Vst::ProcessSetup setup{};
+        setup.maxSamplesPerBlock = announced;
+        setup.sampleRate = 48000.0;
+        processing.setupProcessing(setup);
+        for (int c = 0; c < 2; ++c) {
+            inPointers[static_cast<size_t>(c)] = input[static_cast<size_t>(c)].data();
+            outPointers[static_cast<size_t>(c)] = output[static_cast<size_t>(c)].data();
+        }
+        inBus.numChannels = outBus.numChannels = 2;
+        inBus.channelBuffers32 = inPointers.data();
+        outBus.channelBuffers32 = outPointers.data();
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = samples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = &in;
+        data.outputParameterChanges = &out;
+    }
+
+    tresult process() { return processing.process(data); }
+
+    Wrapper wrapper;
+    Vst3Processing processing{[](double) {}};
+    std::vector<std::vector<float>> input, output;
+    std::array<float*, 2> inPointers{}, outPointers{};
+    Vst::AudioBusBuffers inBus{}, outBus{};
+    HostChanges in, out;
+    Vst::ProcessData data{};
+};
+
+// Each piece carries the points that fall in it, counted from its start,
+// without allocating; the points the plug-in reports land where their piece
+// starts. Before, every piece carried every point at its own offset, and
+// every report landed on the block's first sample.
+TEST(Vst3Processing, EachPieceCarriesItsOwnChanges) {
+    Bench bench(512, 2000);  // pieces start at 0, 512, 1024 and 1536
+    bench.in.add(1, {{0, 0.1}, {511, 0.2}, {512, 0.3}, {1999, 0.4}});
+    bench.in.add(2, {{1100, 0.5}, {1200, 0.6}});
+    const vntl::test::AllocationProbe probe;
+    ASSERT_EQ(bench.process(), kResultOk);
+    EXPECT_EQ(probe.allocations(), 0u);
+
+    const auto& w = bench.wrapper;
+    ASSERT_EQ(w.callCount, 4);
+    const int32 lengths[] = {512, 512, 512, 464};
+    const std::vector<std::vector<std::tuple<Vst::ParamID, int32, Vst::ParamValue>>> expected = {
+        {{1, 0, 0.1}, {1, 511, 0.2}}, {{1, 0, 0.3}}, {{2, 76, 0.5}, {2, 176, 0.6}}, {{1, 463, 0.4}}};
+    for (int32 c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const auto& call = w.calls[static_cast<size_t>(c)];
+        EXPECT_EQ(call.samples, lengths[c]);
+        EXPECT_EQ(call.firstInput, static_cast<float>(512 * c));
+        const std::vector<std::tuple<Vst::ParamID, int32, Vst::ParamValue>> carried(call.points.begin(),
+                                                                                    call.points.begin() + call.changes);
+        EXPECT_EQ(carried, expected[static_cast<size_t>(c)]);
+    }
+    ASSERT_EQ(bench.out.count, 1);
+    const auto& reported = bench.out.queues[0];
+    ASSERT_EQ(reported.count, 4);
+    for (int32 c = 0; c < 4; ++c) EXPECT_EQ(reported.points[static_cast<size_t>(c)].first, 512 * c);
+}
+
+// Points a careless host sends out of order or outside the block each come
+// once, in the host's order, with the piece the points before them reached.
+TEST(Vst3Processing, PointsOutOfOrderOrOutsideTheBlockComeOnce) {
+    Bench bench(512, 1024);
+    bench.in.add(1, {{-7, 0.1}, {700, 0.2}, {100, 0.3}, {5000, 0.4}});
+    ASSERT_EQ(bench.process(), kResultOk);
+    const auto& w = bench.wrapper;
+    ASSERT_EQ(w.callCount, 2);
+    EXPECT_EQ(w.calls[0].changes, 1);
+    EXPECT_EQ(w.calls[0].points[0], std::make_tuple(Vst::ParamID{1}, int32{0}, 0.1));
+    ASSERT_EQ(w.calls[1].changes, 3);
+    EXPECT_EQ(w.calls[1].points[0], std::make_tuple(Vst::ParamID{1}, int32{188}, 0.2));
+    EXPECT_EQ(w.calls[1].points[1], std::make_tuple(Vst::ParamID{1}, int32{0}, 0.3));
+    EXPECT_EQ(w.calls[1].points[2], std::make_tuple(Vst::ParamID{1}, int32{511}, 0.4));
+}
+
+// A block of a layout too wide to cut is silenced, and its parameter changes
+// still reach the wrapper, in a call without audio. Before, they were lost.
+TEST(Vst3Processing, ASilencedBlockKeepsItsChanges) {
+    Bench bench(512, 1024);
+    bench.in.add(1, {{900, 0.7}});
+    std::array<float*, 9> wide{};
+    for (auto& channel : wide) channel = bench.outPointers[0];
+    bench.outBus.numChannels = 9;
+    bench.outBus.channelBuffers32 = wide.data();
+    ASSERT_EQ(bench.process(), kResultOk);
+    const auto& w = bench.wrapper;
+    ASSERT_EQ(w.callCount, 1);
+    EXPECT_EQ(w.calls[0].samples, 0);
+    ASSERT_EQ(w.calls[0].changes, 1);
+    EXPECT_EQ(std::get<2>(w.calls[0].points[0]), 0.7);
+    EXPECT_TRUE(std::all_of(bench.output[0].begin(), bench.output[0].end(), [](float x) { return x == 0.0f; }));
+}
+
+// A host that announces no length: the wrapper is set up for its own 1024,
+// and longer blocks are cut at that. Before, the wrapper was set up for 0
+// samples (or less) and blocks were cut in pieces of one sample.
+TEST(Vst3Processing, NoLengthAnnouncedIsTheWrappersOwn) {
+    for (const int32 announced : {0, -5}) {
+        SCOPED_TRACE(announced);
+        Bench bench(announced, 3000);
+        EXPECT_EQ(bench.wrapper.setUpWith, 1024);
+        ASSERT_EQ(bench.process(), kResultOk);
+        ASSERT_EQ(bench.wrapper.callCount, 3);
+        EXPECT_EQ(bench.wrapper.calls[2].samples, 952);
+    }
+}
+
+}  // namespace
