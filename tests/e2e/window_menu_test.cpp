@@ -460,6 +460,7 @@ TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     editor().storedView.finishRename(true);
     choose(ui::menuCopyAToB);
     p.selectMemory(1);  // as its button in the top bar does
+    ASSERT_TRUE(waitFor([&] { return editor().shownMemory == 1; }));  // what the user then clicks in
     editor().storedView.onAdd();
     editor().storedView.finishRename(true);
     ASSERT_TRUE(p.undo());
