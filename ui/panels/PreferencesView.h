@@ -7,7 +7,7 @@
 // real change through onApply; the editor applies and stores them. Message
 // thread only.
 
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

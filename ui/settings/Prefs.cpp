@@ -1,4 +1,4 @@
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include "text/UserJson.h"
 
