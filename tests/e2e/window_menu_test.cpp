@@ -434,6 +434,52 @@ TEST_F(WindowMenu, ASavedProjectOpensAsTheSameSessionInASecondInstance) {
     picture("project-opened", &second);
 }
 
+// A user language in Greek and a title in Greek and Japanese: the window
+// draws their letters (the embedded fonts have none of them) from the
+// system's fonts, in the view bar and in the cartouche alike.
+TEST_F(WindowMenu, GreekAndJapaneseTextsAreDrawnWithTheirLetters) {
+    const auto folder = languagesFolder();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto greek = folder.getChildFile("el.json");
+    ASSERT_TRUE(greek.replaceWithText(juce::String::fromUTF8(R"({"language": "Ελληνικά", "code": "el", "strings": {
+        "view.controls": "ΧΕΙΡΙΣΤΗΡΙΑ", "view.response": "ΑΠΟΚΡΙΣΗ", "view.schematic": "ΣΧΗΜΑ",
+        "curve.title": "ΑΠΟΚΡΙΣΗ", "schematic.title": "ΣΧΗΜΑ", "titleblock.title": "Τίτλος"}})")));
+    ui::Prefs greekSettings = ui::Prefs::load();
+    greekSettings.language = "el";
+    ASSERT_TRUE(greekSettings.save());
+    first.reset();
+    first = std::make_unique<Instance>();
+    ASSERT_EQ(TextCatalog::instance().current, "el");
+    processor().setTitleBlockField(0, juce::String::fromUTF8("Μίξη Α · 日本語のミックス").toStdString());
+    const auto& view = editor().schematicView;
+    const auto& items = view.drawing.items;
+    const auto isTitle = [](const vntl::DisplayItem& item) {
+        return item.style == vntl::DisplayItemStyle::TitleBlockValue && item.text.find("日本語") != std::string::npos;
+    };
+    ASSERT_TRUE(waitFor([&] { return std::any_of(items.begin(), items.end(), isTitle); }));
+    pump(200);  // painted
+    picture("greek-and-japanese");
+
+    // Pixels of the text colour where each text is drawn: none would be
+    // there if its letters were missing.
+    const auto inked = [&](juce::Component& view, juce::Rectangle<float> area) {
+        const auto seen = user.look(view.localAreaToGlobal(area).getSmallestIntegerContainer());
+        int count = 0;
+        for (int y = 0; y < seen.getHeight(); ++y)
+            for (int x = 0; x < seen.getWidth(); ++x)
+                count += seen.getPixelAt(x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
+        return count;
+    };
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_GT(inked(editor().viewBar, editor().viewBar.tabBounds(tab)), 20) << "tab " << tab;
+    const auto title = std::find_if(items.begin(), items.end(), isTitle);
+    const juce::Rectangle<float> box(view.toScreen({title->box.minX, title->box.minY}),
+                                     view.toScreen({title->box.maxX, title->box.maxY}));
+    // The Japanese half of the title, on its right.
+    EXPECT_GT(inked(editor().schematicView, box.withTrimmedLeft(box.getWidth() * 0.6f)), 20);
+    greek.deleteFile();
+}
+
 // Settings that cannot be read are told once, over the first window that
 // shows; the next window keeps quiet, and the file stays as it was.
 TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {
