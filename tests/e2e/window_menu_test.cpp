@@ -3,6 +3,7 @@
 // pointer and keys; the framework's own file dialogs and alerts are found
 // on the desktop and answered the same way.
 
+#include "engine/documents/project_file.h"
 #include "engine/model/edit_operations.h"
 #include "engine/model/series.h"
 #include "tests/support/file_size_limit.h"
@@ -161,8 +162,8 @@ TEST_F(WindowMenu, ADoubleClickOnAWireFitsTheViewAndEditsNothing) {
 }
 
 // The user's details typed in the preferences reach an empty title block
-// whole once typed (the panel closed), not as their first letter; a field
-// the user filled in the title block keeps its text.
+// whole once confirmed (the field left, the panel closed), not as their
+// first letter; a field the user filled in the title block keeps its text.
 TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     processor().setTitleBlockField(4, "Studio B");
     choose(ui::menuPreferences);
@@ -174,7 +175,8 @@ TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     user.type("corvath");
     pump(100);  // timer passes while the fields are being typed
     EXPECT_FALSE(processor().currentTitleBlock().prefilled);
-    EXPECT_EQ(processor().currentTitleBlock().author, "");
+    EXPECT_EQ(processor().currentTitleBlock().author, "ada lovelace");  // left
+    EXPECT_EQ(processor().currentTitleBlock().company, "");             // being typed
 
     user.click(panel, panel.closeButtonBounds().getCentre());
     EXPECT_FALSE(panel.isVisible());
@@ -184,6 +186,46 @@ TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     EXPECT_EQ(block.company, "corvath");
     EXPECT_EQ(block.site, "Studio B");
     EXPECT_EQ(editor().schematicView.titleBlock, block);
+}
+
+// Each detail reaches the title block once the user confirms it, the way
+// they confirm it: Return, Tab, the panel closed by Escape. A project saved
+// then holds all three.
+TEST_F(WindowMenu, EachConfirmedDetailReachesTheTitleBlock) {
+    const auto block = [&] { return processor().currentTitleBlock(); };
+    choose(ui::menuPreferences);
+    auto& panel = editor().preferencesView;
+    ASSERT_TRUE(panel.isVisible());
+    user.click(panel.authorField);
+    user.type("ada");
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([&] { return block().author == "ada"; })) << block().author;
+
+    user.click(panel.companyField);
+    user.type("corvath");
+    user.key(XK_Tab);
+    EXPECT_TRUE(waitFor([&] { return block().company == "corvath"; })) << block().company;
+    EXPECT_TRUE(panel.contactField.hasKeyboardFocus(false));
+
+    user.type("studio b");
+    user.key(XK_Escape);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(waitFor([&] { return block().site == "studio b"; })) << block().site;
+    EXPECT_EQ(block().author, "ada");
+    EXPECT_EQ(block().company, "corvath");
+
+    const auto project = VantrelProcessor::projectsFolder().getChildFile("details.vtproj");
+    project.getParentDirectory().createDirectory();
+    editor().saveAsFileChosen(project);
+    vntl::Montage montage;
+    vntl::TitleBlock saved;
+    std::string message;
+    ASSERT_TRUE(vntl::openProject(*processor().currentSchematic(), project.loadFileAsString().toStdString(), montage,
+                                  saved, message))
+        << message;
+    EXPECT_EQ(saved.author, "ada");
+    EXPECT_EQ(saved.company, "corvath");
+    EXPECT_EQ(saved.site, "studio b");
 }
 
 // A name typed without its extension names a file the chooser did not ask

@@ -104,6 +104,20 @@ void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
 void VantrelEditor::closePreferencesPanel() {
     preferencesView.setVisible(false);
     grabKeyboardFocus();
+    userDetailsConfirmed();
+}
+
+void VantrelEditor::userDetailsConfirmed() {
+    // Only what changed: a field the user emptied in the title block on
+    // purpose is not filled again by closing the panel.
+    constexpr int fields[] = {2, 3, 4};  // author, company, site
+    const std::array<juce::String, 3> details{prefs.author, prefs.company, prefs.contact};
+    auto block = processor.currentTitleBlock();
+    const std::string* stored[] = {&block.author, &block.company, &block.site};
+    for (size_t i = 0; i < details.size(); ++i)
+        if (details[i] != confirmedDetails[i] && details[i].isNotEmpty() && stored[i]->empty())
+            processor.setTitleBlockField(fields[i], details[i].toStdString());
+    confirmedDetails = details;  // the next tick shows them
 }
 
 void VantrelEditor::closeAboutPanel() {

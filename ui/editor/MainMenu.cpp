@@ -140,6 +140,7 @@ void VantrelEditor::showPreferencesPanel() {
     preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
     preferencesView.prefs = prefs;
     preferencesView.dressUserFields();
+    confirmedDetails = {prefs.author, prefs.company, prefs.contact};
     preferencesView.setVisible(true);
     preferencesView.toFront(true);
     preferencesView.resized();

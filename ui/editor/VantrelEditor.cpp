@@ -90,6 +90,7 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
     content.addChildComponent(preferencesView);
     preferencesView.onApply = [this](const ui::Prefs& changed) { preferencesApplied(changed); };
     preferencesView.onClose = [this] { closePreferencesPanel(); };
+    preferencesView.onUserFieldsConfirmed = [this] { userDetailsConfirmed(); };
     content.addChildComponent(storedView);
     topBar.onToggleStored = [this] { toggleStoredPanel(); };
     storedView.onRecall = [this](int index) { snapshotRecalled(index); };
@@ -138,6 +139,8 @@ VantrelEditor::~VantrelEditor() {
     removeMouseListener(&outsideClicks);
     // A preview never outlives its bubble: the sound returns to the applied state.
     if (previewSetup) processor.clearAuditionSetup();
+    // Closing the window closes the panel: what the user typed there is confirmed.
+    if (preferencesView.isVisible()) userDetailsConfirmed();
     if (settingsDirty) saveSettings();
     setLookAndFeel(nullptr);
 }

@@ -84,6 +84,9 @@ public:
     void toggleStoredPanel();
     void preferencesApplied(const ui::Prefs& changed);
     void closePreferencesPanel();
+    // The user's details confirmed in the preferences reach the current title
+    // block's empty fields: each one changed since it was last confirmed.
+    void userDetailsConfirmed();
     void closeAboutPanel();
     void seriesModeChanged(bool seriesMode);
     void wireClicked(int wire);
@@ -192,6 +195,8 @@ public:
     std::shared_ptr<const vntl::Schematic> drawingSchematic;
     ui::StoredView storedView;
     ui::PreferencesView preferencesView;
+    // Author, company and contact as last confirmed (or as the panel opened on).
+    std::array<juce::String, 3> confirmedDetails;
     ui::AboutView aboutView;
     std::unique_ptr<juce::FileChooser> fileChooser;
     ui::ValueBubble valueBubble;

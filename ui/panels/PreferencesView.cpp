@@ -3,8 +3,8 @@
 #include "text/TextCatalog.h"
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
-#include "ui/panels/Overlay.h"
 #include "ui/look/Palette.h"
+#include "ui/panels/Overlay.h"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +60,10 @@ PreferencesView::PreferencesView() {
         field->onTextChange = [this] { commitUserFields(); };
         field->onReturnKey = [this] {
             commitUserFields();
-            grabKeyboardFocus();
+            grabKeyboardFocus();  // the field loses the focus, which confirms it
+        };
+        field->onFocusLost = [this] {
+            if (onUserFieldsConfirmed) onUserFieldsConfirmed();
         };
         field->onEscapeKey = [this] {
             if (onClose) onClose();

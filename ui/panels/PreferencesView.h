@@ -33,6 +33,9 @@ public:
 
     std::function<void(const Prefs&)> onApply;  // each is called only when set
     std::function<void()> onClose;
+    // The user confirmed what a text field holds: the keyboard focus left it
+    // (Return, Tab or a click elsewhere). Closing the panel confirms too.
+    std::function<void()> onUserFieldsConfirmed;
     Prefs prefs;  // the editor puts its settings here each time it opens the panel
     juce::TextEditor authorField, companyField, contactField;
     int hoveredRow = -1;
