@@ -169,6 +169,30 @@ TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
     EXPECT_EQ(processor.copySetup().load, 10000.0);
 }
 
+// A company as long as the user's details may be opens whole in its
+// bubble, and Return with it unchanged leaves it as it was.
+TEST_F(WindowBubbles, ALongTitleBlockTextOpensWholeAndConfirmsUnchanged) {
+    const std::string company = std::string(149, 'c') + "!";
+    processor.setTitleBlockField(3, company);
+    pump(100);  // the drawing shows it
+    user.click(editor->schematicView, titleBlockCell(3));
+    ASSERT_TRUE(editor->textBubble.isVisible());
+    EXPECT_EQ(editor->textBubble.textField.getText(), juce::String(company));
+    user.key(XK_Return);
+    EXPECT_FALSE(editor->textBubble.isVisible());
+    EXPECT_EQ(processor.currentTitleBlock().company, company);
+
+    // Typed on to the details' limit of 200 characters, and no further.
+    const auto nearly = company + std::string(45, 'd');
+    processor.setTitleBlockField(3, nearly);
+    pump(100);
+    user.click(editor->schematicView, titleBlockCell(3));
+    user.key(XK_End);
+    user.type("dddddddd");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentTitleBlock().company, nearly + "ddddd");
+}
+
 TEST_F(WindowBubbles, TitleBlockDatesAreTypedInTheLanguagesFieldOrder) {
     const struct {
         const char* language;

@@ -55,6 +55,10 @@ PreferencesView::PreferencesView() {
     setName("PreferencesView");
     setWantsKeyboardFocus(true);
     setVisible(false);
+    // Typed no longer than the settings keep them.
+    authorField.setInputRestrictions(Prefs::authorLimit);
+    companyField.setInputRestrictions(Prefs::companyLimit);
+    contactField.setInputRestrictions(Prefs::contactLimit);
     for (auto* field : {&authorField, &companyField, &contactField}) {
         addAndMakeVisible(*field);
         field->onTextChange = [this] { commitUserFields(); };
