@@ -522,6 +522,36 @@ TEST_F(WindowMenu, GreekAndJapaneseTextsAreDrawnWithTheirLetters) {
     greek.deleteFile();
 }
 
+// A project opened brings its title block, though the session has a title
+// of its own, and saved again it keeps it; the session's author fills the
+// field the project left empty.
+TEST_F(WindowMenu, AnOpenedProjectKeepsItsTitleWhenSavedAgain) {
+    auto& p = processor();
+    p.setTitleBlockField(0, "Mix A");
+    const auto file = VantrelProcessor::projectsFolder().getChildFile("mixa.vtproj");
+    file.getParentDirectory().createDirectory();
+    editor().saveAsFileChosen(file);
+    ASSERT_TRUE(file.existsAsFile());
+
+    p.setTitleBlockField(0, "Mix B");
+    p.setTitleBlockField(2, "Ada");
+    choose(ui::menuOpenProject);
+    ASSERT_TRUE(answerDialog("project.openTitle", TRANS("Open"), "mixa.vtproj"));
+    EXPECT_EQ(p.currentTitleBlock().title, "Mix A");
+    EXPECT_EQ(p.currentTitleBlock().author, "Ada");
+    EXPECT_TRUE(waitFor([&] { return editor().schematicView.titleBlock.title == "Mix A"; }));
+
+    choose(ui::menuSaveProject);  // to the file opened, at once
+    vntl::Montage montage;
+    vntl::TitleBlock saved;
+    std::string message;
+    ASSERT_TRUE(
+        vntl::openProject(*p.currentSchematic(), file.loadFileAsString().toStdString(), montage, saved, message))
+        << message;
+    EXPECT_EQ(saved.title, "Mix A");
+    EXPECT_EQ(saved.author, "Ada");
+}
+
 // Settings that cannot be read are told once, over the first window that
 // shows; the next window keeps quiet, and the file stays as it was.
 TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {

@@ -213,11 +213,17 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
         const juce::ScopedLock held(processor.lock);
         const auto memory = static_cast<size_t>(processor.currentMemory);
         processor.histories[id][memory].record(processor.setup, processor.storedSettings);
-        // A title block the user has started is kept.
+        // The project's title block, so that saving it again writes back what
+        // was opened; the session's details fill only the ones it leaves empty.
         const auto session = processor.sessions.sessions.find(id);
         if (session != processor.sessions.sessions.end()) {
             auto& kept = session->second.titleBlock;
-            if (kept.title.empty() && kept.description.empty() && kept.created.empty()) kept = titleBlock;
+            for (const auto& [opened, details] : {std::pair{&titleBlock.author, &kept.author},
+                                                  {&titleBlock.company, &kept.company},
+                                                  {&titleBlock.site, &kept.site}})
+                if (opened->empty()) *opened = *details;
+            titleBlock.prefilled = titleBlock.prefilled || kept.prefilled;
+            kept = titleBlock;
         }
         processor.projectPaths[id][memory] = file.getFullPathName();
     }
