@@ -104,6 +104,22 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Answers the framework's alert titled so, once it shows, with its
+    // button; a picture of it first when named. Whether it showed and closed.
+    ::testing::AssertionResult answerQuestion(const juce::String& title, const juce::String& button,
+                                              const char* pictureName = nullptr) {
+        const auto find = [&] {
+            return showingWindow<juce::AlertWindow>([&](auto& a) { return a.getName() == title; });
+        };
+        if (!waitFor([&] { return find() != nullptr; })) return ::testing::AssertionFailure() << "no alert " << title;
+        if (pictureName != nullptr) picture(pictureName);
+        auto* pressed = findChild<juce::TextButton>(*find(), [&](auto& b) { return b.getButtonText() == button; });
+        if (pressed == nullptr) return ::testing::AssertionFailure() << "no button " << button;
+        user.click(*pressed);
+        if (!waitFor([&] { return find() == nullptr; })) return ::testing::AssertionFailure() << title << " stays open";
+        return ::testing::AssertionSuccess();
+    }
+
     int wireZone(int wire) {
         const auto& zones = editor().schematicView.drawing.hitZones;
         for (size_t i = 0; i < zones.size(); ++i)
@@ -361,14 +377,19 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
              edit([&](vntl::Setup& s) { s.refs[size_t(c1)] = "C9"; });  // for the renumbering next
          }},
         {ui::menuRenumber, [&] { EXPECT_EQ(vntl::displayedReference(*schematic, p.copySetup(), c1), "C1"); }},
-        {ui::menuCopyAToB,
+        {ui::menuCopyAToB,  // A is back to the schematic's own, as B is: nothing to ask
          [&] {
              p.selectMemory(1);
              EXPECT_TRUE(vntl::sameEdits(p.copySetup(), vntl::defaultSetup(*schematic)));
              edit([](vntl::Setup& s) { s.source = 600; });
              p.selectMemory(0);
          }},
-        {ui::menuCopyBToA, [&] { EXPECT_EQ(p.copySetup().source, 600); }},
+        {ui::menuCopyBToA,  // A differs from B now: replaced once the user agrees
+         [&] {
+             EXPECT_TRUE(answerQuestion(TextCatalog::instance().text("menu.copyBToA"),
+                                        TextCatalog::instance().text("memory.copyConfirm")));
+             EXPECT_EQ(p.copySetup().source, 600);
+         }},
         {ui::menuViewControls, [&] { EXPECT_FALSE(editor().prefs.showControls); }},
         {ui::menuViewControls + 1, [&] { EXPECT_FALSE(editor().prefs.showResponse); }},
         {ui::menuViewControls + 2,  // the last panel shown stays
@@ -550,6 +571,56 @@ TEST_F(WindowMenu, AnOpenedProjectKeepsItsTitleWhenSavedAgain) {
         << message;
     EXPECT_EQ(saved.title, "Mix A");
     EXPECT_EQ(saved.author, "Ada");
+}
+
+// The framework's own file dialog speaks the interface's language: its
+// buttons, its file name caption and its question before a file is replaced.
+TEST_F(WindowMenu, TheFileDialogSpeaksTheInterfacesLanguage) {
+    auto& catalog = TextCatalog::instance();
+    for (const char* language : {"en", "fr"}) {
+        catalog.setLanguage(language);
+        pump(100);  // the window follows the language
+        choose(ui::menuSaveProjectAs);
+        ASSERT_TRUE(waitFor([] { return showingWindow<juce::FileChooserDialogBox>() != nullptr; })) << language;
+        auto& box = *showingWindow<juce::FileChooserDialogBox>();
+        for (const char* key : {"dialog.save", "dialog.cancel", "dialog.newFolder"})
+            EXPECT_NE(findChild<juce::TextButton>(box, [&](auto& b) { return b.getButtonText() == catalog.text(key); }),
+                      nullptr)
+                << language << " " << key;
+        EXPECT_NE(findChild<juce::Label>(box, [&](auto& l) { return l.getText() == catalog.text("dialog.file"); }),
+                  nullptr)
+            << language;
+        EXPECT_TRUE(answerDialog("project.saveTitle", catalog.text("dialog.cancel"), nullptr,
+                                 (juce::String("save-dialog-") + language).toRawUTF8()));
+    }
+    EXPECT_EQ(TRANS("Are you sure you want to overwrite it?"), catalog.text("dialog.overwriteQuestion"));
+    EXPECT_EQ(TRANS("There's already a file called: FLNM"), catalog.textWith("dialog.fileExistsText", "FLNM"));
+}
+
+// Copying a memory over one that differs asks first, in the interface's
+// language; refused, the target stays; a copy over an equal memory asks
+// nothing.
+TEST_F(WindowMenu, CopyingAMemoryOverAnotherAsksFirst) {
+    auto& p = processor();
+    choose(ui::menuCopyAToB);  // both memories as the schematic describes them
+    EXPECT_EQ(showingWindow<juce::AlertWindow>(), nullptr);
+
+    p.selectMemory(1);
+    p.setSourceLoad(600.0, 10000.0);
+    editor().refreshFromProcessor();
+    auto& catalog = TextCatalog::instance();
+    for (const char* language : {"en", "fr"}) {
+        catalog.setLanguage(language);
+        pump(100);  // the window follows the language
+        choose(ui::menuCopyAToB);
+        EXPECT_TRUE(answerQuestion(catalog.text("menu.copyAToB"), catalog.text("dialog.cancel"),
+                                   (juce::String("copy-question-") + language).toRawUTF8()))
+            << language;
+        EXPECT_EQ(p.copySetup().source, 600.0) << language;
+    }
+    choose(ui::menuCopyAToB);
+    EXPECT_TRUE(answerQuestion(catalog.text("menu.copyAToB"), catalog.text("memory.copyConfirm")));
+    EXPECT_EQ(p.copySetup().source, vntl::defaultSetup(*p.currentSchematic()).source);
 }
 
 // Settings that cannot be read are told once, over the first window that

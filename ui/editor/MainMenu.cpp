@@ -6,6 +6,7 @@
 
 #include "ui/editor/MainMenu.h"
 
+#include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/drawing/renumbering.h"
 #include "engine/model/edit_operations.h"
@@ -108,9 +109,7 @@ void VantrelEditor::mainMenuChosen(int id) {
             break;
         case ui::menuCopyAToB:
         case ui::menuCopyBToA:
-            // No undo entry: the target memory's history is cleared instead.
-            processor.copyMemory(id == ui::menuCopyAToB ? 0 : 1, id == ui::menuCopyAToB ? 1 : 0);
-            repaint();
+            copyMemoryOnceAgreed(id == ui::menuCopyAToB ? 0 : 1);
             break;
         case ui::menuViewControls:
         case ui::menuViewControls + 1:
@@ -126,6 +125,54 @@ void VantrelEditor::mainMenuChosen(int id) {
         default:
             break;
     }
+}
+
+bool VantrelEditor::memoriesDiffer() const {
+    const auto schematic = processor.currentSchematic();
+    const auto current = processor.currentMontage();
+    vntl::Montage other = vntl::initialMontage(*schematic);
+    {
+        const juce::ScopedLock held(processor.lock);
+        const auto session = processor.sessions.sessions.find(schematic->id);
+        if (session != processor.sessions.sessions.end())
+            other = session->second.memories[static_cast<size_t>(1 - processor.currentMemory)];
+    }
+    // The knobs and gain as their host parameters hold them, which is how
+    // the live ones come: a memory stored with more digits is the same one.
+    const auto asParameter = [this](const juce::String& id, double& value) {
+        if (const auto* parameter = processor.parameters.getParameter(id))
+            value = parameter->getNormalisableRange().snapToLegalValue(static_cast<float>(value));
+    };
+    const auto text = [&](vntl::Montage montage) {
+        asParameter("gain", montage.gain);
+        for (size_t k = 0; k < montage.setup.knobs.size(); ++k)
+            asParameter(VantrelProcessor::knobParameterId(static_cast<int>(k)), montage.setup.knobs[k]);
+        return vntl::writeMontageText(*schematic, montage);
+    };
+    return text(current) != text(other);
+}
+
+void VantrelEditor::copyMemoryOnceAgreed(int from) {
+    const int to = 1 - from;
+    // No undo entry: the target memory's history is cleared instead.
+    const auto copy = [this, from, to] {
+        processor.copyMemory(from, to);
+        repaint();
+    };
+    if (!memoriesDiffer()) return copy();
+
+    const auto& catalog = TextCatalog::instance();
+    const char* letters[] = {"top.memoryA", "top.memoryB"};
+    // The copy is of the schematic shown when the user asked.
+    const auto asked = processor.currentSchematic()->id;
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::WarningIcon, catalog.text(from == 0 ? "menu.copyAToB" : "menu.copyBToA"),
+        formatText(catalog.text("memory.copyQuestion"), catalog.text(letters[to]), catalog.text(letters[from])),
+        catalog.text("memory.copyConfirm"), catalog.text("dialog.cancel"), this,
+        juce::ModalCallbackFunction::create(
+            [editor = juce::Component::SafePointer<VantrelEditor>(this), asked, copy](int result) {
+                if (result != 0 && editor != nullptr && editor->processor.currentSchematic()->id == asked) copy();
+            }));
 }
 
 void VantrelEditor::closeBubbles() {

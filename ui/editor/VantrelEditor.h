@@ -120,6 +120,12 @@ public:
     vntl::SeriesChoice copySeriesChoice() const;
 
     // --- Main menu and file actions (MainMenu.cpp) --------------------------
+    // Whether the other memory holds another circuit, gain or snapshots than
+    // the one shown.
+    bool memoriesDiffer() const;
+    // Copies one memory over the other; when the target differs, only once
+    // the user agreed to lose it.
+    void copyMemoryOnceAgreed(int from);
     // Hides the open bubbles, ending their previews.
     void closeBubbles();
     // A warning box titled by the catalogue key, over this window.
