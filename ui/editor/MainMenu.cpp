@@ -153,26 +153,26 @@ bool VantrelEditor::memoriesDiffer() const {
 }
 
 void VantrelEditor::copyMemoryOnceAgreed(int from) {
-    const int to = 1 - from;
-    // No undo entry: the target memory's history is cleared instead.
-    const auto copy = [this, from, to] {
-        processor.copyMemory(from, to);
-        repaint();
-    };
-    if (!memoriesDiffer()) return copy();
-
+    if (!memoriesDiffer()) return copyMemory(from);
     const auto& catalog = TextCatalog::instance();
     const char* letters[] = {"top.memoryA", "top.memoryB"};
     // The copy is of the schematic shown when the user asked.
     const auto asked = processor.currentSchematic()->id;
     juce::AlertWindow::showOkCancelBox(
         juce::MessageBoxIconType::WarningIcon, catalog.text(from == 0 ? "menu.copyAToB" : "menu.copyBToA"),
-        formatText(catalog.text("memory.copyQuestion"), catalog.text(letters[to]), catalog.text(letters[from])),
+        formatText(catalog.text("memory.copyQuestion"), catalog.text(letters[1 - from]), catalog.text(letters[from])),
         catalog.text("memory.copyConfirm"), catalog.text("dialog.cancel"), this,
         juce::ModalCallbackFunction::create(
-            [editor = juce::Component::SafePointer<VantrelEditor>(this), asked, copy](int result) {
-                if (result != 0 && editor != nullptr && editor->processor.currentSchematic()->id == asked) copy();
+            [editor = juce::Component::SafePointer<VantrelEditor>(this), asked, from](int result) {
+                if (result != 0 && editor != nullptr && editor->processor.currentSchematic()->id == asked)
+                    editor->copyMemory(from);
             }));
+}
+
+void VantrelEditor::copyMemory(int from) {
+    // No undo entry: the target memory's history is cleared instead.
+    processor.copyMemory(from, 1 - from);
+    repaint();
 }
 
 void VantrelEditor::closeBubbles() {

@@ -126,6 +126,7 @@ public:
     // Copies one memory over the other; when the target differs, only once
     // the user agreed to lose it.
     void copyMemoryOnceAgreed(int from);
+    void copyMemory(int from);  // at once
     // Hides the open bubbles, ending their previews.
     void closeBubbles();
     // A warning box titled by the catalogue key, over this window.
