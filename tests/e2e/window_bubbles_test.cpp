@@ -6,6 +6,7 @@
 #include "tests/support/processor_probes.h"
 #include "ui/editor/VantrelEditor.h"
 
+#include <array>
 #include <memory>
 
 // Last: it brings Xlib, whose macros would break the headers above.
@@ -129,6 +130,10 @@ TEST_F(WindowBubbles, AValueTypedWholeReopensWholeAndConfirmsUnchanged) {
     const double own = heardValue(r1);
     user.click(editor->schematicView, partValue(r1));
     user.type("4712");
+    // Between 4k7 and 5k1: each series value offered once, the nearest between.
+    const auto& offered = editor->valueBubble.neighbours;
+    EXPECT_EQ((std::array<double, 3>{offered.lower, offered.nearest, offered.higher}),
+              (std::array<double, 3>{4300.0, 4700.0, 5100.0}));
     user.key(XK_Return);
     EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 4712.0);
 
