@@ -5,6 +5,7 @@
 
 #include "tests/support/processor_probes.h"
 #include "ui/editor/VantrelEditor.h"
+#include "ui/look/Palette.h"
 
 #include <array>
 #include <memory>
@@ -196,6 +197,23 @@ TEST_F(WindowBubbles, ALongTitleBlockTextOpensWholeAndConfirmsUnchanged) {
     user.type("dddddddd");
     user.key(XK_Return);
     EXPECT_EQ(processor.currentTitleBlock().company, nearly + "ddddd");
+}
+
+// A source of 10 kOhm into a load of 600 Ohm takes the whole curve below the
+// ±12 dB chart: the chart shows where it went, on its bottom edge.
+TEST_F(WindowBubbles, ACurveBelowTheChartIsMarkedOnItsEdge) {
+    processor.setSourceLoad(10000.0, 600.0);
+    auto& curve = editor->curveView;
+    ASSERT_TRUE(window::waitFor([&] { return !curve.offChartMarks().empty(); }));
+    const auto mark = curve.offChartMarks().front();
+    EXPECT_FALSE(mark.above);
+    EXPECT_LT(mark.level, -12.0);
+    pump(100);  // painted
+    const auto plot = curve.plotArea();
+    const auto arrowTip = curve.localPointToGlobal(juce::Point<float>(curve.xOf(mark.frequency), plot.getBottom() - 3));
+    const auto seen = user.look(juce::Rectangle<int>(arrowTip.roundToInt().x, arrowTip.roundToInt().y, 1, 1));
+    window::keepPicture(user.look(frame->getScreenBounds()), "curve-below-the-chart");
+    EXPECT_EQ(seen.getPixelAt(0, 0), currentPalette().accent);
 }
 
 TEST_F(WindowBubbles, TitleBlockDatesAreTypedInTheLanguagesFieldOrder) {
