@@ -101,4 +101,70 @@ TEST(WindowSmallScreen, ZoomAndPanelsGrowTheWindowOnlyAsFarAsTheScreen) {
     ui::Prefs::filePath().deleteFile();
 }
 
+// The case first: at 150 % with the schematic shown the minimum size
+// would pass the screen's height; the zoom goes only as far as the screen
+// lets it. Then every zoom with every panel, the snapshots panel too: the
+// window and all it shows stay on the screen.
+TEST(WindowSmallScreen, EveryZoomWithEveryPanelStaysOnTheScreen) {
+    if (!onTheSmallScreen()) {
+        EXPECT_TRUE(passesOnTheSmallScreen());
+        return;
+    }
+    ui::Prefs settings;
+    settings.showSchematic = true;
+    ASSERT_TRUE(settings.save());
+    VantrelProcessor processor;
+    auto editor = std::make_unique<VantrelEditor>(processor);
+    auto frame = std::make_unique<Frame>(*editor);
+    User user;
+    pump(700);
+    const juce::Rectangle<int> work(0, 0, screenWidth - margin, screenHeight - margin);
+    const auto onScreen = [&](const juce::String& what) {
+        EXPECT_TRUE(work.contains(editor->getScreenBounds())) << what << " " << editor->getScreenBounds().toString();
+        EXPECT_TRUE(work.contains(editor->resizeGrip->getScreenBounds())) << what;
+        // Every view inside the window, the view bar included.
+        for (auto* view : editor->content.getChildren()) {
+            if (!view->isVisible()) continue;
+            const auto area = editor->getLocalArea(view, view->getLocalBounds());
+            EXPECT_TRUE(editor->getLocalBounds().expanded(1).contains(area))
+                << what << ": " << view->getName() << " " << area.toString();
+        }
+    };
+
+    // The zoom chip clicked in the preferences, as a user does.
+    editor->showPreferencesPanel();
+    auto& panel = editor->preferencesView;
+    for (const auto& chip : panel.chips())
+        if (chip.row == 2 && chip.index == 2) user.click(panel, chip.bounds.getCentre());
+    user.key(XK_Escape);
+    pump(300);  // the delayed repaints
+    EXPECT_EQ(editor->prefs.zoom, 150);
+    EXPECT_LT(editor->zoomFactor(), 1.5f);
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, screenWidth - margin, screenHeight - margin));
+    onScreen("150 %, schematic shown");
+    keepPicture(user.look(frame->getScreenBounds()), "small-screen-150-schematic");
+
+    for (const int zoom : {100, 125, 150}) {
+        auto changed = editor->prefs;
+        changed.zoom = zoom;
+        editor->preferencesApplied(changed);
+        for (int panels = 1; panels < 8; ++panels) {
+            for (const bool stored : {false, true}) {
+                for (int view = 0; view < 3; ++view) {
+                    const bool wanted = (panels >> view & 1) != 0;
+                    const bool shown[] = {editor->prefs.showControls, editor->prefs.showResponse,
+                                          editor->prefs.showSchematic};
+                    if (shown[view] != wanted) editor->toggleView(view);
+                }
+                if (stored != (editor->prefs.showStored && editor->prefs.showControls) && editor->prefs.showControls)
+                    editor->toggleStoredPanel();
+                onScreen(juce::String(zoom) + " %, panels " + juce::String(panels) + (stored ? ", snapshots" : ""));
+            }
+        }
+    }
+    frame.reset();
+    editor.reset();
+    ui::Prefs::filePath().deleteFile();
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ void VantrelEditor::toggleStoredPanel() {
 void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
     // Only what the panel edits is taken: the panel's copy dates from its
     // opening, and the window may have been resized since.
-    const int previousZoom = prefs.zoom;
+    const float before = zoomFactor();
     const int previousPalette = prefs.palette;
     prefs.palette = changed.palette;
     prefs.language = changed.language;
@@ -81,9 +81,8 @@ void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
 
     // The window scales with the zoom, keeping its place on the screen, as
     // far as the screen reaches.
-    const double now = changed.zoom / 100.0;
-    const double before = juce::jlimit(100, 150, previousZoom) / 100.0;
-    if (std::abs(now - before) > 1e-4) {
+    const float now = zoomFactor();
+    if (std::abs(now - before) > 1e-4f) {
         const juce::Point<int> scaled{juce::roundToInt(getWidth() * now / before),
                                       juce::roundToInt(getHeight() * now / before)};
         const auto size = now > before ? grownWithinWorkArea(scaled) : scaled;

@@ -38,6 +38,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -68,9 +69,16 @@ public:
     // display it is on (8 pixels from its right and bottom edges), but never
     // below the minimum size; unchanged while it is not on screen.
     juce::Point<int> grownWithinWorkArea(juce::Point<int> size) const;
+    // The room from the editor's top-left corner to that limit; none while
+    // the editor is not on screen.
+    std::optional<juce::Point<int>> roomOnScreen() const;
+    // Once on screen: a window opened larger than its room (a size kept from
+    // a larger screen, a zoom the screen cannot hold) is brought within it.
+    void keepWithinWorkArea();
 
-    // The scale of the window and of its content, from the settings' zoom.
-    float zoomFactor() const { return zoomFactorFor(prefs.zoom); }
+    // The scale of the window and of its content: the settings' zoom, as far
+    // as the screen lets the minimum size go (never below 100 %).
+    float zoomFactor() const { return std::min(zoomFactorFor(prefs.zoom), screenScaleLimit); }
     // The settings are written 31 ticks after the last call, or at close.
     void markSettingsDirty();
     // Writes the settings file, unless the one there could not be read: that
@@ -234,6 +242,10 @@ public:
     bool settingsNoticeDue = false;
     bool resizing = false;
     bool constructing = true;
+    // The largest scale at which the layout's minimum size fits the room on
+    // screen, at least 1; no limit while the editor is not on screen.
+    float screenScaleLimit = std::numeric_limits<float>::max();
+    bool keptWithinWorkArea = false;           // done once, when the editor first shows
     std::array<float, 3> rememberedHeights{};  // of each panel when last closed
     juce::Component content;                   // every view but the grip, scaled by the zoom
 
