@@ -75,11 +75,20 @@ juce::String withEllipsis(const juce::String& text) {
     return text.trimEnd() + juce::String::charToString(ellipsisChar);
 }
 
-// Drops characters from the end until the text with its ellipsis fits; the
-// result loses trailing separators so a shortened list never ends in ", …".
+// The longest start of the text that fits with its ellipsis; the result
+// loses trailing separators so a shortened list never ends in ", …". Found
+// by halving, as a longer start is never narrower: a text of 80 kB is
+// measured some twenty times, not once per character.
 juce::String shortened(const juce::String& text, const juce::Font& font, float width) {
-    juce::String s = text;
-    while (s.isNotEmpty() && lineWidth(withEllipsis(s), font) > width) s = s.dropLastCharacters(1);
+    int fits = 0, tooLong = text.length() + 1;
+    while (tooLong - fits > 1) {
+        const int middle = fits + (tooLong - fits) / 2;
+        if (lineWidth(withEllipsis(text.substring(0, middle)), font) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    const juce::String s = text.substring(0, fits);
     // Whitespace is trimmed again after the punctuation: French puts a space
     // before ":" and ";".
     return withEllipsis(s.trimEnd().trimCharactersAtEnd(",;:").trimEnd());
