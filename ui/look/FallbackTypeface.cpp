@@ -73,7 +73,10 @@ void FallbackTypeface::forEachRun(const juce::String& text, Run&& run) {
             startFace = face;
         }
     }
-    if (!start.isEmpty()) run(*faces[startFace].typeface, juce::String(start));
+    if (start == text.getCharPointer())
+        run(*faces[startFace].typeface, text);  // one face for all, as most texts: no copy
+    else if (!start.isEmpty())
+        run(*faces[startFace].typeface, juce::String(start));
 }
 
 float FallbackTypeface::getStringWidth(const juce::String& text) {
