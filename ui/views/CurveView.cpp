@@ -37,7 +37,6 @@ constexpr float otherCurveAlpha = 0.55f;
 constexpr juce::uint8 hiddenSampleAlpha = 115;
 constexpr float markArrow = 5.0f;     // half-width of the arrow at the edge
 constexpr float markSpacing = 96.0f;  // the least distance between two marks of an edge, room for their texts
-constexpr float markTextWidth = 86.0f;
 constexpr double zeroLevel = -200.0;  // dB; the response puts its zeros far below (-400 dB)
 constexpr juce::juce_wchar minusSign = 0x2212;
 
@@ -402,11 +401,15 @@ void CurveView::paint(juce::Graphics& g) {
         arrow.addTriangle(x - markArrow, edge + inward * 7.0f, x + markArrow, edge + inward * 7.0f, x, edge + inward);
         g.setColour(p.accent);
         g.fillPath(arrow);
-        const bool toLeft = x + 8.0f + markTextWidth > plotLeft + pw;
-        const juce::Rectangle<float> box{toLeft ? x - 8.0f - markTextWidth : x + 8.0f,
-                                         mark.above ? edge + 1.0f : edge - 15.0f, markTextWidth, 14.0f};
-        drawTextInBox(g, offChartText(mark), mono10, box,
-                      toLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, p.accent, 0);
+        // On the plot's own colour, so that the curves crossing it do not hide it.
+        const auto label = offChartText(mark);
+        const float width = textWidth(label, mono10) + 8.0f;
+        const bool toLeft = x + 7.0f + width > plotLeft + pw;
+        const juce::Rectangle<float> box{toLeft ? x - 7.0f - width : x + 7.0f, mark.above ? edge + 1.0f : edge - 15.0f,
+                                         width, 14.0f};
+        g.setColour(p.panel);
+        g.fillRoundedRectangle(box, 3.0f);
+        drawTextInBox(g, label, mono10, box, juce::Justification::centred, p.accent, 0);
     }
 
     const double f = cursorFrequency;
