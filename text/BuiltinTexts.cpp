@@ -31,7 +31,9 @@ const TextTable& builtinFrenchTexts() {
             {"menu.language", "Langue"},
             {"menu.copyAToB", "Copier A vers B"},
             {"menu.copyBToA", "Copier B vers A"},
-            {"memory.copyQuestion", "Le circuit, les réglages et l'historique de la mémoire %1 seront remplacés par ceux de la mémoire %2. Ce remplacement ne s'annule pas."},
+            {"memory.copyQuestion",
+             "Le circuit, les réglages et l'historique de la mémoire %1 seront remplacés par ceux de la mémoire %2. "
+             "Ce remplacement ne s'annule pas."},
             {"memory.copyConfirm", "Remplacer"},
             {"menu.about", "À propos de Vantrel"},
             {"menu.open", "Ouvrir un projet…"},

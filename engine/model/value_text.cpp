@@ -175,7 +175,8 @@ std::string fewestDigitsReadingBack(double value, const DigitsLabel& label,
     return {};
 }
 
-std::string exactValueText(const Component& component, double value, Taper taper, const std::string& decimalSeparator) {
+std::string exactValueText(const Component& component, double value, Taper taper,
+                           const std::string& decimalSeparator) {
     auto text = fewestDigitsReadingBack(
         value,
         [&](const std::string& integerDigits, const std::string& fractionDigits, int k) {

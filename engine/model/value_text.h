@@ -54,7 +54,8 @@ std::string fewestDigitsReadingBack(double value, const DigitsLabel& label,
 // digits as parseComponentValue needs to read it back exactly (3 to 17),
 // the prefix letter moved by a step where only that reads back (4712 ohms
 // as "4712", 0.1 µF as "0µ1"). The three-digit label when no text does.
-std::string exactValueText(const Component& component, double value, Taper taper, const std::string& decimalSeparator);
+std::string exactValueText(const Component& component, double value, Taper taper,
+                           const std::string& decimalSeparator);
 
 // The same for a winding resistance, read back by parseWindingResistance:
 // 1234.5 ohms as "1234R5Ω" or "1k2345Ω", never "1k23Ω".

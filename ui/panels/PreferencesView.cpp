@@ -3,8 +3,8 @@
 #include "text/TextCatalog.h"
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
-#include "ui/look/Palette.h"
 #include "ui/panels/Overlay.h"
+#include "ui/look/Palette.h"
 
 #include <algorithm>
 #include <array>
