@@ -115,6 +115,8 @@ const TextTable& builtinFrenchTexts() {
             {"project.openTitle", "Ouvrir un projet de Vantrel"},
             {"project.saveTitle", "Enregistrer le projet"},
             {"project.errorTitle", "Projet"},
+            {"project.unknownSchematic",
+             "Ce projet est fait sur le schéma « %1 », que ce plug-in ne connaît pas."},
             {"dialog.ok", "OK"},
             {"dialog.cancel", "Annuler"},
             {"dialog.open", "Ouvrir"},

@@ -64,9 +64,9 @@ TEST_F(BuiltinTextsTest, EveryLookedUpKeyHasFrenchAndEnglishWithTheSamePlacehold
 TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged) {
     const TextTable& interfaceTexts = builtinFrenchTexts();
     const auto& dossier = dossierTexts();
-    EXPECT_EQ(interfaceTexts.size(), 179u);
+    EXPECT_EQ(interfaceTexts.size(), 180u);
     EXPECT_EQ(dossier.size(), 49u);
-    EXPECT_EQ(TextCatalog::builtinTexts().size(), 228u);
+    EXPECT_EQ(TextCatalog::builtinTexts().size(), 229u);
 
     for (const auto& [key, text] : dossier) {
         SCOPED_TRACE(key);

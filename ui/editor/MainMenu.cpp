@@ -247,8 +247,7 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
             if (s->id == id) schematic = s;
     }
     if (schematic == nullptr)
-        return fail(juce::String::fromUTF8("Ce projet est fait sur le schéma « ") + fromUtf8(id) +
-                    juce::String::fromUTF8(" », que ce plug-in ne connaît pas."));
+        return fail(TextCatalog::instance().textWith("project.unknownSchematic", fromUtf8(id)));
 
     vntl::Montage montage;
     vntl::TitleBlock titleBlock;
