@@ -101,10 +101,10 @@ TEST(WindowSmallScreen, ZoomAndPanelsGrowTheWindowOnlyAsFarAsTheScreen) {
     ui::Prefs::filePath().deleteFile();
 }
 
-// The case first: at 150 % with the schematic shown the minimum size
-// would pass the screen's height; the zoom goes only as far as the screen
-// lets it. Then every zoom with every panel, the snapshots panel too: the
-// window and all it shows stay on the screen.
+// At 150 % with the schematic shown the minimum size would pass the
+// screen's height: the zoom goes only as far as the screen lets it. Then
+// every zoom with every panel, the snapshots panel too: the window and all
+// it shows stay on the screen.
 TEST(WindowSmallScreen, EveryZoomWithEveryPanelStaysOnTheScreen) {
     if (!onTheSmallScreen()) {
         EXPECT_TRUE(passesOnTheSmallScreen());
