@@ -5,8 +5,8 @@
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/schematic_reader.h"
 #include "text/TextCatalog.h"
-#include "ui/editor/Prefs.h"
 #include "ui/editor/VantrelEditor.h"
+#include "ui/settings/Prefs.h"
 
 #include <cmath>
 

@@ -58,48 +58,6 @@ std::string labelOf(const Component& component, const std::string& integerDigits
     }
 }
 
-// The first label, by growing number of significant digits, that `read`
-// reads back to exactly the value; empty when none does. The digits are the
-// value's own, correctly rounded, placed at the prefix step of their
-// magnitude (999.96 at three digits is "1k").
-std::string readingBack(double value,
-                        const std::function<std::string(const std::string&, const std::string&, int)>& label,
-                        const std::function<double(const std::string&)>& read) {
-    if (!std::isfinite(value) || value <= 0.0) return {};
-    for (int significant = 3; significant <= 17; ++significant) {
-        // d.ddde±x: the digits and the power of ten of the first.
-        std::array<char, 64> buffer{};
-        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::scientific, significant - 1)
-                             .ptr;
-        const std::string scientific(buffer.data(), end);
-        const size_t e = scientific.find('e');
-        std::string digits = scientific.substr(0, e);
-        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-        const char* exponentText = scientific.c_str() + e + 1;
-        if (*exponentText == '+') ++exponentText;
-        int power = 0;
-        std::from_chars(exponentText, scientific.c_str() + scientific.size(), power);
-        const int k = std::clamp(static_cast<int>(std::floor(power / 3.0)), -4, 2);
-        // Digits before the point at that step; zeros fill either side.
-        const int before = power - 3 * k + 1;
-        std::string integerDigits, fractionDigits;
-        if (before <= 0) {
-            integerDigits = "0";
-            fractionDigits = std::string(static_cast<size_t>(-before), '0') + digits;
-        } else {
-            if (static_cast<int>(digits.size()) < before)
-                digits.append(static_cast<size_t>(before) - digits.size(), '0');
-            integerDigits = digits.substr(0, static_cast<size_t>(before));
-            fractionDigits = digits.substr(static_cast<size_t>(before));
-        }
-        while (!fractionDigits.empty() && fractionDigits.back() == '0') fractionDigits.pop_back();
-        auto text = label(integerDigits, fractionDigits, k);
-        if (read(text) == value) return text;
-    }
-    return {};
-}
-
 }  // namespace
 
 int engineeringExponent(double value, double& mantissa) {
@@ -180,9 +138,46 @@ std::string valueText(const Component& component, double value, Taper taper, con
     return labelOf(component, integerDigits, fractionDigits, k, taper, decimalSeparator);
 }
 
+std::string fewestDigitsReadingBack(double value, const DigitsLabel& label,
+                                    const std::function<double(const std::string&)>& read, std::optional<int> step) {
+    if (!std::isfinite(value) || value <= 0.0) return {};
+    for (int significant = 3; significant <= 17; ++significant) {
+        // d.ddde±x: the digits and the power of ten of the first.
+        std::array<char, 64> buffer{};
+        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::scientific, significant - 1)
+                             .ptr;
+        const std::string scientific(buffer.data(), end);
+        const size_t e = scientific.find('e');
+        std::string digits = scientific.substr(0, e);
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        const char* exponentText = scientific.c_str() + e + 1;
+        if (*exponentText == '+') ++exponentText;
+        int power = 0;
+        std::from_chars(exponentText, scientific.c_str() + scientific.size(), power);
+        const int k = step ? *step : std::clamp(static_cast<int>(std::floor(power / 3.0)), -4, 2);
+        // Digits before the point at that step; zeros fill either side.
+        const int before = power - 3 * k + 1;
+        std::string integerDigits, fractionDigits;
+        if (before <= 0) {
+            integerDigits = "0";
+            fractionDigits = std::string(static_cast<size_t>(-before), '0') + digits;
+        } else {
+            if (static_cast<int>(digits.size()) < before)
+                digits.append(static_cast<size_t>(before) - digits.size(), '0');
+            integerDigits = digits.substr(0, static_cast<size_t>(before));
+            fractionDigits = digits.substr(static_cast<size_t>(before));
+        }
+        while (!fractionDigits.empty() && fractionDigits.back() == '0') fractionDigits.pop_back();
+        auto text = label(integerDigits, fractionDigits, k);
+        if (read(text) == value) return text;
+    }
+    return {};
+}
+
 std::string exactValueText(const Component& component, double value, Taper taper,
                            const std::string& decimalSeparator) {
-    auto text = readingBack(
+    auto text = fewestDigitsReadingBack(
         value,
         [&](const std::string& integerDigits, const std::string& fractionDigits, int k) {
             return labelOf(component, integerDigits, fractionDigits, k, taper, decimalSeparator);
@@ -192,7 +187,7 @@ std::string exactValueText(const Component& component, double value, Taper taper
 }
 
 std::string exactOhmsText(double ohms) {
-    auto text = readingBack(
+    auto text = fewestDigitsReadingBack(
         ohms,
         [](const std::string& integerDigits, const std::string& fractionDigits, int k) {
             return rNotationOf(integerDigits, fractionDigits, k, "R") + "\xE2\x84\xA6";

@@ -6,6 +6,8 @@
 
 #include "engine/model/schematic.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace vntl {
@@ -33,6 +35,20 @@ std::string ohmsText(double ohms);
 // "·" or "٫" as well as "," or ".") for inductors and for capacitors of 1 F
 // and more.
 std::string valueText(const Component& component, double value, Taper taper, const std::string& decimalSeparator);
+
+// Writes a value's digits as a label: the integer and fraction digits (its
+// trailing zeros dropped) at prefix step k, value = integer.fraction x 1000^k.
+using DigitsLabel =
+    std::function<std::string(const std::string& integerDigits, const std::string& fractionDigits, int k)>;
+
+// The first label, by growing number of significant digits (3 to 17), that
+// `read` reads back to exactly the value; empty when none does, and for
+// values that are not finite and positive. The digits are the value's own,
+// correctly rounded, placed at the prefix step of their magnitude (999.96 at
+// three digits is "1k"), or at `step` when it is given.
+std::string fewestDigitsReadingBack(double value, const DigitsLabel& label,
+                                    const std::function<double(const std::string&)>& read,
+                                    std::optional<int> step = {});
 
 // The label of a value as a field to edit it shows it: as many significant
 // digits as parseComponentValue needs to read it back exactly (3 to 17),

@@ -4,7 +4,9 @@
 // checked for what the user hears and what is recorded.
 
 #include "tests/support/processor_probes.h"
+#include "ui/look/Palette.h"
 
+#include <array>
 #include <set>
 
 // Last: it brings Xlib, whose macros would break the headers above.
@@ -101,6 +103,10 @@ TEST_F(WindowBubbles, AValueTypedWholeReopensWholeAndConfirmsUnchanged) {
     const double own = heardValue(r1);
     user.click(editor->schematicView, partValue(r1));
     user.type("4712");
+    // Between 4k7 and 5k1: each series value offered once, the nearest between.
+    const auto& offered = editor->valueBubble.neighbours;
+    EXPECT_EQ((std::array<double, 3>{offered.lower, offered.nearest, offered.higher}),
+              (std::array<double, 3>{4300.0, 4700.0, 5100.0}));
     user.key(XK_Return);
     EXPECT_EQ(processor.copySetup().values[static_cast<size_t>(r1)], 4712.0);
 
@@ -143,6 +149,47 @@ TEST_F(WindowBubbles, ACustomSourceAndLoadAreTypedAndLoaded) {
     EXPECT_FALSE(auditioning());
     EXPECT_EQ(processor.copySetup().source, 1000.0);
     EXPECT_EQ(processor.copySetup().load, 10000.0);
+}
+
+// A company as long as the user's details may be opens whole in its
+// bubble, and Return with it unchanged leaves it as it was.
+TEST_F(WindowBubbles, ALongTitleBlockTextOpensWholeAndConfirmsUnchanged) {
+    const std::string company = std::string(149, 'c') + "!";
+    processor.setTitleBlockField(3, company);
+    pump(100);  // the drawing shows it
+    user.click(editor->schematicView, titleBlockCell(3));
+    ASSERT_TRUE(editor->textBubble.isVisible());
+    EXPECT_EQ(editor->textBubble.textField.getText(), juce::String(company));
+    user.key(XK_Return);
+    EXPECT_FALSE(editor->textBubble.isVisible());
+    EXPECT_EQ(processor.currentTitleBlock().company, company);
+
+    // Typed on to the details' limit of 200 characters, and no further.
+    const auto nearly = company + std::string(45, 'd');
+    processor.setTitleBlockField(3, nearly);
+    pump(100);
+    user.click(editor->schematicView, titleBlockCell(3));
+    user.key(XK_End);
+    user.type("dddddddd");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentTitleBlock().company, nearly + "ddddd");
+}
+
+// A source of 10 kOhm into a load of 600 Ohm takes the whole curve below the
+// ±12 dB chart: the chart shows where it went, on its bottom edge.
+TEST_F(WindowBubbles, ACurveBelowTheChartIsMarkedOnItsEdge) {
+    processor.setSourceLoad(10000.0, 600.0);
+    auto& curve = editor->curveView;
+    ASSERT_TRUE(window::waitFor([&] { return !curve.offChartMarks().empty(); }));
+    const auto mark = curve.offChartMarks().front();
+    EXPECT_FALSE(mark.above);
+    EXPECT_LT(mark.level, -12.0);
+    pump(100);  // painted
+    const auto plot = curve.plotArea();
+    const auto arrowTip = curve.localPointToGlobal(juce::Point<float>(curve.xOf(mark.frequency), plot.getBottom() - 3));
+    const auto seen = user.look(juce::Rectangle<int>(arrowTip.roundToInt().x, arrowTip.roundToInt().y, 1, 1));
+    window::keepPicture(user.look(frame->getScreenBounds()), "curve-below-the-chart");
+    EXPECT_EQ(seen.getPixelAt(0, 0), currentPalette().accent);
 }
 
 TEST_F(WindowBubbles, TitleBlockDatesAreTypedInTheLanguagesFieldOrder) {

@@ -3,6 +3,7 @@
 // pointer and keys; the framework's own file dialogs and alerts are found
 // on the desktop and answered the same way.
 
+#include "engine/documents/project_file.h"
 #include "engine/model/edit_operations.h"
 #include "engine/model/series.h"
 #include "tests/support/file_size_limit.h"
@@ -103,6 +104,22 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Answers the framework's alert titled so, once it shows, with its
+    // button; a picture of it first when named. Whether it showed and closed.
+    ::testing::AssertionResult answerQuestion(const juce::String& title, const juce::String& button,
+                                              const char* pictureName = nullptr) {
+        const auto find = [&] {
+            return showingWindow<juce::AlertWindow>([&](auto& a) { return a.getName() == title; });
+        };
+        if (!waitFor([&] { return find() != nullptr; })) return ::testing::AssertionFailure() << "no alert " << title;
+        if (pictureName != nullptr) picture(pictureName);
+        auto* pressed = findChild<juce::TextButton>(*find(), [&](auto& b) { return b.getButtonText() == button; });
+        if (pressed == nullptr) return ::testing::AssertionFailure() << "no button " << button;
+        user.click(*pressed);
+        if (!waitFor([&] { return find() == nullptr; })) return ::testing::AssertionFailure() << title << " stays open";
+        return ::testing::AssertionSuccess();
+    }
+
     int wireZone(int wire) {
         const auto& zones = editor().schematicView.drawing.hitZones;
         for (size_t i = 0; i < zones.size(); ++i)
@@ -137,8 +154,8 @@ TEST_F(WindowMenu, AClickedWireOpensAndCtrlZClosesIt) {
 }
 
 // The user's details typed in the preferences reach an empty title block
-// whole once typed (the panel closed), not as their first letter; a field
-// the user filled in the title block keeps its text.
+// whole once confirmed (the field left, the panel closed), not as their
+// first letter; a field the user filled in the title block keeps its text.
 TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     processor().setTitleBlockField(4, "Studio B");
     choose(ui::menuPreferences);
@@ -150,7 +167,8 @@ TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     user.type("corvath");
     pump(100);  // timer passes while the fields are being typed
     EXPECT_FALSE(processor().currentTitleBlock().prefilled);
-    EXPECT_EQ(processor().currentTitleBlock().author, "");
+    EXPECT_EQ(processor().currentTitleBlock().author, "ada lovelace");  // left
+    EXPECT_EQ(processor().currentTitleBlock().company, "");             // being typed
 
     user.click(panel, panel.closeButtonBounds().getCentre());
     EXPECT_FALSE(panel.isVisible());
@@ -160,6 +178,46 @@ TEST_F(WindowMenu, TheUsersDetailsReachTheTitleBlockWholeOnceTyped) {
     EXPECT_EQ(block.company, "corvath");
     EXPECT_EQ(block.site, "Studio B");
     EXPECT_EQ(editor().schematicView.titleBlock, block);
+}
+
+// Each detail reaches the title block once the user confirms it, the way
+// they confirm it: Return, Tab, the panel closed by Escape. A project saved
+// then holds all three.
+TEST_F(WindowMenu, EachConfirmedDetailReachesTheTitleBlock) {
+    const auto block = [&] { return processor().currentTitleBlock(); };
+    choose(ui::menuPreferences);
+    auto& panel = editor().preferencesView;
+    ASSERT_TRUE(panel.isVisible());
+    user.click(panel.authorField);
+    user.type("ada");
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([&] { return block().author == "ada"; })) << block().author;
+
+    user.click(panel.companyField);
+    user.type("corvath");
+    user.key(XK_Tab);
+    EXPECT_TRUE(waitFor([&] { return block().company == "corvath"; })) << block().company;
+    EXPECT_TRUE(panel.contactField.hasKeyboardFocus(false));
+
+    user.type("studio b");
+    user.key(XK_Escape);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(waitFor([&] { return block().site == "studio b"; })) << block().site;
+    EXPECT_EQ(block().author, "ada");
+    EXPECT_EQ(block().company, "corvath");
+
+    const auto project = VantrelProcessor::projectsFolder().getChildFile("details.vtproj");
+    project.getParentDirectory().createDirectory();
+    editor().saveAsFileChosen(project);
+    vntl::Montage montage;
+    vntl::TitleBlock saved;
+    std::string message;
+    ASSERT_TRUE(vntl::openProject(*processor().currentSchematic(), project.loadFileAsString().toStdString(), montage,
+                                  saved, message))
+        << message;
+    EXPECT_EQ(saved.author, "ada");
+    EXPECT_EQ(saved.company, "corvath");
+    EXPECT_EQ(saved.site, "studio b");
 }
 
 // A name typed without its extension names a file the chooser did not ask
@@ -295,14 +353,19 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
              edit([&](vntl::Setup& s) { s.refs[size_t(c1)] = "C9"; });  // for the renumbering next
          }},
         {ui::menuRenumber, [&] { EXPECT_EQ(vntl::displayedReference(*schematic, p.copySetup(), c1), "C1"); }},
-        {ui::menuCopyAToB,
+        {ui::menuCopyAToB,  // A is back to the schematic's own, as B is: nothing to ask
          [&] {
              p.selectMemory(1);
              EXPECT_TRUE(vntl::sameEdits(p.copySetup(), vntl::defaultSetup(*schematic)));
              edit([](vntl::Setup& s) { s.source = 600; });
              p.selectMemory(0);
          }},
-        {ui::menuCopyBToA, [&] { EXPECT_EQ(p.copySetup().source, 600); }},
+        {ui::menuCopyBToA,  // A differs from B now: replaced once the user agrees
+         [&] {
+             EXPECT_TRUE(answerQuestion(TextCatalog::instance().text("menu.copyBToA"),
+                                        TextCatalog::instance().text("memory.copyConfirm")));
+             EXPECT_EQ(p.copySetup().source, 600);
+         }},
         {ui::menuViewControls, [&] { EXPECT_FALSE(editor().prefs.showControls); }},
         {ui::menuViewControls + 1, [&] { EXPECT_FALSE(editor().prefs.showResponse); }},
         {ui::menuViewControls + 2,  // the last panel shown stays
@@ -458,7 +521,9 @@ TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     ASSERT_EQ(p.appliedGeneration.load(), generation);
     editor().storedView.onAdd();
     editor().storedView.finishRename(true);
-    choose(ui::menuCopyAToB);
+    choose(ui::menuCopyAToB);  // over a memory without the snapshot: asked first
+    ASSERT_TRUE(answerQuestion(TextCatalog::instance().text("menu.copyAToB"),
+                               TextCatalog::instance().text("memory.copyConfirm")));
     p.selectMemory(1);  // as its button in the top bar does
     ASSERT_TRUE(waitFor([&] { return editor().shownMemory == 1; }));  // what the user then clicks in
     editor().storedView.onAdd();
@@ -474,6 +539,132 @@ TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     p.setParameterPlain("knob1", 0.9f);
     p.publishParameters();
     EXPECT_NEAR(p.engine.knobTarget[0].load(), 0.9, 1e-6);
+}
+
+// A user language in Greek and a title in Greek and Japanese: the window
+// draws their letters (the embedded fonts have none of them) from the
+// system's fonts, in the view bar and in the cartouche alike.
+TEST_F(WindowMenu, GreekAndJapaneseTextsAreDrawnWithTheirLetters) {
+    const auto folder = languagesFolder();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto greek = folder.getChildFile("el.json");
+    ASSERT_TRUE(greek.replaceWithText(juce::String::fromUTF8(R"({"language": "Ελληνικά", "code": "el", "strings": {
+        "view.controls": "ΧΕΙΡΙΣΤΗΡΙΑ", "view.response": "ΑΠΟΚΡΙΣΗ", "view.schematic": "ΣΧΗΜΑ",
+        "curve.title": "ΑΠΟΚΡΙΣΗ", "schematic.title": "ΣΧΗΜΑ", "titleblock.title": "Τίτλος"}})")));
+    ui::Prefs greekSettings = ui::Prefs::load();
+    greekSettings.language = "el";
+    ASSERT_TRUE(greekSettings.save());
+    first.reset();
+    first = std::make_unique<Instance>();
+    ASSERT_EQ(TextCatalog::instance().current, "el");
+    processor().setTitleBlockField(0, juce::String::fromUTF8("Μίξη Α · 日本語のミックス").toStdString());
+    const auto& view = editor().schematicView;
+    const auto& items = view.drawing.items;
+    const auto isTitle = [](const vntl::DisplayItem& item) {
+        return item.style == vntl::DisplayItemStyle::TitleBlockValue && item.text.find("日本語") != std::string::npos;
+    };
+    ASSERT_TRUE(waitFor([&] { return std::any_of(items.begin(), items.end(), isTitle); }));
+    pump(200);  // painted
+    picture("greek-and-japanese");
+
+    // Pixels of the text colour where each text is drawn: none would be
+    // there if its letters were missing.
+    const auto inked = [&](juce::Component& view, juce::Rectangle<float> area) {
+        const auto seen = user.look(view.localAreaToGlobal(area).getSmallestIntegerContainer());
+        int count = 0;
+        for (int y = 0; y < seen.getHeight(); ++y)
+            for (int x = 0; x < seen.getWidth(); ++x)
+                count += seen.getPixelAt(x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
+        return count;
+    };
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_GT(inked(editor().viewBar, editor().viewBar.tabBounds(tab)), 20) << "tab " << tab;
+    const auto title = std::find_if(items.begin(), items.end(), isTitle);
+    const juce::Rectangle<float> box(view.toScreen({title->box.minX, title->box.minY}),
+                                     view.toScreen({title->box.maxX, title->box.maxY}));
+    // The Japanese half of the title, on its right.
+    EXPECT_GT(inked(editor().schematicView, box.withTrimmedLeft(box.getWidth() * 0.6f)), 20);
+    greek.deleteFile();
+}
+
+// A project opened brings its title block, though the session has a title
+// of its own, and saved again it keeps it; the session's author fills the
+// field the project left empty.
+TEST_F(WindowMenu, AnOpenedProjectKeepsItsTitleWhenSavedAgain) {
+    auto& p = processor();
+    p.setTitleBlockField(0, "Mix A");
+    const auto file = VantrelProcessor::projectsFolder().getChildFile("mixa.vtproj");
+    file.getParentDirectory().createDirectory();
+    editor().saveAsFileChosen(file);
+    ASSERT_TRUE(file.existsAsFile());
+
+    p.setTitleBlockField(0, "Mix B");
+    p.setTitleBlockField(2, "Ada");
+    choose(ui::menuOpenProject);
+    ASSERT_TRUE(answerDialog("project.openTitle", TRANS("Open"), "mixa.vtproj"));
+    EXPECT_EQ(p.currentTitleBlock().title, "Mix A");
+    EXPECT_EQ(p.currentTitleBlock().author, "Ada");
+    EXPECT_TRUE(waitFor([&] { return editor().schematicView.titleBlock.title == "Mix A"; }));
+
+    choose(ui::menuSaveProject);  // to the file opened, at once
+    vntl::Montage montage;
+    vntl::TitleBlock saved;
+    std::string message;
+    ASSERT_TRUE(
+        vntl::openProject(*p.currentSchematic(), file.loadFileAsString().toStdString(), montage, saved, message))
+        << message;
+    EXPECT_EQ(saved.title, "Mix A");
+    EXPECT_EQ(saved.author, "Ada");
+}
+
+// The framework's own file dialog speaks the interface's language: its
+// buttons, its file name caption and its question before a file is replaced.
+TEST_F(WindowMenu, TheFileDialogSpeaksTheInterfacesLanguage) {
+    auto& catalog = TextCatalog::instance();
+    for (const char* language : {"en", "fr"}) {
+        catalog.setLanguage(language);
+        pump(100);  // the window follows the language
+        choose(ui::menuSaveProjectAs);
+        ASSERT_TRUE(waitFor([] { return showingWindow<juce::FileChooserDialogBox>() != nullptr; })) << language;
+        auto& box = *showingWindow<juce::FileChooserDialogBox>();
+        for (const char* key : {"dialog.save", "dialog.cancel", "dialog.newFolder"})
+            EXPECT_NE(findChild<juce::TextButton>(box, [&](auto& b) { return b.getButtonText() == catalog.text(key); }),
+                      nullptr)
+                << language << " " << key;
+        EXPECT_NE(findChild<juce::Label>(box, [&](auto& l) { return l.getText() == catalog.text("dialog.file"); }),
+                  nullptr)
+            << language;
+        EXPECT_TRUE(answerDialog("project.saveTitle", catalog.text("dialog.cancel"), nullptr,
+                                 (juce::String("save-dialog-") + language).toRawUTF8()));
+    }
+    EXPECT_EQ(TRANS("Are you sure you want to overwrite it?"), catalog.text("dialog.overwriteQuestion"));
+    EXPECT_EQ(TRANS("There's already a file called: FLNM"), catalog.textWith("dialog.fileExistsText", "FLNM"));
+}
+
+// Copying a memory over one that differs asks first, in the interface's
+// language; refused, the target stays; a copy over an equal memory asks
+// nothing.
+TEST_F(WindowMenu, CopyingAMemoryOverAnotherAsksFirst) {
+    auto& p = processor();
+    choose(ui::menuCopyAToB);  // both memories as the schematic describes them
+    EXPECT_EQ(showingWindow<juce::AlertWindow>(), nullptr);
+
+    p.selectMemory(1);
+    p.setSourceLoad(600.0, 10000.0);
+    editor().refreshFromProcessor();
+    auto& catalog = TextCatalog::instance();
+    for (const char* language : {"en", "fr"}) {
+        catalog.setLanguage(language);
+        pump(100);  // the window follows the language
+        choose(ui::menuCopyAToB);
+        EXPECT_TRUE(answerQuestion(catalog.text("menu.copyAToB"), catalog.text("dialog.cancel"),
+                                   (juce::String("copy-question-") + language).toRawUTF8()))
+            << language;
+        EXPECT_EQ(p.copySetup().source, 600.0) << language;
+    }
+    choose(ui::menuCopyAToB);
+    EXPECT_TRUE(answerQuestion(catalog.text("menu.copyAToB"), catalog.text("memory.copyConfirm")));
+    EXPECT_EQ(p.copySetup().source, vntl::defaultSetup(*p.currentSchematic()).source);
 }
 
 // Settings that cannot be read are told once, over the first window that

@@ -1,6 +1,7 @@
 // The plug-in's window on a screen smaller than the window would grow to:
 // zooming in and opening a panel grow it only as far as the work area of
-// the display it is on, so that its view bar and resize grip stay on screen.
+// the display it is on, and the zoom goes only as far as the screen lets the
+// window's minimum size go, so that all the window shows stays on screen.
 
 #include "ui/editor/VantrelEditor.h"
 
@@ -46,59 +47,124 @@ bool onTheSmallScreen() {
     return display != nullptr && display->userArea == juce::Rectangle<int>(0, 0, screenWidth, screenHeight);
 }
 
-TEST(WindowSmallScreen, ZoomAndPanelsGrowTheWindowOnlyAsFarAsTheScreen) {
-    if (!onTheSmallScreen()) {
-        EXPECT_TRUE(passesOnTheSmallScreen());
-        return;
+// The plug-in's window opened with these settings, and a user at the screen.
+class SmallScreenWindow {
+public:
+    explicit SmallScreenWindow(const ui::Prefs& settings) {
+        EXPECT_TRUE(settings.save());
+        editor = std::make_unique<VantrelEditor>(processor);
+        frame = std::make_unique<Frame>(*editor);
+        pump(700);
     }
-    ASSERT_TRUE(ui::Prefs().save());  // 1280 × 800 at 100 %, controls and response shown
-    VantrelProcessor processor;
-    auto editor = std::make_unique<VantrelEditor>(processor);
-    auto frame = std::make_unique<Frame>(*editor);
-    User user;
-    pump(700);
-    const juce::Rectangle<int> work(0, 0, screenWidth - margin, screenHeight - margin);
-    const auto onScreen = [&](const char* what) {
+    ~SmallScreenWindow() {
+        frame.reset();
+        editor.reset();
+        ui::Prefs::filePath().deleteFile();
+    }
+
+    // The window, its resize grip, its view bar's tabs and every view it
+    // shows lie within the work area.
+    void expectOnScreen(const juce::String& what) const {
+        const juce::Rectangle<int> work(0, 0, screenWidth - margin, screenHeight - margin);
         EXPECT_TRUE(work.contains(editor->getScreenBounds())) << what << " " << editor->getScreenBounds().toString();
         EXPECT_TRUE(work.contains(editor->resizeGrip->getScreenBounds())) << what;
         for (int tab = 0; tab < 3; ++tab) {
             const auto centre = editor->viewBar.localPointToGlobal(editor->viewBar.tabBounds(tab).getCentre());
             EXPECT_TRUE(work.contains(centre.roundToInt())) << what << ", tab " << tab;
         }
-    };
+        for (auto* view : editor->content.getChildren()) {
+            if (!view->isVisible()) continue;
+            const auto area = editor->getLocalArea(view, view->getLocalBounds());
+            EXPECT_TRUE(editor->getLocalBounds().expanded(1).contains(area))
+                << what << ": " << view->getName() << " " << area.toString();
+        }
+    }
 
-    // The zoom chips clicked in the preferences, as a user does.
-    const auto zoomTo = [&](int zoomIndex) {
+    // The zoom chip clicked in the preferences, as a user does.
+    void zoomTo(int zoomIndex) {
         editor->showPreferencesPanel();
         auto& panel = editor->preferencesView;
         for (const auto& chip : panel.chips())
             if (chip.row == 2 && chip.index == zoomIndex) user.click(panel, chip.bounds.getCentre());
         user.key(XK_Escape);
         pump(300);  // the delayed repaints
-    };
-    zoomTo(2);  // 150 %: 1920 × 1200 would pass the screen on both sides
-    EXPECT_EQ(editor->prefs.zoom, 150);
-    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, screenWidth - margin, screenHeight - margin));
-    onScreen("150 %");
-    keepPicture(user.look(frame->getScreenBounds()), "small-screen-150");
+    }
 
-    zoomTo(1);  // 125 %: smaller than before, scaled from the window that fitted
-    EXPECT_EQ(editor->prefs.zoom, 125);
-    onScreen("125 %");
+    void picture(const char* name) { keepPicture(user.look(frame->getScreenBounds()), name); }
+
+    VantrelProcessor processor;
+    std::unique_ptr<VantrelEditor> editor;
+    std::unique_ptr<Frame> frame;
+    User user;
+};
+
+TEST(WindowSmallScreen, ZoomAndPanelsGrowTheWindowOnlyAsFarAsTheScreen) {
+    if (!onTheSmallScreen()) {
+        EXPECT_TRUE(passesOnTheSmallScreen());
+        return;
+    }
+    SmallScreenWindow window(ui::Prefs{});  // 1280 × 800 at 100 %, controls and response shown
+    auto& editor = *window.editor;
+    window.zoomTo(2);  // 150 %: 1920 × 1200 would pass the screen on both sides
+    EXPECT_EQ(editor.prefs.zoom, 150);
+    EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, screenWidth - margin, screenHeight - margin));
+    window.expectOnScreen("150 %");
+    window.picture("small-screen-150");
+
+    window.zoomTo(1);  // 125 %: smaller than before, scaled from the window that fitted
+    EXPECT_EQ(editor.prefs.zoom, 125);
+    window.expectOnScreen("125 %");
 
     // The schematic panel opened at the bottom of the screen: the window
     // grows down to the margin, not by the whole panel.
-    const int height = editor->getHeight();
-    user.click(editor->viewBar, editor->viewBar.tabBounds(2).getCentre());
-    EXPECT_TRUE(editor->prefs.showSchematic);
+    const int height = editor.getHeight();
+    window.user.click(editor.viewBar, editor.viewBar.tabBounds(2).getCentre());
+    EXPECT_TRUE(editor.prefs.showSchematic);
     EXPECT_GT(height + juce::roundToInt(1.25f * 312.0f), screenHeight);
-    EXPECT_EQ(editor->getBottom(), screenHeight - margin);
-    onScreen("schematic opened");
-    keepPicture(user.look(frame->getScreenBounds()), "small-screen-schematic");
+    EXPECT_EQ(editor.getBottom(), screenHeight - margin);
+    window.expectOnScreen("schematic opened");
+    window.picture("small-screen-schematic");
+}
 
-    frame.reset();
-    editor.reset();
-    ui::Prefs::filePath().deleteFile();
+// At 150 % with the schematic shown the minimum size would pass the
+// screen's height: the zoom goes only as far as the screen lets it. Then
+// every zoom with every panel, the snapshots panel too: the window and all
+// it shows stay on the screen.
+TEST(WindowSmallScreen, EveryZoomWithEveryPanelStaysOnTheScreen) {
+    if (!onTheSmallScreen()) {
+        EXPECT_TRUE(passesOnTheSmallScreen());
+        return;
+    }
+    ui::Prefs settings;
+    settings.showSchematic = true;
+    SmallScreenWindow window(settings);
+    auto& editor = *window.editor;
+    window.zoomTo(2);
+    EXPECT_EQ(editor.prefs.zoom, 150);
+    EXPECT_LT(editor.zoomFactor(), 1.5f);
+    EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, screenWidth - margin, screenHeight - margin));
+    window.expectOnScreen("150 %, schematic shown");
+    window.picture("small-screen-150-schematic");
+
+    for (const int zoom : {100, 125, 150}) {
+        auto changed = editor.prefs;
+        changed.zoom = zoom;
+        editor.preferencesApplied(changed);
+        for (int panels = 1; panels < 8; ++panels) {
+            for (const bool stored : {false, true}) {
+                for (int view = 0; view < 3; ++view) {
+                    const bool wanted = (panels >> view & 1) != 0;
+                    const bool shown[] = {editor.prefs.showControls, editor.prefs.showResponse,
+                                          editor.prefs.showSchematic};
+                    if (shown[view] != wanted) editor.toggleView(view);
+                }
+                if (stored != (editor.prefs.showStored && editor.prefs.showControls) && editor.prefs.showControls)
+                    editor.toggleStoredPanel();
+                window.expectOnScreen(juce::String(zoom) + " %, panels " + juce::String(panels) +
+                                      (stored ? ", snapshots" : ""));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "plugin/VantrelProcessor.h"
 
 #include "text/TextCatalog.h"
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include <gtest/gtest.h>
 

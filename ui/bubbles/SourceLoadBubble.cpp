@@ -16,25 +16,6 @@ namespace ui {
 
 namespace {
 
-// 600 ohms as "600Ω": the fields are narrow and the value is typed that way.
-// A value the three digits would round is written whole (1234.5 ohms as
-// "1234,5Ω", not "1,23kΩ"), so that confirming the field keeps it.
-juce::String resistanceFieldText(double ohms) {
-    if (!std::isfinite(ohms)) return juce::String::fromUTF8("\xe2\x88\x9e");
-    const auto readsBack = [ohms, separator = decimalSeparatorChar()](const juce::String& text) {
-        return vntl::parseResistance(text.toStdString(), 0.0, ohms, true, separator).value == ohms;
-    };
-    const auto text =
-        formatComponentValue(vntl::ComponentKind::Resistor, ohms).removeCharacters(juce::String::charToString(0x00A0));
-    if (readsBack(text)) return text;
-    const auto ohmSign = juce::String::charToString(0x03A9);
-    for (int decimals = 0; decimals <= 17; ++decimals) {
-        const auto whole = TextCatalog::instance().formatNumber(ohms, decimals) + ohmSign;
-        if (readsBack(whole)) return whole;
-    }
-    return text;
-}
-
 juce::String entryError(const char* entryKey, vntl::ValueParseStatus status, double min, double max) {
     return TextCatalog::instance().text(entryKey) + " : " +
            valueErrorText(status, vntl::ComponentKind::Resistor, vntl::ValueRange{min, max});
@@ -58,8 +39,8 @@ SourceLoadBubble::SourceLoadBubble() {
 void SourceLoadBubble::open(double sourceOhms, double loadOhms, juce::Rectangle<float> area) {
     styleTextField(sourceField);
     styleTextField(loadField);
-    setFieldText(sourceField, resistanceFieldText(sourceOhms));
-    setFieldText(loadField, resistanceFieldText(loadOhms));
+    setFieldText(sourceField, exactResistanceText(sourceOhms));
+    setFieldText(loadField, exactResistanceText(loadOhms));
     openedSource = sourceOhms;
     openedLoad = loadOhms;
     applyHovered = false;

@@ -5,6 +5,7 @@
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
+#include "ui/settings/Prefs.h"
 
 #include <array>
 #include <cstdio>
@@ -100,6 +101,12 @@ int TextBubble::maxLength(int titleBlockField) {
     switch (titleBlockField) {
         case 1:
             return 240;
+        case 2:
+            return Prefs::authorLimit;
+        case 3:
+            return Prefs::companyLimit;
+        case 4:
+            return Prefs::contactLimit;
         case 5:
             return 12;
         case 6:
@@ -119,13 +126,13 @@ void TextBubble::open(int titleBlockField, const vntl::TitleBlock& block, juce::
 
     styleTextField(textField);
     textField.setFont(makeUiFont(13.0f, false, 0.0f));
-    const int limit = maxLength(field);
-    textField.setInputRestrictions(limit);
+    // The limit holds back typing only: a longer stored text (a project's,
+    // the user's details) is shown whole, and can be shortened.
+    textField.setInputRestrictions(maxLength(field));
     const auto& stored = storedText(block, field);
-    const juce::String shown = isDateField() ? catalog.formatDate(stored) : juce::String::fromUTF8(stored.c_str());
-    // What the field could not have taken by typing is cut, so that Apply
-    // never stores more than the limit.
-    textField.setText(shown.substring(0, limit), false);
+    openedStored = fromUtf8(stored);
+    openedText = isDateField() ? catalog.formatDate(stored) : openedStored;
+    textField.setText(openedText, false);
     validate();
 
     setTopLeftPosition(placeBelowOrAbove(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())},
@@ -151,6 +158,13 @@ void TextBubble::validate() {
 
 void TextBubble::apply() {
     if (!isVisible()) return;
+    if (textField.getText() == openedText) {
+        // Confirmed unchanged: the stored text goes back as it was, untrimmed
+        // (and a stored date the bubble cannot read stays).
+        setVisible(false);
+        if (onApply) onApply(field, openedStored);
+        return;
+    }
     validate();
     if (!valid) return;
     setVisible(false);

@@ -31,16 +31,20 @@ public:
     // Opens the bubble on a field (0 title ... 5 revision, 6 created,
     // 7 revised) of `block` below `area`, or above it near the bottom (in the
     // parent's coordinates): sets the field's name and length limit, shows
-    // its text (a date in the language's order), places, shows and focuses it.
+    // its whole text (a date in the language's order), places, shows and
+    // focuses it.
     void open(int titleBlockField, const vntl::TitleBlock& block, juce::Rectangle<float> area);
 
     void validate();
+    // Hands the text on; the stored text as it was when the field still
+    // shows what the bubble opened on.
     void apply();
     // Hides the bubble without storing anything: Escape, or a click outside it.
     void dismiss();
 
     bool isDateField() const { return field == 6 || field == 7; }
-    // The most characters the field's text may hold.
+    // The most characters typing may bring the field's text to; a longer
+    // stored text is shown and kept whole.
     static int maxLength(int titleBlockField);
 
     juce::Rectangle<float> applyBounds() const;
@@ -57,7 +61,9 @@ public:
     int field = -1;
     bool applyHovered = false;
     bool valid = true;
-    std::string isoDate;  // the date read, YYYY-MM-DD, or empty
+    std::string isoDate;        // the date read, YYYY-MM-DD, or empty
+    juce::String openedStored;  // the stored text the bubble opened on
+    juce::String openedText;    // what the field showed then
 
     static constexpr int bubbleWidth = 420;
     static constexpr int bubbleHeight = 118;

@@ -55,6 +55,22 @@ juce::String deviationText(double percent) {
 
 }  // namespace
 
+vntl::SeriesNeighbours offeredNeighbours(double value, vntl::PreferredSeries series, vntl::ValueRange range) {
+    auto offered = vntl::nearestSeriesValues(value, series, range);
+    if (!offered.nearestInRange) return offered;
+    // The nearest's own neighbours stand in for a side it already fills.
+    const auto around = vntl::nearestSeriesValues(offered.nearest, series, range);
+    if (offered.hasLower && offered.lower == offered.nearest) {
+        offered.lower = around.lower;
+        offered.hasLower = around.hasLower;
+    }
+    if (offered.hasHigher && offered.higher == offered.nearest) {
+        offered.higher = around.higher;
+        offered.hasHigher = around.hasHigher;
+    }
+    return offered;
+}
+
 ValueBubble::ValueBubble() {
     setName("ValueBubble");
     setWantsKeyboardFocus(true);
@@ -155,7 +171,7 @@ void ValueBubble::updateFromText() {
         resultText = "= " + formatComponentValue(kind, value);
         if (kind == vntl::ComponentKind::Pot) resultText += juce::String(" ") + vntl::taperWord(taper);
         if (!vntl::isOnSeries(value, series)) resultText += "   " + TextCatalog::instance().text("value.outOfSeries");
-        neighbours = vntl::nearestSeriesValues(value, series, range);
+        neighbours = offeredNeighbours(value, series, range);
         preview(value, taper, dcr);
     } else {
         resultText = error;

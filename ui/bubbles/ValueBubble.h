@@ -19,6 +19,12 @@
 
 namespace ui {
 
+// The series values the bubble offers for a value: the nearest, and beside
+// it the next lower and higher ones, so that each appears once (4712 ohms
+// offers 4k3, 4k7 and 5k1, not 4k7 twice). Within the range, as the
+// engine's neighbours are.
+vntl::SeriesNeighbours offeredNeighbours(double value, vntl::PreferredSeries series, vntl::ValueRange range);
+
 class ValueBubble : public juce::Component {
 public:
     ValueBubble();

@@ -69,7 +69,7 @@ void VantrelEditor::toggleStoredPanel() {
 void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
     // Only what the panel edits is taken: the panel's copy dates from its
     // opening, and the window may have been resized since.
-    const int previousZoom = prefs.zoom;
+    const float before = zoomFactor();
     const int previousPalette = prefs.palette;
     prefs.palette = changed.palette;
     prefs.language = changed.language;
@@ -83,9 +83,8 @@ void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
 
     // The window scales with the zoom, keeping its place on the screen, as
     // far as the screen reaches.
-    const double now = changed.zoom / 100.0;
-    const double before = juce::jlimit(100, 150, previousZoom) / 100.0;
-    if (std::abs(now - before) > 1e-4) {
+    const float now = zoomFactor();
+    if (std::abs(now - before) > 1e-4f) {
         const juce::Point<int> scaled{juce::roundToInt(getWidth() * now / before),
                                       juce::roundToInt(getHeight() * now / before)};
         const auto size = now > before ? grownWithinWorkArea(scaled) : scaled;
@@ -106,6 +105,20 @@ void VantrelEditor::preferencesApplied(const ui::Prefs& changed) {
 void VantrelEditor::closePreferencesPanel() {
     preferencesView.setVisible(false);
     grabKeyboardFocus();
+    userDetailsConfirmed();
+}
+
+void VantrelEditor::userDetailsConfirmed() {
+    // Only what changed: a field the user emptied in the title block on
+    // purpose is not filled again by closing the panel.
+    constexpr int fields[] = {2, 3, 4};  // author, company, site
+    const std::array<juce::String, 3> details{prefs.author, prefs.company, prefs.contact};
+    auto block = processor.currentTitleBlock();
+    const std::string* stored[] = {&block.author, &block.company, &block.site};
+    for (size_t i = 0; i < details.size(); ++i)
+        if (details[i] != confirmedDetails[i] && details[i].isNotEmpty() && stored[i]->empty())
+            processor.setTitleBlockField(fields[i], details[i].toStdString());
+    confirmedDetails = details;  // the next tick shows them
 }
 
 void VantrelEditor::closeAboutPanel() {

@@ -28,16 +28,9 @@ juce::Rectangle<int> pixels(const LayoutRect& r) {
 }  // namespace
 
 void VantrelEditor::layoutChildren() {
-    const float z = zoomFactor();
     auto& catalog = TextCatalog::instance();
     LayoutInput input;
     input.sections = sectionList;
-    input.width = static_cast<float>(getWidth()) / z;
-    input.height = static_cast<float>(getHeight()) / z;
-    if (input.width <= 0.0f || input.height <= 0.0f) {
-        input.width = defaultWidth;
-        input.height = defaultHeight;
-    }
     input.showControls = prefs.showControls;
     input.showResponse = prefs.showResponse;
     input.showSchematic = prefs.showSchematic;
@@ -47,6 +40,24 @@ void VantrelEditor::layoutChildren() {
     input.compensateWidth = textWidth(catalog.text("top.compensate"), makeUiFont(12.0f, false, 0.0f));
     input.gainLabelWidth = textWidth(catalog.text("top.gain"), makeUiFont(10.0f, false, 1.5f));
     input.storedToggleWidth = textWidth(catalog.text("top.stored"), makeUiFont(12.0f, false, 0.0f));
+
+    // The minimum size does not depend on the size: it tells how far the
+    // screen lets the zoom go, so that the window and all it holds stay on it.
+    screenScaleLimit = std::numeric_limits<float>::max();
+    if (const auto room = roomOnScreen()) {
+        const auto minimum = computeEditorLayout(input);
+        // Just under the room, so that the minimum rounded up still fits.
+        const float fit = std::min((static_cast<float>(room->x) - 0.01f) / minimum.minWidth,
+                                   (static_cast<float>(room->y) - 0.01f) / minimum.minHeight);
+        screenScaleLimit = std::max(1.0f, fit);
+    }
+    const float z = zoomFactor();
+    input.width = static_cast<float>(getWidth()) / z;
+    input.height = static_cast<float>(getHeight()) / z;
+    if (input.width <= 0.0f || input.height <= 0.0f) {
+        input.width = defaultWidth;
+        input.height = defaultHeight;
+    }
     layout = computeEditorLayout(input);
 
     // The host window may not shrink below the minimum; a window already
@@ -161,16 +172,30 @@ void VantrelEditor::toggleView(int view) {
     if (newHeight != getHeight()) setSize(getWidth(), newHeight);
 }
 
-juce::Point<int> VantrelEditor::grownWithinWorkArea(juce::Point<int> size) const {
-    if (!isShowing()) return size;
+std::optional<juce::Point<int>> VantrelEditor::roomOnScreen() const {
+    if (!isShowing()) return std::nullopt;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
-    if (display == nullptr) return size;
+    if (display == nullptr) return std::nullopt;
+    const juce::Point<int> room{display->userArea.getRight() - getScreenX() - screenMargin,
+                                display->userArea.getBottom() - getScreenY() - screenMargin};
+    if (room.x <= 0 || room.y <= 0) return std::nullopt;  // placed off its display
+    return room;
+}
+
+juce::Point<int> VantrelEditor::grownWithinWorkArea(juce::Point<int> size) const {
+    const auto room = roomOnScreen();
+    if (!room) return size;
     const float z = zoomFactor();
-    const int limits[] = {display->userArea.getRight() - getScreenX() - screenMargin,
-                          display->userArea.getBottom() - getScreenY() - screenMargin};
+    const int limits[] = {room->x, room->y};
     const int minimum[] = {ceilToInt(z * layout.minWidth), ceilToInt(z * layout.minHeight)};
     int grown[] = {size.x, size.y};
     for (int i = 0; i < 2; ++i)
-        if (limits[i] > 0 && limits[i] < grown[i]) grown[i] = std::max(minimum[i], limits[i]);
+        if (limits[i] < grown[i]) grown[i] = std::max(minimum[i], limits[i]);
     return {grown[0], grown[1]};
+}
+
+void VantrelEditor::keepWithinWorkArea() {
+    layoutChildren();  // the zoom as far as this screen lets it go
+    const auto size = grownWithinWorkArea({getWidth(), getHeight()});
+    if (size != juce::Point<int>(getWidth(), getHeight())) setSize(size.x, size.y);
 }

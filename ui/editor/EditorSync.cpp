@@ -10,6 +10,7 @@
 #include "engine/simulation/frequency_response.h"
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/FrameworkTexts.h"
 #include "ui/look/Palette.h"
 
 #include <charconv>
@@ -221,6 +222,7 @@ void VantrelEditor::applyLanguageAndPalette() {
     seenPalette = currentPaletteIndex.load();
     seenMemory = currentMemorySlot.load();
     lookAndFeel.applyPalette();
+    applyFrameworkTexts();
 
     // The processor's schematics follow the language: each language is
     // translated once and kept, so switching back and forth costs nothing.

@@ -6,6 +6,7 @@
 
 #include "ui/editor/MainMenu.h"
 
+#include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/drawing/renumbering.h"
 #include "engine/model/edit_operations.h"
@@ -108,9 +109,7 @@ void VantrelEditor::mainMenuChosen(int id) {
             break;
         case ui::menuCopyAToB:
         case ui::menuCopyBToA:
-            // No undo entry: the target memory's history is cleared instead.
-            processor.copyMemory(id == ui::menuCopyAToB ? 0 : 1, id == ui::menuCopyAToB ? 1 : 0);
-            repaint();
+            copyMemoryOnceAgreed(id == ui::menuCopyAToB ? 0 : 1);
             break;
         case ui::menuViewControls:
         case ui::menuViewControls + 1:
@@ -128,6 +127,54 @@ void VantrelEditor::mainMenuChosen(int id) {
     }
 }
 
+bool VantrelEditor::memoriesDiffer() const {
+    const auto schematic = processor.currentSchematic();
+    const auto current = processor.currentMontage();
+    vntl::Montage other = vntl::initialMontage(*schematic);
+    {
+        const juce::ScopedLock held(processor.lock);
+        const auto session = processor.sessions.sessions.find(schematic->id);
+        if (session != processor.sessions.sessions.end())
+            other = session->second.memories[static_cast<size_t>(1 - processor.currentMemory)];
+    }
+    // The knobs and gain as their host parameters hold them, which is how
+    // the live ones come: a memory stored with more digits is the same one.
+    const auto asParameter = [this](const juce::String& id, double& value) {
+        if (const auto* parameter = processor.parameters.getParameter(id))
+            value = parameter->getNormalisableRange().snapToLegalValue(static_cast<float>(value));
+    };
+    const auto text = [&](vntl::Montage montage) {
+        asParameter("gain", montage.gain);
+        for (size_t k = 0; k < montage.setup.knobs.size(); ++k)
+            asParameter(VantrelProcessor::knobParameterId(static_cast<int>(k)), montage.setup.knobs[k]);
+        return vntl::writeMontageText(*schematic, montage);
+    };
+    return text(current) != text(other);
+}
+
+void VantrelEditor::copyMemoryOnceAgreed(int from) {
+    if (!memoriesDiffer()) return copyMemory(from);
+    const auto& catalog = TextCatalog::instance();
+    const char* letters[] = {"top.memoryA", "top.memoryB"};
+    // The copy is of the schematic shown when the user asked.
+    const auto asked = processor.currentSchematic()->id;
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::WarningIcon, catalog.text(from == 0 ? "menu.copyAToB" : "menu.copyBToA"),
+        formatText(catalog.text("memory.copyQuestion"), catalog.text(letters[1 - from]), catalog.text(letters[from])),
+        catalog.text("memory.copyConfirm"), catalog.text("dialog.cancel"), this,
+        juce::ModalCallbackFunction::create(
+            [editor = juce::Component::SafePointer<VantrelEditor>(this), asked, from](int result) {
+                if (result != 0 && editor != nullptr && editor->processor.currentSchematic()->id == asked)
+                    editor->copyMemory(from);
+            }));
+}
+
+void VantrelEditor::copyMemory(int from) {
+    // No undo entry: the target memory's history is cleared instead.
+    processor.copyMemory(from, 1 - from);
+    repaint();
+}
+
 void VantrelEditor::closeBubbles() {
     // Each ends its preview, and with it the audition of a value not applied.
     valueBubble.dismiss();
@@ -140,6 +187,7 @@ void VantrelEditor::showPreferencesPanel() {
     preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
     preferencesView.prefs = prefs;
     preferencesView.dressUserFields();
+    confirmedDetails = {prefs.author, prefs.company, prefs.contact};
     preferencesView.setVisible(true);
     preferencesView.toFront(true);
     preferencesView.resized();
@@ -199,8 +247,7 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
             if (s->id == id) schematic = s;
     }
     if (schematic == nullptr)
-        return fail(juce::String::fromUTF8("Ce projet est fait sur le schéma « ") + fromUtf8(id) +
-                    juce::String::fromUTF8(" », que ce plug-in ne connaît pas."));
+        return fail(TextCatalog::instance().textWith("project.unknownSchematic", fromUtf8(id)));
 
     vntl::Montage montage;
     vntl::TitleBlock titleBlock;
@@ -212,11 +259,17 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
         const juce::ScopedLock held(processor.lock);
         const auto memory = static_cast<size_t>(processor.currentMemory);
         processor.histories[id][memory].record(processor.setup, processor.storedSettings);
-        // A title block the user has started is kept.
+        // The project's title block, so that saving it again writes back what
+        // was opened; the session's details fill only the ones it leaves empty.
         const auto session = processor.sessions.sessions.find(id);
         if (session != processor.sessions.sessions.end()) {
             auto& kept = session->second.titleBlock;
-            if (kept.title.empty() && kept.description.empty() && kept.created.empty()) kept = titleBlock;
+            for (const auto& [opened, details] : {std::pair{&titleBlock.author, &kept.author},
+                                                  {&titleBlock.company, &kept.company},
+                                                  {&titleBlock.site, &kept.site}})
+                if (opened->empty()) *opened = *details;
+            titleBlock.prefilled = titleBlock.prefilled || kept.prefilled;
+            kept = titleBlock;
         }
         processor.projectPaths[id][memory] = file.getFullPathName();
     }

@@ -5,7 +5,7 @@
 // that moment) and acts on the id chosen (MainMenu.cpp). Message thread only.
 
 #include "plugin/VantrelProcessor.h"
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

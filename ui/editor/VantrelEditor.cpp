@@ -90,6 +90,7 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
     content.addChildComponent(preferencesView);
     preferencesView.onApply = [this](const ui::Prefs& changed) { preferencesApplied(changed); };
     preferencesView.onClose = [this] { closePreferencesPanel(); };
+    preferencesView.onUserFieldsConfirmed = [this] { userDetailsConfirmed(); };
     content.addChildComponent(storedView);
     topBar.onToggleStored = [this] { toggleStoredPanel(); };
     storedView.onRecall = [this](int index) { snapshotRecalled(index); };
@@ -139,6 +140,8 @@ VantrelEditor::~VantrelEditor() {
     // A preview never outlives its bubble: the sound returns to the applied
     // state, also when it still plays a preview the typing has left.
     if (previewSetup || auditionDueTicks > 0) processor.clearAuditionSetup();
+    // Closing the window closes the panel: what the user typed there is confirmed.
+    if (preferencesView.isVisible()) userDetailsConfirmed();
     if (settingsDirty) saveSettings();
     setLookAndFeel(nullptr);
 }
@@ -221,6 +224,11 @@ void VantrelEditor::timerCallback() {
     // Written once the settings have been still for about a second, so that
     // dragging the window's edge does not write the file at every step.
     if (settingsDirty && ++dirtyTicks > saveAfterTicks) saveSettings();
+
+    if (!keptWithinWorkArea && isShowing()) {
+        keptWithinWorkArea = true;
+        keepWithinWorkArea();
+    }
 
     // Over the window, once it shows; the other windows of the process keep quiet.
     if (settingsNoticeDue && isShowing()) {

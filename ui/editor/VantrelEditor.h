@@ -19,10 +19,10 @@
 #include "ui/bubbles/SourceLoadBubble.h"
 #include "ui/bubbles/TextBubble.h"
 #include "ui/bubbles/ValueBubble.h"
-#include "ui/editor/Prefs.h"
 #include "ui/look/VantrelLookAndFeel.h"
 #include "ui/panels/AboutView.h"
 #include "ui/panels/PreferencesView.h"
+#include "ui/settings/Prefs.h"
 #include "ui/views/CurveView.h"
 #include "ui/views/EditorLayout.h"
 #include "ui/views/FrequencyWorker.h"
@@ -38,6 +38,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -68,9 +69,16 @@ public:
     // display it is on (8 pixels from its right and bottom edges), but never
     // below the minimum size; unchanged while it is not on screen.
     juce::Point<int> grownWithinWorkArea(juce::Point<int> size) const;
+    // The room from the editor's top-left corner to that limit; none while
+    // the editor is not on screen.
+    std::optional<juce::Point<int>> roomOnScreen() const;
+    // Once on screen: a window opened larger than its room (a size kept from
+    // a larger screen, a zoom the screen cannot hold) is brought within it.
+    void keepWithinWorkArea();
 
-    // The scale of the window and of its content, from the settings' zoom.
-    float zoomFactor() const { return zoomFactorFor(prefs.zoom); }
+    // The scale of the window and of its content: the settings' zoom, as far
+    // as the screen lets the minimum size go (never below 100 %).
+    float zoomFactor() const { return std::min(zoomFactorFor(prefs.zoom), screenScaleLimit); }
     // The settings are written 31 ticks after the last call, or at close.
     void markSettingsDirty();
     // Writes the settings file, unless the one there could not be read: that
@@ -84,6 +92,9 @@ public:
     void toggleStoredPanel();
     void preferencesApplied(const ui::Prefs& changed);
     void closePreferencesPanel();
+    // The user's details confirmed in the preferences reach the current title
+    // block's empty fields: each one changed since it was last confirmed.
+    void userDetailsConfirmed();
     void closeAboutPanel();
     void seriesModeChanged(bool seriesMode);
     void wireClicked(int wire);
@@ -117,6 +128,13 @@ public:
     vntl::SeriesChoice copySeriesChoice() const;
 
     // --- Main menu and file actions (MainMenu.cpp) --------------------------
+    // Whether the other memory holds another circuit, gain or snapshots than
+    // the one shown.
+    bool memoriesDiffer() const;
+    // Copies one memory over the other; when the target differs, only once
+    // the user agreed to lose it.
+    void copyMemoryOnceAgreed(int from);
+    void copyMemory(int from);  // at once
     // Hides the open bubbles, ending their previews.
     void closeBubbles();
     // A warning box titled by the catalogue key, over this window.
@@ -209,6 +227,8 @@ public:
     std::shared_ptr<const vntl::Schematic> drawingSchematic;
     ui::StoredView storedView;
     ui::PreferencesView preferencesView;
+    // Author, company and contact as last confirmed (or as the panel opened on).
+    std::array<juce::String, 3> confirmedDetails;
     ui::AboutView aboutView;
     std::unique_ptr<juce::FileChooser> fileChooser;
     ui::ValueBubble valueBubble;
@@ -244,6 +264,10 @@ public:
     bool settingsNoticeDue = false;
     bool resizing = false;
     bool constructing = true;
+    // The largest scale at which the layout's minimum size fits the room on
+    // screen, at least 1; no limit while the editor is not on screen.
+    float screenScaleLimit = std::numeric_limits<float>::max();
+    bool keptWithinWorkArea = false;           // done once, when the editor first shows
     std::array<float, 3> rememberedHeights{};  // of each panel when last closed
     juce::Component content;                   // every view but the grip, scaled by the zoom
 

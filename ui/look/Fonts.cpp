@@ -1,10 +1,12 @@
 #include "ui/look/Fonts.h"
 
 #include "text/TextCatalog.h"
+#include "ui/look/FallbackTypeface.h"
 
 #include "VantrelBinaryData.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -12,8 +14,34 @@ constexpr juce::juce_wchar greekOmega = 0x03A9;
 constexpr juce::juce_wchar ohmSign = 0x2126;
 constexpr juce::juce_wchar ellipsisChar = 0x2026;
 
+// The system's fonts, by family, for the scripts the embedded fonts lack:
+// DejaVu Sans for Greek, Cyrillic, Hebrew, Armenian, Georgian and more,
+// Droid Sans Fallback for Chinese, Japanese and Korean. Those not installed
+// are left out.
+constexpr const char* fallbackFamilies[] = {"DejaVu Sans", "Droid Sans Fallback"};
+
+std::vector<juce::Typeface::Ptr> systemFallbacks() {
+    std::vector<juce::Typeface::Ptr> faces;
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const char* family : fallbackFamilies) {
+        if (!installed.contains(family)) continue;
+        // The upright face of normal weight, whatever the family calls it.
+        const auto styles = juce::Font::findAllTypefaceStyles(family);
+        juce::String style = styles[0];
+        for (const char* upright : {"Regular", "Book"})
+            if (styles.contains(upright)) style = upright;
+        faces.push_back(juce::Font(family, style, 10.0f).getTypefacePtr());
+    }
+    return faces;
+}
+
 juce::Typeface::Ptr typefaceFrom(const char* data, int size) {
-    return juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
+    juce::Typeface::Ptr own = juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
+    if (own == nullptr) return own;
+    static const auto fallbacks = systemFallbacks();
+    std::vector<juce::Typeface::Ptr> faces{own};
+    faces.insert(faces.end(), fallbacks.begin(), fallbacks.end());
+    return new FallbackTypeface(std::move(faces));
 }
 
 // A font of the typeface at the height; the framework's default sans-serif
@@ -47,11 +75,20 @@ juce::String withEllipsis(const juce::String& text) {
     return text.trimEnd() + juce::String::charToString(ellipsisChar);
 }
 
-// Drops characters from the end until the text with its ellipsis fits; the
-// result loses trailing separators so a shortened list never ends in ", …".
+// The longest start of the text that fits with its ellipsis; the result
+// loses trailing separators so a shortened list never ends in ", …". Found
+// by halving, as a longer start is never narrower: a text of 80 kB is
+// measured some twenty times, not once per character.
 juce::String shortened(const juce::String& text, const juce::Font& font, float width) {
-    juce::String s = text;
-    while (s.isNotEmpty() && lineWidth(withEllipsis(s), font) > width) s = s.dropLastCharacters(1);
+    int fits = 0, tooLong = text.length() + 1;
+    while (tooLong - fits > 1) {
+        const int middle = fits + (tooLong - fits) / 2;
+        if (lineWidth(withEllipsis(text.substring(0, middle)), font) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    const juce::String s = text.substring(0, fits);
     // Whitespace is trimmed again after the punctuation: French puts a space
     // before ":" and ";".
     return withEllipsis(s.trimEnd().trimCharactersAtEnd(",;:").trimEnd());

@@ -18,7 +18,9 @@ struct Typefaces {
     juce::Typeface::Ptr monoMedium;   // IBM Plex Mono Medium
 };
 
-// Made on first use and kept until the module unloads.
+// Made on first use and kept until the module unloads. Characters the
+// embedded fonts lack (Greek, Hebrew, CJK...) are drawn from the system's
+// fonts.
 const Typefaces& typefaces();
 
 juce::Font makeUiFont(float size, bool medium, float tracking);

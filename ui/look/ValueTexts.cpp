@@ -50,6 +50,26 @@ juce::String formatComponentValue(vntl::ComponentKind kind, double value) {
            juce::String::fromUTF8(unitFor(kind));
 }
 
+juce::String exactResistanceText(double ohms) {
+    // The sign the reader takes in every language, whatever the catalogue's infinity.
+    if (!std::isfinite(ohms)) return juce::String::fromUTF8("\xe2\x88\x9e");
+    const auto separator = decimalSeparatorChar();
+    const auto read = [&separator, ohms](const std::string& text) {
+        return vntl::parseResistance(text, 0.0, ohms, true, separator).value;
+    };
+    const auto compact = formatComponentValue(vntl::ComponentKind::Resistor, ohms)
+                             .removeCharacters(juce::String::charToString(noBreakSpace));
+    if (read(compact.toStdString()) == ohms) return compact;
+    const auto whole = vntl::fewestDigitsReadingBack(
+        ohms,
+        [&separator](const std::string& integerDigits, const std::string& fractionDigits, int) {
+            return integerDigits + (fractionDigits.empty() ? "" : separator + fractionDigits) +
+                   unitFor(vntl::ComponentKind::Resistor);
+        },
+        read, 0);
+    return whole.empty() ? compact : juce::String::fromUTF8(whole.c_str());
+}
+
 juce::String valueErrorText(vntl::ValueParseStatus status, vntl::ComponentKind kind, const vntl::ValueRange& range) {
     const auto& catalog = TextCatalog::instance();
     switch (status) {

@@ -16,6 +16,12 @@
 // Resistances of every kind (source and load included) take the ohm sign.
 juce::String formatComponentValue(vntl::ComponentKind kind, double value);
 
+// A resistance as a field to type it in shows it, read back as exactly the
+// same value: the engineering form without its space where that reads back
+// ("600Ω", "4,7kΩ"), else the ohms whole with the fewest digits that do
+// ("1234,5Ω", not "1,23kΩ"); "∞" for an infinite one.
+juce::String exactResistanceText(double ohms);
+
 // The message for a refused value; empty for ok, empty input and any other status.
 juce::String valueErrorText(vntl::ValueParseStatus status, vntl::ComponentKind kind, const vntl::ValueRange& range);
 

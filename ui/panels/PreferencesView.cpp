@@ -55,12 +55,19 @@ PreferencesView::PreferencesView() {
     setName("PreferencesView");
     setWantsKeyboardFocus(true);
     setVisible(false);
+    // Typed no longer than the settings keep them.
+    authorField.setInputRestrictions(Prefs::authorLimit);
+    companyField.setInputRestrictions(Prefs::companyLimit);
+    contactField.setInputRestrictions(Prefs::contactLimit);
     for (auto* field : {&authorField, &companyField, &contactField}) {
         addAndMakeVisible(*field);
         field->onTextChange = [this] { commitUserFields(); };
         field->onReturnKey = [this] {
             commitUserFields();
-            grabKeyboardFocus();
+            grabKeyboardFocus();  // the field loses the focus, which confirms it
+        };
+        field->onFocusLost = [this] {
+            if (onUserFieldsConfirmed) onUserFieldsConfirmed();
         };
         field->onEscapeKey = [this] {
             if (onClose) onClose();

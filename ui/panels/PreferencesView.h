@@ -7,7 +7,7 @@
 // real change through onApply; the editor applies and stores them. Message
 // thread only.
 
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,6 +33,9 @@ public:
 
     std::function<void(const Prefs&)> onApply;  // each is called only when set
     std::function<void()> onClose;
+    // The user confirmed what a text field holds: the keyboard focus left it
+    // (Return, Tab or a click elsewhere). Closing the panel confirms too.
+    std::function<void()> onUserFieldsConfirmed;
     Prefs prefs;  // the editor puts its settings here each time it opens the panel
     juce::TextEditor authorField, companyField, contactField;
     int hoveredRow = -1;

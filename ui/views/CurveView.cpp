@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
@@ -34,6 +35,10 @@ constexpr int scaleChoices[] = {6, 12, 18, 24};
 constexpr double gridFrequencies[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
 constexpr float otherCurveAlpha = 0.55f;
 constexpr juce::uint8 hiddenSampleAlpha = 115;
+constexpr float markArrow = 5.0f;     // half-width of the arrow at the edge
+constexpr float markSpacing = 96.0f;  // the least distance between two marks of an edge, room for their texts
+constexpr double zeroLevel = -200.0;  // dB; the response puts its zeros far below (-400 dB)
+constexpr juce::juce_wchar minusSign = 0x2212;
 
 const char* const legendKeys[] = {"layer.curve", "layer.reference", "layer.phase"};
 
@@ -188,6 +193,51 @@ std::vector<CurveView::GridLine> CurveView::phaseLabels() const {
     return labels;
 }
 
+std::vector<CurveView::OffChartMark> CurveView::offChartMarks() const {
+    std::vector<OffChartMark> marks;
+    if (!layerShown(0)) return marks;
+    const double k = layers.scaleDb;
+    const size_t n = std::min(frequencies.size(), magnitudes.size());
+    // The stretch being followed: its first and last frequencies and its farthest level.
+    struct Stretch {
+        double first, last, level;
+        bool above;
+    };
+    std::optional<Stretch> stretch;
+    const auto close = [&] {
+        if (!stretch) return;
+        // In the middle of the stretch on the axis: a curve off the chart from
+        // end to end is marked at the centre.
+        const OffChartMark mark{std::sqrt(stretch->first * stretch->last), stretch->level, stretch->above};
+        stretch.reset();
+        const auto before =
+            std::find_if(marks.rbegin(), marks.rend(), [&](const OffChartMark& m) { return m.above == mark.above; });
+        if (before == marks.rend() || xOf(mark.frequency) - xOf(before->frequency) >= markSpacing)
+            marks.push_back(mark);
+        else if (std::abs(mark.level) > std::abs(before->level))
+            *before = mark;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const double f = frequencies[i], v = magnitudes[i];
+        if (f < lowestFrequency || f > highestFrequency || !std::isfinite(v)) continue;
+        const bool above = v > k + epsilon, below = v < -k - epsilon;
+        if ((!above && !below) || (stretch && stretch->above != above)) close();
+        if (!above && !below) continue;
+        if (!stretch) stretch = Stretch{f, f, v, above};
+        stretch->last = f;
+        if (std::abs(v) > std::abs(stretch->level)) stretch->level = v;
+    }
+    close();
+    return marks;
+}
+
+juce::String CurveView::offChartText(const OffChartMark& mark) const {
+    // The level of a zero of the response is no number worth reading.
+    const auto level = mark.level < zeroLevel ? juce::String::charToString(minusSign) + text("unit.infinite")
+                                              : TextCatalog::instance().formatSigned(mark.level, 1);
+    return level + " " + text("unit.db");
+}
+
 double CurveView::levelAt(double f) const {
     const auto& fs = frequencies;
     const auto& ms = magnitudes;
@@ -340,6 +390,26 @@ void CurveView::paint(juce::Graphics& g) {
             strokeLayer(g, curvePath(otherMagnitudes, 1.0), 3, p.accent.withAlpha(static_cast<juce::uint8>(alpha)));
         }
         if (layerShown(0)) strokeLayer(g, curvePath(magnitudes, 1.0), 0, p.accent);
+    }
+
+    // Where the curve went: an arrow on the edge it left by, and its level.
+    for (const auto& mark : offChartMarks()) {
+        const float x = std::clamp(xOf(mark.frequency), plotLeft + markArrow, plotLeft + pw - markArrow);
+        const float edge = mark.above ? plotTop : plotTop + ph;
+        const float inward = mark.above ? 1.0f : -1.0f;
+        juce::Path arrow;
+        arrow.addTriangle(x - markArrow, edge + inward * 7.0f, x + markArrow, edge + inward * 7.0f, x, edge + inward);
+        g.setColour(p.accent);
+        g.fillPath(arrow);
+        // On the plot's own colour, so that the curves crossing it do not hide it.
+        const auto label = offChartText(mark);
+        const float width = textWidth(label, mono10) + 8.0f;
+        const bool toLeft = x + 7.0f + width > plotLeft + pw;
+        const juce::Rectangle<float> box{toLeft ? x - 7.0f - width : x + 7.0f, mark.above ? edge + 1.0f : edge - 15.0f,
+                                         width, 14.0f};
+        g.setColour(p.panel);
+        g.fillRoundedRectangle(box, 3.0f);
+        drawTextInBox(g, label, mono10, box, juce::Justification::centred, p.accent, 0);
     }
 
     const double f = cursorFrequency;

@@ -32,6 +32,15 @@ public:
         int layer;
     };
 
+    // Where the main curve leaves the plot: a stretch of it beyond the top
+    // (above) or bottom edge, marked at its middle frequency with its
+    // farthest level.
+    struct OffChartMark {
+        double frequency;
+        double level;  // dB
+        bool above;
+    };
+
     // One horizontal line of the dB grid; the label is empty where none is written.
     struct GridLine {
         double level;  // dB
@@ -54,6 +63,11 @@ public:
     double phaseScale() const;
     // The phase texts at the written levels (dB positions), when the phase shows.
     std::vector<GridLine> phaseLabels() const;
+    // One mark for each stretch of the shown main curve beyond the plot, so
+    // that a curve off the chart is not lost; marks too close to the one
+    // before on the same edge give way to the farther of the two.
+    std::vector<OffChartMark> offChartMarks() const;
+    juce::String offChartText(const OffChartMark& mark) const;
     // The main curve's level at a frequency, interpolated in log frequency.
     double levelAt(double frequency) const;
     juce::String cursorReadout(double frequency, double level) const;

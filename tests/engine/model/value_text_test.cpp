@@ -231,6 +231,16 @@ TEST(ExactValueText, ReadsBackToTheStoredValue) {
         EXPECT_EQ(parseWindingResistance(text).value, ohms) << text;
     }
     EXPECT_EQ(exactOhmsText(1500), "1k5\xE2\x84\xA6");
+
+    // The digits at a step of the caller's: plain ohms, as few as read back.
+    const DigitsLabel plain = [](const std::string& integerDigits, const std::string& fractionDigits, int) {
+        return integerDigits + (fractionDigits.empty() ? "" : "." + fractionDigits);
+    };
+    const auto ohms = [](const std::string& text) { return parseResistance(text, 0, 1e12, false).value; };
+    const std::pair<double, const char*> plainCases[] = {
+        {1234.5, "1234.5"}, {1234567, "1234567"}, {0.125, "0.125"}, {999.96, "999.96"}, {1e12, "1000000000000"}};
+    for (const auto& [value, text] : plainCases) EXPECT_EQ(fewestDigitsReadingBack(value, plain, ohms, 0), text);
+    EXPECT_EQ(fewestDigitsReadingBack(0.0, plain, ohms, 0), "") << "no digits for zero";
 }
 
 }  // namespace

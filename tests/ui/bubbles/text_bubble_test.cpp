@@ -1,6 +1,7 @@
 #include "ui/bubbles/TextBubble.h"
 
 #include "tests/ui/bubbles/bubble_test_support.h"
+#include "ui/settings/Prefs.h"
 
 #include <string>
 #include <vector>
@@ -102,21 +103,41 @@ TEST_F(TextBubbleTest, OpeningShowsStoredDateInLanguageOrder) {
     }
 }
 
-// Each field takes at most its limit, typed or stored; texts other than
+// Typing takes each field to its limit, the user's details to the limits
+// the settings keep them at; a longer stored text opens whole, typing adds
+// nothing to it, and confirming it unchanged stores nothing. Texts other than
 // dates are applied without surrounding spaces, and Escape stores nothing.
 TEST_F(TextBubbleTest, LengthLimitsTrimmingAndEscape) {
     struct Case {
         int field;
         int limit;
     };
-    for (const auto& c : {Case{5, 12}, Case{1, 240}, Case{0, 120}, Case{6, 20}}) {
+    for (const auto& c : {Case{5, 12}, Case{1, 240}, Case{0, 120}, Case{6, 20}, Case{2, ui::Prefs::authorLimit},
+                          Case{3, ui::Prefs::companyLimit}, Case{4, ui::Prefs::contactLimit}}) {
         open(c.field);
         typeInto(bubble.textField, juce::String::repeatedString("7", c.limit + 1));
         EXPECT_EQ(bubble.textField.getText().length(), c.limit) << c.field;
     }
+    EXPECT_EQ(ui::Prefs::companyLimit, 200);
+    EXPECT_EQ(ui::Prefs::contactLimit, 300);
+
+    // The user's company, longer than a title may be typed; a project's title
+    // longer than that. Each opens whole and goes back untouched, space
+    // included; typing adds nothing to a text past its limit.
+    block.company = std::string(150, 'C') + " ";
     block.title = std::string(130, 'T');
-    open(0);
-    EXPECT_EQ(bubble.textField.getText().length(), 120) << "a stored text is cut to what could be typed";
+    for (const auto& [field, stored] : {std::pair{3, &block.company}, std::pair{0, &block.title}}) {
+        open(field);
+        EXPECT_EQ(bubble.textField.getText(), juce::String(*stored)) << "opens whole";
+        bubble.textField.moveCaretToEnd();
+        if (field == 0) typeInto(bubble.textField, "X");
+        EXPECT_EQ(bubble.textField.getText(), juce::String(*stored));
+        applied.clear();
+        pressKey(bubble.textField, returnKey);
+        EXPECT_FALSE(bubble.isVisible());
+        EXPECT_EQ(applied, std::vector<std::string>{std::to_string(field) + ":" + *stored});
+    }
+    applied.clear();
 
     open(2);
     retype(bubble.textField, u8("  Zo\u00e9 Martin "));

@@ -83,7 +83,13 @@ TEST_F(ValueBubbleTest, TypedTextStates) {
     const Case cases[] = {
         // On the E24 series: no note, the nearest is the value itself.
         {"R1", "4k7", nullptr, true, false, "= 4,7\u00a0k\u03a9", 4300, 4700, 5100, vntl::Taper::Lin},
-        {"R1", "4,8 k", nullptr, true, false, "= 4,8\u00a0k\u03a9   hors s\u00e9rie", 4700, 4700, 5100,
+        // Between two series values: the nearest, and the next ones beside
+        // it, each offered once.
+        {"R1", "4,8 k", nullptr, true, false, "= 4,8\u00a0k\u03a9   hors s\u00e9rie", 4300, 4700, 5100,
+         vntl::Taper::Lin},
+        {"R1", "4712", nullptr, true, false, "= 4,71\u00a0k\u03a9   hors s\u00e9rie", 4300, 4700, 5100,
+         vntl::Taper::Lin},
+        {"R1", "5k05", nullptr, true, false, "= 5,05\u00a0k\u03a9   hors s\u00e9rie", 4700, 5100, 5600,
          vntl::Taper::Lin},
         // Neighbours stay inside the kind's range.
         {"R1", "10M", nullptr, true, false, "= 10\u00a0M\u03a9", 9.1e6, 1e7, none, vntl::Taper::Lin},
@@ -249,8 +255,8 @@ TEST_F(ValueBubbleTest, MouseHoverPreviewsAndButtonsCloseInOrder) {
         bool stillOpen;
     };
     const Case cases[] = {
-        {"4k8", ui::ValueBubble::neighbourBounds(0), {"end", "apply"}, 4700, false},
-        {"4k8", bubble.applyBounds(), {"preview", "end", "apply"}, 4800, false},  // it reads the field first
+        {"4k8", ui::ValueBubble::neighbourBounds(0), {"end", "apply"}, 4300, false},  // beside the nearest 4k7
+        {"4k8", bubble.applyBounds(), {"preview", "end", "apply"}, 4800, false},      // it reads the field first
         {"4k8", bubble.revertBounds(), {"end", "revert"}, 0, false},
         {"4k8x", bubble.revertBounds(), {"end", "revert"}, 0, false},  // revert needs no valid entry
         {"4k8x", bubble.applyBounds(), {"end"}, 0, true},              // disabled: it only reads the field again

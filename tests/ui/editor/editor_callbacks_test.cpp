@@ -392,3 +392,23 @@ TEST_F(EditorCallbacks, OpenPanelsAndBubblesStayInFrontOfRebuiltSections) {
 }
 
 }  // namespace
+
+// A detail typed in the preferences reaches the title block's empty field
+// when the window closes with the panel open; closing the panel without
+// changing a detail fills nothing the user emptied.
+TEST_F(EditorCallbacks, DetailsTypedReachTheTitleBlockWhenTheWindowCloses) {
+    processor.prefillTitleBlock("", "Corvath", "");  // filled once before: the tick fills nothing more
+    editor->showPreferencesPanel();
+    auto typed = editor->prefs;
+    typed.author = "Ada";
+    editor->preferencesApplied(typed);
+    editor.reset();
+    EXPECT_EQ(processor.currentTitleBlock().author, "Ada");
+
+    processor.setTitleBlockField(2, "");
+    editor = std::make_unique<VantrelEditor>(processor);
+    editor->prefs.author = "Ada";
+    editor->showPreferencesPanel();
+    editor->closePreferencesPanel();
+    EXPECT_EQ(processor.currentTitleBlock().author, "");
+}

@@ -181,6 +181,7 @@ TEST_F(MainMenuEditor, CircuitItemsRecordUndoOnlyWhenTheyChangeSomething) {
 }
 
 TEST_F(MainMenuEditor, CopyingAMemoryReplacesTheTargetAndClearsItsHistory) {
+    EXPECT_FALSE(editor->memoriesDiffer()) << "both as the schematic describes them";
     const int wire = processor.currentSchematic()->wireIndex("w-mid");
     processor.selectMemory(1);
     edit([](const vntl::Schematic& s, vntl::Setup& setup) {
@@ -191,7 +192,9 @@ TEST_F(MainMenuEditor, CopyingAMemoryReplacesTheTargetAndClearsItsHistory) {
     edit([&](const vntl::Schematic& s, vntl::Setup& setup) { vntl::toggleWireOpen(s, setup, wire); });
     const auto a = processor.copySetup();
 
-    editor->mainMenuChosen(ui::menuCopyAToB);
+    EXPECT_TRUE(editor->memoriesDiffer());  // the menu asks first (the window tests answer it)
+    editor->copyMemory(0);
+    EXPECT_FALSE(editor->memoriesDiffer());
     EXPECT_EQ(undoSteps(), 1u);  // A keeps its own history
     processor.selectMemory(1);
     EXPECT_TRUE(vntl::sameEdits(processor.copySetup(), a));

@@ -139,10 +139,16 @@ TEST_F(ProjectExport, SavedProjectsOpenAsTheSameSessionInAnotherInstance) {
     second.undo();
     EXPECT_FALSE(vntl::sameEdits(second.copySetup(), processor.copySetup()));
 
-    // A title block the user started is kept.
+    // The project's title block comes in over the one the session holds;
+    // the session's details fill only what the project leaves empty.
     second.setTitleBlockField(0, "Mon titre");
+    second.setTitleBlockField(2, "Ada");
+    second.setTitleBlockField(5, "C");
     other.projectFileChosen(file);
-    EXPECT_EQ(second.currentTitleBlock().title, "Mon titre");
+    const auto block = second.currentTitleBlock();
+    EXPECT_EQ(block.title, "Kit du studio");
+    EXPECT_EQ(block.revision, "A");
+    EXPECT_EQ(block.author, "Ada");
 }
 
 }  // namespace

@@ -59,6 +59,48 @@ TEST(Fonts, OhmSignFollowsTheFace) {
     EXPECT_FLOAT_EQ(textWidth(omega, mono), textWidth(ohm, mono));
 }
 
+// Characters the embedded fonts lack are drawn with the system's fonts, in
+// every face of the editor: each with the outline of the first fallback
+// that has it, and as wide as it is there, between Latin letters too.
+TEST(Fonts, ScriptsTheEmbeddedFontsLackComeFromTheSystemsFonts) {
+    const auto outlineIn = [](const juce::Font& font, juce::juce_wchar c) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(font, juce::String::charToString(c), 0.0f, 0.0f);
+        juce::Path path;
+        if (glyphs.getNumGlyphs() == 1) glyphs.getGlyph(0).createPath(path);
+        return path;
+    };
+    const juce::Font dejaVu("DejaVu Sans", "Book", 20.0f);
+    const juce::Font droid("Droid Sans Fallback", "Regular", 20.0f);
+    ASSERT_EQ(dejaVu.getTypefacePtr()->getName(), "DejaVu Sans") << "scripts/setup.sh installs fonts-dejavu-core";
+    ASSERT_EQ(droid.getTypefacePtr()->getName(), "Droid Sans Fallback")
+        << "scripts/setup.sh installs fonts-droid-fallback";
+    const struct {
+        juce::juce_wchar c;
+        const juce::Font& from;
+    } cases[] = {
+        {0x03B1, dejaVu},  // Greek alpha
+        {0x05D0, dejaVu},  // Hebrew alef
+        {0x0531, dejaVu},  // Armenian
+        {0x10D0, dejaVu},  // Georgian
+        {0x3042, droid},   // Hiragana a
+        {0x65E5, droid},   // CJK "sun"
+    };
+    for (const auto& font : {makeUiFont(20.0f, false, 0.0f), makeUiFont(20.0f, true, 0.0f), makeMonoFont(20.0f, false),
+                             makeMonoFont(20.0f, true)}) {
+        for (const auto& c : cases) {
+            const auto drawn = outlineIn(font, c.c);
+            EXPECT_FALSE(drawn.isEmpty()) << std::hex << static_cast<int>(c.c);
+            EXPECT_EQ(drawn.getBounds(), outlineIn(c.from, c.c).getBounds()) << std::hex << static_cast<int>(c.c);
+            const auto alone = juce::String::charToString(c.c);
+            EXPECT_FLOAT_EQ(textWidth(alone, font), textWidth(alone, c.from)) << std::hex << static_cast<int>(c.c);
+            EXPECT_FLOAT_EQ(textWidth("A" + alone + "V", font),
+                            textWidth("A", font) + textWidth(alone, c.from) + textWidth("V", font))
+                << std::hex << static_cast<int>(c.c);
+        }
+    }
+}
+
 TEST(Fonts, UpperCaseFrench) {
     const std::pair<const char*, const char*> cases[] = {
         {"abc xyz", "ABC XYZ"},

@@ -5,6 +5,7 @@
 #include "ui/look/Fonts.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -341,3 +342,66 @@ TEST_F(CurveViewTest, CursorDotAndReadoutStayInsideThePlot) {
 }
 
 }  // namespace
+
+// A curve that leaves the plot is marked where it went: one mark for each
+// stretch beyond an edge, in the stretch's middle, with its farthest level;
+// a zero of the response reads as minus infinity.
+TEST_F(CurveViewTest, ACurveOffTheChartIsMarkedWhereItWent) {
+    view.frequencies = vntl::responseGrid();
+    struct Case {
+        const char* name;
+        int scale;
+        std::function<double(double)> level;  // of the frequency
+        std::vector<ui::CurveView::OffChartMark> marks;
+    };
+    // A bell of that height, about `width` octaves wide.
+    const auto bump = [](double f, double centre, double height, double width = 1.0) {
+        const double octaves = std::log2(f / centre) / width;
+        return height * std::exp(-octaves * octaves);
+    };
+    const double middle = std::sqrt(20.0 * 20000.0);
+    const Case cases[] = {
+        {"inside", 12, [](double) { return -11.0; }, {}},
+        {"all below", 12, [](double) { return -25.0; }, {{middle, -25.0, false}}},
+        {"all below, wider scale", 24, [](double) { return -25.0; }, {{middle, -25.0, false}}},
+        {"inside the widest scale", 24, [](double) { return -23.0; }, {}},
+        {"a zero", 12, [](double) { return -400.0; }, {{middle, -400.0, false}}},
+        // A peak above and a dip below, each marked at its centre.
+        {"peak and dip",
+         12,
+         [&](double f) { return bump(f, 100, 20) - bump(f, 5000, 20); },
+         {{100, 20, true}, {5000, -20, false}}},
+        // Two peaks too close for two texts: the higher one stays.
+        {"close peaks",
+         12,
+         [&](double f) { return bump(f, 1000, 14, 0.15) + bump(f, 1400, 16, 0.15); },
+         {{1400, 16, true}}},
+    };
+    for (const auto& c : cases) {
+        view.layers.scaleDb = c.scale;
+        view.magnitudes.clear();
+        for (const double f : view.frequencies) view.magnitudes.push_back(c.level(f));
+        view.curveValid = true;
+        const auto marks = view.offChartMarks();
+        ASSERT_EQ(marks.size(), c.marks.size()) << c.name;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(marks[i].above, c.marks[i].above) << c.name;
+            EXPECT_NEAR(view.xOf(marks[i].frequency), view.xOf(c.marks[i].frequency), 6.0) << c.name;
+            EXPECT_NEAR(marks[i].level, c.marks[i].level, 0.5) << c.name;
+        }
+    }
+    view.layers.scaleDb = 12;
+    EXPECT_EQ(view.offChartText({1000, -25.04, false}), minus("25,0") + " dB");
+    EXPECT_EQ(view.offChartText({1000, 20, true}), "+20,0 dB");
+    EXPECT_EQ(view.offChartText({1000, -400, false}), minus("") + juce::String::fromUTF8("\xe2\x88\x9e dB"));
+
+    // Drawn on the edge: an arrow in the curve's colour, over the panel, at
+    // the mark; nothing there once the curve is hidden.
+    const auto& p = paletteFor(0, 0);
+    view.magnitudes.assign(view.frequencies.size(), -25.0);
+    for (const bool shown : {true, false}) {
+        view.layers.curve = shown;
+        const auto image = render(view);
+        EXPECT_EQ(sameColour(pixelAt(image, {view.xOf(middle), 336.5f}), p.accent, 12), shown);
+    }
+}

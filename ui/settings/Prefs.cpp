@@ -1,4 +1,4 @@
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include "text/UserJson.h"
 
@@ -9,9 +9,6 @@ namespace ui {
 
 namespace {
 
-constexpr int authorLimit = 200;
-constexpr int companyLimit = 200;
-constexpr int contactLimit = 300;
 constexpr int fileBufferBytes = 16384;
 
 // The E-number of a series text such as "E24": -1 unless it starts with a

@@ -11,6 +11,12 @@
 namespace ui {
 
 struct Prefs {
+    // The most characters each of the user's details holds; the title block's
+    // text bubble takes as many for the fields they fill.
+    static constexpr int authorLimit = 200;
+    static constexpr int companyLimit = 200;
+    static constexpr int contactLimit = 300;
+
     int palette = 0;  // 0 graphite, 1 ambre
     juce::String language = "fr";
     bool curve = true;

@@ -1,4 +1,4 @@
-#include "ui/editor/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include "tests/support/file_size_limit.h"
 
