@@ -7,10 +7,10 @@
 #include "dossier/page_footer.h"
 #include "dossier/parts_pages.h"
 #include "dossier/pdf_writer.h"
-#include "dossier/replace_file.h"
 #include "dossier/schematic_page.h"
 #include "dossier/snapshots_page.h"
 #include "dossier/text_clusters.h"
+#include "engine/documents/replace_file.h"
 
 #include <cstdio>
 #include <set>

@@ -7,7 +7,7 @@
 
 #include "VantrelBinaryData.h"
 #include "dossier/dossier_pdf.h"
-#include "dossier/replace_file.h"
+#include "engine/documents/replace_file.h"
 #include "text/DossierTexts.h"
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"

@@ -1,4 +1,4 @@
-#include "dossier/replace_file.h"
+#include "engine/documents/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
