@@ -104,8 +104,8 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     }
     std::string pdf;
     if (!renderDocument(writer, pdf, result.error)) return result;
-    if (std::string reason; !path.empty() && !replaceFileWith(path, pdf, &reason)) {
-        result.error = "le fichier n'a pas pu être écrit : " + path + " (" + reason + ")";
+    if (ReplaceFailure failure; !path.empty() && !replaceFileWith(path, pdf, &failure)) {
+        result.error = "le fichier n'a pas pu être écrit : " + path + " (" + frenchReason(failure) + ")";
         return result;
     }
     if (bytes != nullptr) *bytes = std::move(pdf);

@@ -692,8 +692,8 @@ TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {
     EXPECT_EQ(file.loadFileAsString(), deep);
 }
 
-// The alert of a failed write names what failed, over the window and in its
-// look; the file that was there stays.
+// The alert of a failed write names what failed and why, over the window
+// and in its look; the file that was there stays.
 TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     const auto folder = juce::File::createTempFile("failed-writes");
     folder.createDirectory();
@@ -727,7 +727,9 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     const auto project = blocker.getChildFile("projet.vtproj");
     editor().saveAsFileChosen(project);
     answer("project.errorTitle",
-           juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + project.getFullPathName(), "project-error");
+           juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + project.getFullPathName() + " (" +
+               blocker.getFullPathName() + " n'est pas un dossier)",
+           "project-error");
 
     // A dossier that cannot be written whole.
     const auto pdf = folder.getChildFile("dossier.pdf");
@@ -736,7 +738,9 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
         const test::FileSizeLimit limit(200000);  // the fonts pass, the PDF does not
         editor().dossierFileChosen(pdf);
     }
-    answer("dossier.errorTitle", juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + pdf.getFullPathName(),
+    answer("dossier.errorTitle",
+           juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + pdf.getFullPathName() +
+               " (le fichier est trop grand pour ce disque)",
            "dossier-error");
     EXPECT_EQ(pdf.loadFileAsString(), "the previous dossier");
 

@@ -13,6 +13,8 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/ValueTexts.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int createdField = 6;
@@ -32,7 +34,52 @@ std::vector<std::string> dossierFonts() {
             bytesOf(CourierPrimeBold_ttf, CourierPrimeBold_ttfSize)};
 }
 
+// The catalogue's text of each reason a write fails, "%1" standing for the
+// folder concerned or the system's error.
+const char* reasonKey(vntl::ReplaceFailure::Problem problem) {
+    using Problem = vntl::ReplaceFailure::Problem;
+    switch (problem) {
+        case Problem::noName:
+            return "file.noName";
+        case Problem::noFileNamed:
+            return "file.noFileNamed";
+        case Problem::isFolder:
+            return "file.isFolder";
+        case Problem::notPlainFile:
+            return "file.notPlainFile";
+        case Problem::notAFolder:
+            return "file.notAFolder";
+        case Problem::folderMissing:
+            return "file.folderMissing";
+        case Problem::pathThroughFile:
+            return "file.pathThroughFile";
+        case Problem::folderNotWritable:
+            return "file.folderNotWritable";
+        case Problem::folderReadOnly:
+            return "file.folderReadOnly";
+        case Problem::diskFull:
+            return "file.diskFull";
+        case Problem::tooLarge:
+            return "file.tooLarge";
+        case Problem::nameTooLong:
+            return "file.nameTooLong";
+        case Problem::tooManyLinks:
+            return "file.tooManyLinks";
+        case Problem::other:
+            break;
+    }
+    return "file.systemError";
+}
+
 }  // namespace
+
+juce::String VantrelEditor::reasonText(const vntl::ReplaceFailure& failure) {
+    const auto detail = failure.problem == vntl::ReplaceFailure::Problem::other
+                            ? juce::String(failure.systemError) + " (" +
+                                  juce::String::fromUTF8(std::strerror(failure.systemError)) + ")"
+                            : fromUtf8(failure.place);
+    return TextCatalog::instance().textWith(reasonKey(failure.problem), detail);
+}
 
 void VantrelEditor::prefillTitleBlock() {
     processor.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
@@ -112,8 +159,9 @@ bool VantrelEditor::writeDossier(const juce::File& target, juce::String& error) 
     }
     // Written beside the target and renamed over it once whole and on disk:
     // a failed write leaves the file that was there.
-    if (!vntl::replaceFileWith(target.getFullPathName().toStdString(), pdf)) {
-        error = formatText(TextCatalog::instance().text("dossier.writeError"), target.getFullPathName(), {});
+    if (vntl::ReplaceFailure failure; !vntl::replaceFileWith(target.getFullPathName().toStdString(), pdf, &failure)) {
+        error = formatText(TextCatalog::instance().text("dossier.writeError"), target.getFullPathName(),
+                           reasonText(failure));
         return false;
     }
     // Written, but not all as asked (characters no font has, drawn as

@@ -1,5 +1,5 @@
-// The checked replace that the dossier tool and the editor write the dossier
-// through: what it writes where, what it keeps, and why it refuses.
+// The checked replace that projects, the settings file and the dossier are
+// written through: what it writes where, what it keeps, and why it refuses.
 
 #include "engine/documents/replace_file.h"
 
@@ -74,8 +74,8 @@ TEST(ReplaceFile, WritesWhatThePathNamesAndKeepsItsPermissions) {
     fs::create_symlink(folder / "link.pdf", folder / "chain.pdf");
 
     for (const char* link : {"link.pdf", "chain.pdf"}) {
-        std::string reason;
-        ASSERT_TRUE(replaceFileWith((folder / link).string(), link, &reason)) << reason;
+        ReplaceFailure failure;
+        ASSERT_TRUE(replaceFileWith((folder / link).string(), link, &failure)) << frenchReason(failure);
         EXPECT_TRUE(fs::is_symlink(folder / link));
         EXPECT_EQ(readBytes((folder / "real" / "target.pdf").string()), link);
     }
@@ -93,8 +93,9 @@ TEST(ReplaceFile, WritesWhatThePathNamesAndKeepsItsPermissions) {
 
     const std::string longest = std::string(static_cast<std::size_t>(pathconf(folder.c_str(), _PC_NAME_MAX)) - 4, 'n');
     for (const std::string& name : {longest + ".pdf", "Égaliseur à trois bandes " + std::string(200, 'x') + ".pdf"}) {
-        std::string reason;
-        EXPECT_TRUE(replaceFileWith((folder / name).string(), "long", &reason)) << name.size() << " " << reason;
+        ReplaceFailure failure;
+        EXPECT_TRUE(replaceFileWith((folder / name).string(), "long", &failure))
+            << name.size() << " " << frenchReason(failure);
         EXPECT_EQ(readBytes((folder / name).string()), "long");
         fs::remove(folder / name);
     }
@@ -119,9 +120,9 @@ TEST(ReplaceFile, RefusalsSayWhy) {
         {(folder / "loop.pdf").string(), "trop de liens symboliques"},
     };
     for (const auto& [path, why] : cases) {
-        std::string reason;
-        EXPECT_FALSE(replaceFileWith(path, "nouveau", &reason)) << path;
-        EXPECT_EQ(reason, why) << path;
+        ReplaceFailure failure;
+        EXPECT_FALSE(replaceFileWith(path, "nouveau", &failure)) << path;
+        EXPECT_EQ(frenchReason(failure), why) << path;
     }
     EXPECT_EQ(readBytes((folder / "plain.txt").string()), "texte");
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"a folder", "loop.pdf", "plain.txt"}));
@@ -136,9 +137,9 @@ TEST(ReplaceFile, FullDiskIsSaidAndTheFileKept) {
         GTEST_SKIP() << "no file system of its own here";
     const std::string target = (folder / "d.pdf").string();
     { std::ofstream(target) << "ancien"; }
-    std::string reason;
-    EXPECT_FALSE(replaceFileWith(target, std::string(256 * 1024, 'x'), &reason));
-    EXPECT_EQ(reason, "le disque est plein");
+    ReplaceFailure failure;
+    EXPECT_FALSE(replaceFileWith(target, std::string(256 * 1024, 'x'), &failure));
+    EXPECT_EQ(frenchReason(failure), "le disque est plein");
     EXPECT_EQ(readBytes(target), "ancien");
     EXPECT_EQ(entries(folder), std::vector<std::string>{"d.pdf"});
     runCommand("umount " + quoted(folder.string()));
