@@ -509,11 +509,11 @@ TEST_F(WindowMenu, AProjectsValuesOutOfRangeOpenAsTheSchematicsOwnAndAreNamed) {
     folder.deleteRecursively();
 }
 
-// Snapshots taken, renamed and undone, and memories copied over each other,
-// as the user does them: the circuit playing stays, so the timer builds
-// nothing and the host's knobs and gain reach it at once. Before, each
-// advanced the circuit's generation: the timer built and crossfaded the same
-// circuit again, and the host's automation waited for it.
+// Snapshots taken, renamed, undone and recalled, and memories copied over
+// each other, as the user does them: the circuit playing stays, so the timer
+// builds nothing and the host's knobs and gain reach it at once. Before,
+// each advanced the circuit's generation: the timer built and crossfaded the
+// same circuit again, and the host's automation waited for it.
 TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     auto& p = processor();
     pump(100);
@@ -529,7 +529,8 @@ TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     editor().storedView.onAdd();
     editor().storedView.finishRename(true);
     ASSERT_TRUE(p.undo());
-    choose(ui::menuCopyAToB);  // onto the memory in use, equal
+    editor().storedView.onRecall(0);  // the snapshot copied from A: the circuit playing
+    choose(ui::menuCopyAToB);         // onto the memory in use, equal
     choose(ui::menuCopyBToA);
     pump(200);  // the timer's ticks
     EXPECT_EQ(p.currentMemory, 1);
