@@ -150,39 +150,47 @@ bool replaceFileWith(const std::string& requested, const std::string& bytes, Rep
     return fail(failureFor(error, folder.string()));
 }
 
-std::string frenchReason(const ReplaceFailure& failure) {
+ReplaceReason reasonOf(const ReplaceFailure& failure) {
     const std::string& folder = failure.place;
     switch (failure.problem) {
         case Problem::noName:
-            return "aucun nom de fichier";
+            return {"file.noName", "aucun nom de fichier", {}};
         case Problem::noFileNamed:
-            return "ce chemin ne nomme aucun fichier";
+            return {"file.noFileNamed", "ce chemin ne nomme aucun fichier", {}};
         case Problem::isFolder:
-            return "c'est un dossier";
+            return {"file.isFolder", "c'est un dossier", {}};
         case Problem::notPlainFile:
-            return "ce n'est pas un fichier ordinaire";
+            return {"file.notPlainFile", "ce n'est pas un fichier ordinaire", {}};
         case Problem::notAFolder:
-            return folder + " n'est pas un dossier";
+            return {"file.notAFolder", "%1 n'est pas un dossier", folder};
         case Problem::folderMissing:
-            return "le dossier " + folder + " n'existe pas";
+            return {"file.folderMissing", "le dossier %1 n'existe pas", folder};
         case Problem::pathThroughFile:
-            return "le chemin du dossier " + folder + " passe par un fichier";
+            return {"file.pathThroughFile", "le chemin du dossier %1 passe par un fichier", folder};
         case Problem::folderNotWritable:
-            return "le dossier " + folder + " n'est pas accessible en écriture";
+            return {"file.folderNotWritable", "le dossier %1 n'est pas accessible en écriture", folder};
         case Problem::folderReadOnly:
-            return "le dossier " + folder + " est en lecture seule";
+            return {"file.folderReadOnly", "le dossier %1 est en lecture seule", folder};
         case Problem::diskFull:
-            return "le disque est plein";
+            return {"file.diskFull", "le disque est plein", {}};
         case Problem::tooLarge:
-            return "le fichier est trop grand pour ce disque";
+            return {"file.tooLarge", "le fichier est trop grand pour ce disque", {}};
         case Problem::nameTooLong:
-            return "le nom est trop long";
+            return {"file.nameTooLong", "le nom est trop long", {}};
         case Problem::tooManyLinks:
-            return "trop de liens symboliques";
+            return {"file.tooManyLinks", "trop de liens symboliques", {}};
         case Problem::other:
             break;
     }
-    return "erreur du système " + std::to_string(failure.systemError) + " (" + std::strerror(failure.systemError) + ")";
+    return {"file.systemError", "erreur du système %1",
+            std::to_string(failure.systemError) + " (" + std::strerror(failure.systemError) + ")"};
+}
+
+std::string frenchReason(const ReplaceFailure& failure) {
+    const auto reason = reasonOf(failure);
+    std::string text = reason.french;
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, reason.detail);
+    return text;
 }
 
 }  // namespace vntl

@@ -41,6 +41,16 @@ struct ReplaceFailure {
 // left, when any step fails; `failure` then says why. The folder must exist.
 bool replaceFileWith(const std::string& path, const std::string& bytes, ReplaceFailure* failure = nullptr);
 
+// A failure as words: the key of its text in the interface's catalogue
+// ("file.diskFull" …), its French text, and what stands for "%1" in both (the
+// folder concerned, or the system's error number and message).
+struct ReplaceReason {
+    const char* key;
+    const char* french;
+    std::string detail;
+};
+ReplaceReason reasonOf(const ReplaceFailure& failure);
+
 // The reason in French, as the dossier tool and the processor's messages
 // give it: "le dossier /x n'existe pas", "le disque est plein" …
 std::string frenchReason(const ReplaceFailure& failure);

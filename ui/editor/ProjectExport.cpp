@@ -13,8 +13,6 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/ValueTexts.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr int createdField = 6;
@@ -34,51 +32,11 @@ std::vector<std::string> dossierFonts() {
             bytesOf(CourierPrimeBold_ttf, CourierPrimeBold_ttfSize)};
 }
 
-// The catalogue's text of each reason a write fails, "%1" standing for the
-// folder concerned or the system's error.
-const char* reasonKey(vntl::ReplaceFailure::Problem problem) {
-    using Problem = vntl::ReplaceFailure::Problem;
-    switch (problem) {
-        case Problem::noName:
-            return "file.noName";
-        case Problem::noFileNamed:
-            return "file.noFileNamed";
-        case Problem::isFolder:
-            return "file.isFolder";
-        case Problem::notPlainFile:
-            return "file.notPlainFile";
-        case Problem::notAFolder:
-            return "file.notAFolder";
-        case Problem::folderMissing:
-            return "file.folderMissing";
-        case Problem::pathThroughFile:
-            return "file.pathThroughFile";
-        case Problem::folderNotWritable:
-            return "file.folderNotWritable";
-        case Problem::folderReadOnly:
-            return "file.folderReadOnly";
-        case Problem::diskFull:
-            return "file.diskFull";
-        case Problem::tooLarge:
-            return "file.tooLarge";
-        case Problem::nameTooLong:
-            return "file.nameTooLong";
-        case Problem::tooManyLinks:
-            return "file.tooManyLinks";
-        case Problem::other:
-            break;
-    }
-    return "file.systemError";
-}
-
 }  // namespace
 
 juce::String VantrelEditor::reasonText(const vntl::ReplaceFailure& failure) {
-    const auto detail = failure.problem == vntl::ReplaceFailure::Problem::other
-                            ? juce::String(failure.systemError) + " (" +
-                                  juce::String::fromUTF8(std::strerror(failure.systemError)) + ")"
-                            : fromUtf8(failure.place);
-    return TextCatalog::instance().textWith(reasonKey(failure.problem), detail);
+    const auto reason = vntl::reasonOf(failure);
+    return TextCatalog::instance().textWith(reason.key, fromUtf8(reason.detail));
 }
 
 void VantrelEditor::prefillTitleBlock() {
