@@ -1,6 +1,7 @@
 #include "dossier/dossier_context.h"
 
 #include "dossier/dossier_text.h"
+#include "dossier/text_clusters.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -21,28 +22,11 @@ std::string sourceAndLoad(const DossierRequest& request, const DossierContext& c
 
 constexpr const char* emDash = "\xE2\x80\x94";
 
-// The code point of the UTF-8 sequence at `at`, advancing past it; -1 for a
-// byte that starts no whole sequence (drawn as U+FFFD, so not blank).
-long nextCodePoint(const std::string& text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0 || at + static_cast<std::size_t>(extra) > text.size()) return -1;
-    long code = lead & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        const auto next = static_cast<unsigned char>(text[at]);
-        if ((next & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (next & 0x3F);
-        ++at;
-    }
-    return code;
-}
-
 // Unicode's white space and default-ignorable characters, and the control
 // characters: nothing a reader would see. NUL is drawn as U+FFFD.
-bool isInvisible(long c) {
+bool isInvisible(char32_t c) {
     struct Range {
-        long first, last;
+        char32_t first, last;
     };
     static constexpr Range ranges[] = {
         {0x01, 0x20},       {0x7F, 0xA0},     {0xAD, 0xAD},     {0x34F, 0x34F},     {0x61C, 0x61C},
@@ -67,8 +51,10 @@ const std::string& shown(std::initializer_list<const std::string*> candidates) {
 }  // namespace
 
 bool isBlankText(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();)
-        if (!isInvisible(nextCodePoint(text, at))) return false;
+    // As drawn: a byte that starts no whole character is U+FFFD, not blank.
+    const std::string valid = validUtf8(text);
+    for (std::size_t at = 0; at < valid.size();)
+        if (!isInvisible(nextCharacter(valid, at))) return false;
     return true;
 }
 

@@ -7,10 +7,10 @@
 #include "dossier/page_footer.h"
 #include "dossier/parts_pages.h"
 #include "dossier/pdf_writer.h"
-#include "dossier/replace_file.h"
 #include "dossier/schematic_page.h"
 #include "dossier/snapshots_page.h"
 #include "dossier/text_clusters.h"
+#include "engine/documents/replace_file.h"
 
 #include <cstdio>
 #include <set>
@@ -104,8 +104,8 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     }
     std::string pdf;
     if (!renderDocument(writer, pdf, result.error)) return result;
-    if (std::string reason; !path.empty() && !replaceFileWith(path, pdf, &reason)) {
-        result.error = "le fichier n'a pas pu être écrit : " + path + " (" + reason + ")";
+    if (ReplaceFailure failure; !path.empty() && !replaceFileWith(path, pdf, &failure)) {
+        result.error = "le fichier n'a pas pu être écrit : " + path + " (" + frenchReason(failure) + ")";
         return result;
     }
     if (bytes != nullptr) *bytes = std::move(pdf);

@@ -10,6 +10,13 @@
 
 bool VantrelProcessor::needsRebuild() const {
     if (editGeneration.load() != appliedGeneration.load()) return true;
+    std::array<int, vntl::switchSlotCount> live{};
+    for (int k = 0; k < vntl::switchSlotCount; ++k)
+        live[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+    return switchesChangeModel(live);
+}
+
+bool VantrelProcessor::switchesChangeModel(const std::array<int, vntl::switchSlotCount>& switches) const {
     vntl::Setup live;
     SchematicPtr s;
     {
@@ -17,8 +24,7 @@ bool VantrelProcessor::needsRebuild() const {
         s = schematic;
         live = setup;
     }
-    for (int k = 0; k < vntl::switchSlotCount; ++k)
-        live.switches[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(liveValue(6 + k)));
+    live.switches = switches;
     const auto published = engine.modelSwitchPositions();
     for (const auto& control : s->controls) {
         if (!control.isSwitch || control.slot < 0 || control.slot >= vntl::switchSlotCount) continue;

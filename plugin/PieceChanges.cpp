@@ -20,6 +20,14 @@ tresult answer(Interface* self, const TUID asked, const TUID own, void** obj) {
 
 }  // namespace
 
+tresult PLUGIN_API UncountedChanges::queryInterface(const TUID iid, void** obj) {
+    return answer<Vst::IParameterChanges>(this, iid, Vst::IParameterChanges_iid, obj);
+}
+
+tresult PLUGIN_API PieceQueue::queryInterface(const TUID iid, void** obj) {
+    return answer<Vst::IParamValueQueue>(this, iid, Vst::IParamValueQueue_iid, obj);
+}
+
 // ---- Input ------------------------------------------------------------------
 
 void PieceInputChanges::begin(Vst::IParameterChanges* hostChanges) {
@@ -64,10 +72,6 @@ Vst::IParamValueQueue* PLUGIN_API PieceInputChanges::addParameterData(const Vst:
     return nullptr;
 }
 
-tresult PLUGIN_API PieceInputChanges::queryInterface(const TUID iid, void** obj) {
-    return answer<Vst::IParameterChanges>(this, iid, Vst::IParameterChanges_iid, obj);
-}
-
 tresult PLUGIN_API PieceInputChanges::Queue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) {
     if (index < 0 || index >= count) return kInvalidArgument;
     const tresult result = host->getPoint(first + index, sampleOffset, value);
@@ -80,10 +84,6 @@ tresult PLUGIN_API PieceInputChanges::Queue::getPoint(int32 index, int32& sample
 tresult PLUGIN_API PieceInputChanges::Queue::addPoint(int32, Vst::ParamValue, int32& index) {
     index = -1;
     return kResultFalse;
-}
-
-tresult PLUGIN_API PieceInputChanges::Queue::queryInterface(const TUID iid, void** obj) {
-    return answer<Vst::IParamValueQueue>(this, iid, Vst::IParamValueQueue_iid, obj);
 }
 
 // ---- Output -----------------------------------------------------------------
@@ -106,10 +106,6 @@ Vst::IParamValueQueue* PLUGIN_API PieceOutputChanges::addParameterData(const Vst
     return host != nullptr ? through(host->addParameterData(id, index)) : nullptr;
 }
 
-tresult PLUGIN_API PieceOutputChanges::queryInterface(const TUID iid, void** obj) {
-    return answer<Vst::IParameterChanges>(this, iid, Vst::IParameterChanges_iid, obj);
-}
-
 Vst::IParamValueQueue* PieceOutputChanges::through(Vst::IParamValueQueue* queue) {
     if (queue == nullptr) return nullptr;
     const auto held =
@@ -130,8 +126,4 @@ tresult PLUGIN_API PieceOutputChanges::Queue::getPoint(int32 index, int32& sampl
 
 tresult PLUGIN_API PieceOutputChanges::Queue::addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) {
     return host->addPoint(sampleOffset + *start, value, index);
-}
-
-tresult PLUGIN_API PieceOutputChanges::Queue::queryInterface(const TUID iid, void** obj) {
-    return answer<Vst::IParamValueQueue>(this, iid, Vst::IParamValueQueue_iid, obj);
 }

@@ -11,7 +11,27 @@
 
 #include <array>
 
-class PieceInputChanges final : public Steinberg::Vst::IParameterChanges {
+// What the changes and queues below share: they answer for their one
+// interface, and are never counted.
+class UncountedChanges : public Steinberg::Vst::IParameterChanges {
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+// A host queue as a piece sees it.
+class PieceQueue : public Steinberg::Vst::IParamValueQueue {
+public:
+    Steinberg::Vst::IParamValueQueue* host = nullptr;
+
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return host->getParameterId(); }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+class PieceInputChanges final : public UncountedChanges {
 public:
     // Queues a piece can carry. A host sends one per parameter it changes,
     // and the plug-in has fourteen; queues past this many are left out.
@@ -31,26 +51,17 @@ public:
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
                                                                   Steinberg::int32& index) override;
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
 private:
     // Points first .. first + count - 1 of a host queue, shifted by -start.
-    class Queue final : public Steinberg::Vst::IParamValueQueue {
+    class Queue final : public PieceQueue {
     public:
-        Steinberg::Vst::IParamValueQueue* host = nullptr;
         Steinberg::int32 first = 0, count = 0, start = 0, length = 1;
 
-        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return host->getParameterId(); }
         Steinberg::int32 PLUGIN_API getPointCount() override { return count; }
         Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
                                                Steinberg::Vst::ParamValue& value) override;
         Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
                                                Steinberg::int32& index) override;
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1; }
     };
 
     Steinberg::Vst::IParameterChanges* host = nullptr;
@@ -60,7 +71,7 @@ private:
     Steinberg::int32 presented = 0;
 };
 
-class PieceOutputChanges final : public Steinberg::Vst::IParameterChanges {
+class PieceOutputChanges final : public UncountedChanges {
 public:
     // Host queues written through in one block; past this many a queue is
     // handed over as it is, its points stamped at the block's start.
@@ -77,26 +88,17 @@ public:
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
                                                                   Steinberg::int32& index) override;
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
 private:
     // A host queue whose offsets are the piece's.
-    class Queue final : public Steinberg::Vst::IParamValueQueue {
+    class Queue final : public PieceQueue {
     public:
-        Steinberg::Vst::IParamValueQueue* host = nullptr;
         const Steinberg::int32* start = nullptr;
 
-        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return host->getParameterId(); }
         Steinberg::int32 PLUGIN_API getPointCount() override { return host->getPointCount(); }
         Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
                                                Steinberg::Vst::ParamValue& value) override;
         Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
                                                Steinberg::int32& index) override;
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1; }
     };
 
     Steinberg::Vst::IParamValueQueue* through(Steinberg::Vst::IParamValueQueue* queue);

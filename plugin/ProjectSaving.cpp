@@ -3,32 +3,19 @@
 #include "plugin/VantrelProcessor.h"
 
 #include "engine/documents/project_file.h"
+#include "engine/documents/replace_file.h"
 
 namespace {
 
-constexpr size_t unbufferedBytes = 16;  // the framework's smallest buffer
-
-// Writes the text with CR LF line ends through a hidden temporary file beside
-// the target, and replaces the target only when every byte was written: a
-// failed save must leave the previous file intact.
-bool writeThroughTemporary(const juce::File& file, const std::string& text) {
+// The text with CR LF line ends.
+std::string withCrLf(const std::string& text) {
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);
     for (char c : text) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    {
-        // One unbuffered write: the framework's buffered flush does not report
-        // a short write, this path does.
-        juce::FileOutputStream stream(temporary.getFile(), unbufferedBytes);
-        if (!stream.openedOk() || !stream.write(crlf.data(), crlf.size())) return false;
-        stream.flush();
-        if (stream.getStatus().failed()) return false;
-    }
-    if (temporary.getFile().getSize() != static_cast<juce::int64>(crlf.size())) return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return crlf;
 }
 
 }  // namespace
@@ -40,8 +27,14 @@ bool VantrelProcessor::saveProjectFile(const juce::File& file, juce::String& err
     const auto montage = currentMontage();
     const auto text = vntl::writeProject(*s, montage, titleBlock, producerText);
 
-    if (!file.getParentDirectory().createDirectory().wasOk() || !writeThroughTemporary(file, text)) {
-        error = juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + file.getFullPathName();
+    // Written beside the target and renamed over it once whole and on disk:
+    // a failed save leaves the previous file intact. A folder that cannot be
+    // made is said by the write.
+    file.getParentDirectory().createDirectory();
+    const auto path = file.getFullPathName();
+    if (vntl::ReplaceFailure failure; !vntl::replaceFileWith(path.toStdString(), withCrLf(text), &failure)) {
+        error = juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + path + " (" +
+                juce::String::fromUTF8(vntl::frenchReason(failure).c_str()) + ")";
         return false;
     }
     const juce::ScopedLock held(lock);

@@ -8,6 +8,7 @@
 #include "engine/simulation/control_effect.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -175,9 +176,14 @@ void VantrelProcessor::setSeriesChoice(const vntl::SeriesChoice& choice) {
     {
         const juce::ScopedLock held(lock);
         if (choice == seriesChoice) return;
-        seriesChoice = choice;
-        // The series change the circuit in series mode only.
-        if (!setup.seriesMode && !(auditionActive && auditionSetup.seriesMode)) return;
+        const auto before = std::exchange(seriesChoice, choice);
+        // The series change the circuit in series mode only, and only where
+        // they put a value on another step (not a kind the schematic lacks).
+        const auto snapsOtherwise = [&](const vntl::Setup& s) {
+            return s.seriesMode && !vntl::sameCircuit(vntl::effectiveSetup(*schematic, s, before),
+                                                      vntl::effectiveSetup(*schematic, s, choice));
+        };
+        if (!snapsOtherwise(setup) && !(auditionActive && snapsOtherwise(auditionSetup))) return;
     }
     ++editGeneration;
     rebuildModel();

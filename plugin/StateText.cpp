@@ -1,5 +1,7 @@
 #include "plugin/StateText.h"
 
+#include "text/TextDecoding.h"
+
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -13,38 +15,6 @@ constexpr int headerBytes = 8;                      // the magic number and the 
 std::uint32_t littleEndian(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing past U+10FFFF, no sequence cut by the end.
-bool validUtf8(const unsigned char* p, const unsigned char* end) {
-    while (p < end) {
-        const unsigned char lead = *p++;
-        if (lead < 0x80) continue;
-        int extra;
-        std::uint32_t code;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (end - p < extra) return false;
-        for (int i = 0; i < extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            code = code << 6 | (p[i] & 0x3Fu);
-        }
-        p += extra;
-        const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    }
-    return true;
 }
 
 // A reader over the text that refuses at the first thing it cannot place.
@@ -206,7 +176,7 @@ bool inOurForm(const void* data, int sizeInBytes) {
     if (const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text)))
         end = static_cast<const unsigned char*>(zero);
 
-    return validUtf8(text, end) && Reader(text, end).document();
+    return isValidUtf8(text, static_cast<std::size_t>(end - text)) && Reader(text, end).document();
 }
 
 }  // namespace stateText

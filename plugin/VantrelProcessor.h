@@ -97,6 +97,9 @@ public:
 
     // --- Model rebuild and timer -------------------------------------------
     bool needsRebuild() const;
+    // True when switches on these positions (one per slot) make another
+    // circuit than the last model handed to the engine was built for.
+    bool switchesChangeModel(const std::array<int, vntl::switchSlotCount>& switches) const;
     void rebuildModel();
     // A change the editor must see (the edit generation moves on) that leaves
     // the simulated circuit as it is: the model playing stays, unless a

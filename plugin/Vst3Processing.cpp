@@ -54,9 +54,12 @@ uint32 PLUGIN_API Vst3Processing::getLatencySamples() {
 
 tresult PLUGIN_API Vst3Processing::setupProcessing(Vst::ProcessSetup& setup) {
     // No announced length is no length at all: the wrapper would size its
-    // buffers for none and every block would overrun them.
+    // buffers for none and every block would overrun them. An absurd one
+    // (2^31 - 1) would have it allocate gigabytes, and fail: longer blocks go
+    // through in pieces instead.
     Vst::ProcessSetup given = setup;
     if (given.maxSamplesPerBlock <= 0) given.maxSamplesPerBlock = defaultMaxBlock;
+    given.maxSamplesPerBlock = std::min(given.maxSamplesPerBlock, mostMaxBlock);
     const tresult result = wrapped->setupProcessing(given);
     if (result == kResultOk) {
         maxBlock.store(given.maxSamplesPerBlock);

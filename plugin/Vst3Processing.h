@@ -6,7 +6,8 @@
 //   announced length, since the wrapper's own buffers hold no more; each
 //   piece carries the parameter changes that fall in it, and the changes the
 //   plug-in reports are placed where their piece starts. A host announcing
-//   no length (0 or less) gets the wrapper's own default, 1024;
+//   no length (0 or less) gets the wrapper's own default, 1024, and one
+//   announcing more than 65,536 samples gets that;
 // - the processor learns the sample rate as soon as the host sets processing
 //   up, so that a host reading the latency before activation reads the right
 //   one (the wrapper passes the rate on in no call the processor sees).
@@ -71,6 +72,10 @@ private:
                       Steinberg::int32 offset);
 
     static constexpr Steinberg::int32 defaultMaxBlock = 1024;  // the wrapper's own until the host says
+    // The longest the wrapper is told of: its buffers for 2 channels, in
+    // floats and doubles, take 1.5 MiB; no host plays longer blocks in real
+    // time, and offline ones lose nothing by the cut.
+    static constexpr Steinberg::int32 mostMaxBlock = 65536;
 
     std::function<void(double)> rateSet;
     Steinberg::Vst::IAudioProcessor* wrapped = nullptr;

@@ -7,43 +7,6 @@ namespace {
 
 constexpr juce::juce_wchar replacementChar = 0xfffd;
 
-// Strict: no overlong forms, no surrogates, nothing above U+10FFFF, no
-// sequence cut by the end.
-bool isValidUtf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-            cp = lead & 0x1fu;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            cp = lead & 0x0fu;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            cp = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (n - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned b = p[i + k];
-            if ((b & 0xc0u) != 0x80u) return false;
-            cp = (cp << 6) | (b & 0x3fu);
-        }
-        if (length == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return false;
-        if (length == 4 && (cp < 0x10000 || cp > 0x10ffff)) return false;
-        i += length;
-    }
-    return true;
-}
-
 // Windows-1252 differs from Latin-1 only in 0x80..0x9f; its five unassigned
 // bytes keep their own value.
 juce::juce_wchar windows1252(unsigned char b) {
@@ -84,6 +47,41 @@ juce::String fromUtf16(const unsigned char* p, std::size_t n, bool bigEndian) {
 }
 
 }  // namespace
+
+bool isValidUtf8(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+            cp = lead & 0x1fu;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            cp = lead & 0x0fu;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            cp = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned b = p[i + k];
+            if ((b & 0xc0u) != 0x80u) return false;
+            cp = (cp << 6) | (b & 0x3fu);
+        }
+        if (length == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return false;
+        if (length == 4 && (cp < 0x10000 || cp > 0x10ffff)) return false;
+        i += length;
+    }
+    return true;
+}
 
 juce::String utf8OrWindows1252(const char* data, std::size_t size) {
     if (data == nullptr) return {};

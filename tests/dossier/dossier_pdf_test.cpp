@@ -425,6 +425,7 @@ TEST(DossierPdf, BlankNamesFallBackAsEmptyOnes) {
     const std::pair<std::string, bool> blanks[] = {
         {"", true},   {" \t ", true},      {invisible, true}, {"\x01\x7F", true},       {"\xF3\xA0\x80\x81", true},
         {"a", false}, {"\xC3\xA9", false}, {"\xFF", false},   {invisible + "x", false}, {"\xE2\x80", false},
+        {"\xC0\xA0", false},  // an overlong space: drawn as U+FFFD, as every malformed sequence
     };
     for (const auto& [text, blank] : blanks) EXPECT_EQ(isBlankText(text), blank) << text;
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -329,6 +331,31 @@ TEST(HostChanges, NoBlockLengthAnnouncedIsTheFrameworksOwn) {
         const auto r = render("none", {none, "block:4096", "play:40000"}, noise);
         ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
         EXPECT_EQ(differing(announced.wav, 0, r.wav, 0, 40000), 0);
+    }
+}
+
+// A host that announces an absurd block length (2^31 - 1, 10^9 samples) gets
+// 65,536: longer blocks go through in pieces of it, as if the host had cut
+// them, each with the changes that fall in it. Before, the framework's
+// wrapper tried to allocate buffers of the announced length and threw.
+TEST(HostChanges, AnAbsurdBlockLengthAnnouncedIsCapped) {
+    const std::vector<std::string> noise = {"--signal", "noise"};
+    // 96,000 samples cut by the host at 65,536, a change at 70,000 with the second piece.
+    const auto cut = render("cut", {"activate:65536", "block:65536", "play:65536", "set:gain=0", "play:30464"}, noise);
+    ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
+    // A host that would ask for gigabytes is refused them, and fails, rather
+    // than taking the machine's memory.
+    rlimit previous{};
+    getrlimit(RLIMIT_AS, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = std::min<rlim_t>(previous.rlim_cur, rlim_t{4} << 30);
+    for (const char* absurd : {"activate:2147483647", "activate:1000000000"}) {
+        SCOPED_TRACE(absurd);
+        setrlimit(RLIMIT_AS, &limit);
+        const auto direct = render("absurd", {absurd, "at:70000:gain=0", "direct:96000"}, noise);
+        setrlimit(RLIMIT_AS, &previous);
+        ASSERT_EQ(direct.run.exitCode, 0) << direct.run.output;
+        EXPECT_EQ(differing(cut.wav, 0, direct.wav, 0, 96000), 0);
     }
 }
 

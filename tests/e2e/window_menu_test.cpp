@@ -509,11 +509,11 @@ TEST_F(WindowMenu, AProjectsValuesOutOfRangeOpenAsTheSchematicsOwnAndAreNamed) {
     folder.deleteRecursively();
 }
 
-// Snapshots taken, renamed and undone, and memories copied over each other,
-// as the user does them: the circuit playing stays, so the timer builds
-// nothing and the host's knobs and gain reach it at once. Before, each
-// advanced the circuit's generation: the timer built and crossfaded the same
-// circuit again, and the host's automation waited for it.
+// Snapshots taken, renamed, undone and recalled, and memories copied over
+// each other, as the user does them: the circuit playing stays, so the timer
+// builds nothing and the host's knobs and gain reach it at once. Before,
+// each advanced the circuit's generation: the timer built and crossfaded the
+// same circuit again, and the host's automation waited for it.
 TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     auto& p = processor();
     pump(100);
@@ -529,7 +529,8 @@ TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     editor().storedView.onAdd();
     editor().storedView.finishRename(true);
     ASSERT_TRUE(p.undo());
-    choose(ui::menuCopyAToB);  // onto the memory in use, equal
+    editor().storedView.onRecall(0);  // the snapshot copied from A: the circuit playing
+    choose(ui::menuCopyAToB);         // onto the memory in use, equal
     choose(ui::menuCopyBToA);
     pump(200);  // the timer's ticks
     EXPECT_EQ(p.currentMemory, 1);
@@ -692,8 +693,8 @@ TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {
     EXPECT_EQ(file.loadFileAsString(), deep);
 }
 
-// The alert of a failed write names what failed, over the window and in its
-// look; the file that was there stays.
+// The alert of a failed write names what failed and why, over the window
+// and in its look; the file that was there stays.
 TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     const auto folder = juce::File::createTempFile("failed-writes");
     folder.createDirectory();
@@ -727,7 +728,9 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
     const auto project = blocker.getChildFile("projet.vtproj");
     editor().saveAsFileChosen(project);
     answer("project.errorTitle",
-           juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + project.getFullPathName(), "project-error");
+           juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + project.getFullPathName() + " (" +
+               blocker.getFullPathName() + " n'est pas un dossier)",
+           "project-error");
 
     // A dossier that cannot be written whole.
     const auto pdf = folder.getChildFile("dossier.pdf");
@@ -736,7 +739,9 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
         const test::FileSizeLimit limit(200000);  // the fonts pass, the PDF does not
         editor().dossierFileChosen(pdf);
     }
-    answer("dossier.errorTitle", juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + pdf.getFullPathName(),
+    answer("dossier.errorTitle",
+           juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + pdf.getFullPathName() +
+               " (le fichier est trop grand pour ce disque)",
            "dossier-error");
     EXPECT_EQ(pdf.loadFileAsString(), "the previous dossier");
 

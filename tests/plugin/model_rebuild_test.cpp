@@ -106,6 +106,16 @@ TEST(ModelRebuild, EditsThatLeaveTheCircuitStartNoModel) {
              e96.resistors = vntl::PreferredSeries::E96;
              p.setSeriesChoice(e96);
          }},
+        {"another series for a kind the schematic lacks, in series mode",
+         [](VantrelProcessor& p) {
+             p.selectSchematic("brique-passe-bas");  // resistors and capacitors only
+             ASSERT_TRUE(p.applySetupEdit(edits::seriesModeEdit(true)));
+         },
+         [](VantrelProcessor& p) {
+             vntl::SeriesChoice inductors;
+             inductors.inductors = vntl::PreferredSeries::E12;
+             p.setSeriesChoice(inductors);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

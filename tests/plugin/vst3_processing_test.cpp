@@ -1,7 +1,8 @@
 // The audio processor interface in front of the framework's wrapper, against
 // a stand-in wrapper that records what each call brings: how a block longer
 // than announced is cut, which parameter changes each piece carries, where
-// the changes the plug-in reports land, what an unannounced length becomes.
+// the changes the plug-in reports land, what an unannounced or absurd length
+// becomes.
 
 #include "plugin/Vst3Processing.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -265,6 +267,20 @@ TEST(Vst3Processing, NoLengthAnnouncedIsTheWrappersOwn) {
         ASSERT_EQ(bench.process(), kResultOk);
         ASSERT_EQ(bench.wrapper.callCount, 3);
         EXPECT_EQ(bench.wrapper.calls[2].samples, 952);
+    }
+}
+
+// A host that announces an absurd length: the wrapper is set up for 65,536
+// samples, and longer blocks are cut at that. Before, the wrapper was set up
+// for the announced length and failed to allocate its buffers.
+TEST(Vst3Processing, AnAbsurdLengthAnnouncedIsCapped) {
+    for (const int32 announced : {std::numeric_limits<int32>::max(), int32{1000000000}}) {
+        SCOPED_TRACE(announced);
+        Bench bench(announced, 70000);
+        EXPECT_EQ(bench.wrapper.setUpWith, 65536);
+        ASSERT_EQ(bench.process(), kResultOk);
+        ASSERT_EQ(bench.wrapper.callCount, 2);
+        EXPECT_EQ(bench.wrapper.calls[1].samples, 70000 - 65536);
     }
 }
 

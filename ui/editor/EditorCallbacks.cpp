@@ -232,17 +232,27 @@ void VantrelEditor::snapshotRecalled(int index) {
     if (index >= 0 && static_cast<size_t>(index) < list.size()) {
         const auto& entry = list[static_cast<size_t>(index)];
         const auto schematic = processor.currentSchematic();
-        // The recalled switches may make another circuit: its knobs and gain,
-        // set below, wait for it instead of reaching the circuit playing.
-        ++processor.editGeneration;
         // Only the slots the schematic binds; a stored position is brought
         // within the switch's positions.
+        std::array<int, vntl::switchSlotCount> switches{};
+        for (int k = 0; k < vntl::switchSlotCount; ++k)
+            switches[static_cast<size_t>(k)] =
+                juce::roundToInt(processor.parameterValues[static_cast<size_t>(6 + k)]->load());
+        for (const auto& control : schematic->controls) {
+            const auto slot = static_cast<size_t>(control.slot);
+            if (control.isSwitch && slot < entry.switches.size())
+                switches[slot] = std::min(std::max(entry.switches[slot], 1), std::max(control.positionCount, 1));
+        }
+        // Switches that make another circuit: its knobs and gain, set below,
+        // wait for it instead of reaching the circuit playing. Otherwise they
+        // reach the circuit playing as the host's own do, and no model starts.
+        const bool newCircuit = processor.switchesChangeModel(switches);
+        if (newCircuit) ++processor.editGeneration;
         for (const auto& control : schematic->controls) {
             const auto slot = static_cast<size_t>(control.slot);
             if (control.isSwitch && slot < entry.switches.size()) {
-                const int position = std::min(std::max(entry.switches[slot], 1), std::max(control.positionCount, 1));
                 processor.setParameterPlain(VantrelProcessor::switchParameterId(control.slot),
-                                            static_cast<float>(position));
+                                            static_cast<float>(switches[slot]));
             } else if (!control.isSwitch && slot < entry.knobs.size()) {
                 processor.setParameterPlain(VantrelProcessor::knobParameterId(control.slot),
                                             static_cast<float>(std::clamp(entry.knobs[slot], 0.0, 1.0)));
@@ -254,6 +264,7 @@ void VantrelEditor::snapshotRecalled(int index) {
         for (int k = 0; k < vntl::switchSlotCount; ++k)
             processor.lastSwitchPositions[static_cast<size_t>(k)] =
                 juce::roundToInt(processor.parameterValues[static_cast<size_t>(6 + k)]->load());
+        if (newCircuit) processor.rebuildModel();  // heard at once, not at the timer's next tick
         processor.publishParameters();
     }
     refreshFromProcessor();

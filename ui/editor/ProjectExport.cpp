@@ -7,7 +7,7 @@
 
 #include "VantrelBinaryData.h"
 #include "dossier/dossier_pdf.h"
-#include "dossier/replace_file.h"
+#include "engine/documents/replace_file.h"
 #include "text/DossierTexts.h"
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"
@@ -33,6 +33,11 @@ std::vector<std::string> dossierFonts() {
 }
 
 }  // namespace
+
+juce::String VantrelEditor::reasonText(const vntl::ReplaceFailure& failure) {
+    const auto reason = vntl::reasonOf(failure);
+    return TextCatalog::instance().textWith(reason.key, fromUtf8(reason.detail));
+}
 
 void VantrelEditor::prefillTitleBlock() {
     processor.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
@@ -112,8 +117,9 @@ bool VantrelEditor::writeDossier(const juce::File& target, juce::String& error) 
     }
     // Written beside the target and renamed over it once whole and on disk:
     // a failed write leaves the file that was there.
-    if (!vntl::replaceFileWith(target.getFullPathName().toStdString(), pdf)) {
-        error = formatText(TextCatalog::instance().text("dossier.writeError"), target.getFullPathName(), {});
+    if (vntl::ReplaceFailure failure; !vntl::replaceFileWith(target.getFullPathName().toStdString(), pdf, &failure)) {
+        error = formatText(TextCatalog::instance().text("dossier.writeError"), target.getFullPathName(),
+                           reasonText(failure));
         return false;
     }
     // Written, but not all as asked (characters no font has, drawn as

@@ -15,6 +15,7 @@
 // (saving the project, the dossier).
 
 #include "dossier/dossier_request.h"
+#include "engine/documents/replace_file.h"
 #include "plugin/VantrelProcessor.h"
 #include "ui/bubbles/SourceLoadBubble.h"
 #include "ui/bubbles/TextBubble.h"
@@ -159,8 +160,10 @@ public:
 
     // --- Project saving and the dossier (ProjectExport.cpp) ----------------
     void saveProject(bool saveAs);
-    // The PDF written to `target`; false with a message in `error`.
+    // The PDF written to `target`; false with a message in `error`, which
+    // says why in the interface's language.
     bool writeDossier(const juce::File& target, juce::String& error);
+    static juce::String reasonText(const vntl::ReplaceFailure& failure);
     // Fills the request for the schematic, which the caller keeps alive;
     // stores today as the creation date when the title block has none.
     vntl::DossierRequest dossierRequestFor(const vntl::Schematic& schematic);

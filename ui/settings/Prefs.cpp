@@ -1,15 +1,15 @@
 #include "ui/settings/Prefs.h"
 
+#include "engine/documents/replace_file.h"
 #include "text/UserJson.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace ui {
 
 namespace {
-
-constexpr int fileBufferBytes = 16384;
 
 // The E-number of a series text such as "E24": -1 unless it starts with a
 // capital E; then the leading integer of the rest (no digits give 0).
@@ -135,25 +135,11 @@ Prefs Prefs::load(bool* unreadable) {
 bool Prefs::save() const {
     const auto file = filePath();
     if (!file.getParentDirectory().createDirectory()) return false;
-
-    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    juce::int64 written = 0;
-    {
-        juce::FileOutputStream stream(temporary.getFile(), fileBufferBytes);
-        if (!stream.openedOk()) return false;
-        const auto text = toJson().toStdString();
-        for (char c : text) {
-            if (c == '\r') continue;  // the file has bare line feeds
-            if (!stream.writeByte(c)) return false;
-            ++written;
-        }
-        stream.flush();
-        if (stream.getStatus().failed()) return false;
-    }
-    // A failed or partial write must never replace good settings; the
-    // framework's buffered flush does not report a short write, the size does.
-    if (temporary.getFile().getSize() != written) return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    auto text = toJson().toStdString();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());  // the file has bare line feeds
+    // Written whole beside the file and renamed over it: a failed or partial
+    // write never replaces good settings.
+    return vntl::replaceFileWith(file.getFullPathName().toStdString(), text);
 }
 
 vntl::PreferredSeries Prefs::resistorSeries() const {

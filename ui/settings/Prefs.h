@@ -53,7 +53,7 @@ struct Prefs {
     // writes. `unreadable`, when given, tells whether a file was there but
     // could not be read as settings.  // message thread
     static Prefs load(bool* unreadable = nullptr);
-    // Replaces the file through a temporary file; false when it could not.  // message thread
+    // Replaces the file whole (vntl::replaceFileWith); false when it could not.  // message thread
     bool save() const;
 
     // The one rule that turns the settings' series numbers into a choice.

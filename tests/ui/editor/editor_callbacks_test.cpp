@@ -1,4 +1,5 @@
 #include "engine/model/edit_operations.h"
+#include "tests/engine/dsp/filter_engine_access.h"
 #include "tests/ui/editor/editor_fixture.h"
 
 #include <algorithm>
@@ -165,6 +166,59 @@ TEST_F(EditorCallbacks, RecallBringsStoredPositionsWithinEachSwitch) {
 
     editor->storedView.onRecall(5);  // outside the list: nothing moves
     EXPECT_EQ(parameter("gain"), 48.0f);
+}
+
+// A recall whose switches leave the circuit as it plays starts no model: its
+// knobs and gain reach the circuit playing at once, as the host's do. One
+// whose switches make another circuit builds it at once, the recalled knobs
+// and gain with it. Before, every recall advanced the edit generation: the
+// same circuit was built again at the timer's next tick, and the knobs and
+// gain, the host's automation too, waited for it.
+TEST_F(EditorCallbacks, ARecallStartsAModelOnlyForAnotherCircuit) {
+    vntl::FilterEngineInspector inspect{processor.engine};
+    processor.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    const auto playing = vntl::makeStoredSetting(processor.currentMontage(), "joué");
+    const auto& controls = processor.currentSchematic()->controls;
+    const auto aSwitch = std::find_if(controls.begin(), controls.end(), [](const auto& c) { return c.isSwitch; });
+    ASSERT_NE(aSwitch, controls.end());
+    const int slot = aSwitch->slot;
+    struct Case {
+        const char* name;
+        int switchPosition;
+        bool newCircuit;
+    };
+    const Case cases[] = {
+        {"the switches as they play", playing.switches[static_cast<size_t>(slot)], false},
+        {"a switch on another position", playing.switches[static_cast<size_t>(slot)] % 2 + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        processor.applyStoredSettingsEdit([&](std::vector<vntl::StoredSetting>& list) {
+            list.assign(1, playing);
+            list[0].knobs[0] = 0.15 + (playing.knobs[0] > 0.5 ? 0.0 : 0.5);
+            list[0].gain = 4.0;
+            list[0].switches[static_cast<size_t>(slot)] = c.switchPosition;
+            return true;
+        });
+        block.clear();
+        processor.processBlock(block, midi);
+        ASSERT_FALSE(inspect.hasPending());
+        const int generation = processor.editGeneration.load();
+        ASSERT_EQ(processor.appliedGeneration.load(), generation);
+
+        editor->storedView.onRecall(0);
+        EXPECT_EQ(processor.editGeneration.load(), generation + (c.newCircuit ? 1 : 0));
+        EXPECT_EQ(processor.appliedGeneration.load(), processor.editGeneration.load()) << "nothing waits";
+        EXPECT_EQ(inspect.hasPending(), c.newCircuit) << "a model published";
+        EXPECT_FALSE(processor.needsRebuild());
+        const auto recalled = editor->copyStoredSettings().at(0);
+        EXPECT_NEAR(processor.engine.knobTarget[0].load(), recalled.knobs[0], 1e-6);
+        EXPECT_NEAR(processor.engine.gainDb.load(), 4.0, 1e-6);
+        processor.timerCallback();
+        EXPECT_EQ(processor.editGeneration.load(), generation + (c.newCircuit ? 1 : 0)) << "the timer builds nothing";
+    }
 }
 
 TEST_F(EditorCallbacks, DrawingEditsAreUndoableAndRefreshAtOnce) {

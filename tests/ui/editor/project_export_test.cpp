@@ -65,24 +65,51 @@ TEST_F(ProjectExport, TheDossierRequestIsFilledFromTheEditor) {
 }
 
 // The PDF replaces the target only once whole: a write that fails leaves
-// the file that was there, and says where it could not write.
+// the file that was there, and says where it could not write and why, in the
+// interface's language.
 TEST_F(ProjectExport, TheDossierReplacesItsTargetOnlyWhenWhole) {
     const auto target = folder.getChildFile("kit.pdf");
     juce::String error;
     ASSERT_TRUE(editor->writeDossier(target, error)) << error;
     EXPECT_TRUE(target.loadFileAsString().startsWith("%PDF-"));
-    const auto size = target.getSize();
+    ASSERT_GT(target.getSize(), 200000) << "the limit below stops the PDF";
 
     ASSERT_TRUE(target.replaceWithText("the previous dossier"));
-    {
-        const test::FileSizeLimit limit(static_cast<rlim_t>(size - 1));  // the fonts pass, the PDF does not
-        EXPECT_FALSE(editor->writeDossier(target, error));
+    const auto path = target.getFullPathName();
+    const std::pair<const char*, juce::String> said[] = {
+        {"fr", juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + path +
+                   " (le fichier est trop grand pour ce disque)"},
+        {"en", "The file could not be written: " + path + " (the file is too large for this disk)"},
+    };
+    for (const auto& [language, message] : said) {
+        TextCatalog::instance().setLanguage(language);
+        {
+            const test::FileSizeLimit limit(200000);  // the fonts pass, the PDF does not
+            EXPECT_FALSE(editor->writeDossier(target, error));
+        }
+        EXPECT_EQ(error, message);
     }
-    EXPECT_EQ(error, juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + target.getFullPathName());
     EXPECT_EQ(target.loadFileAsString(), "the previous dossier");
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
               1);
     EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, ".*").size(), 0);
+}
+
+// Every reason a write fails has its text in the catalogue, the folder or
+// the system's error in it; in French, the very words of the processor's
+// messages and the dossier tool's.
+TEST_F(ProjectExport, EveryReasonAWriteFailsIsSaidInTheInterfacesLanguage) {
+    using Problem = vntl::ReplaceFailure::Problem;
+    for (int p = static_cast<int>(Problem::noName); p <= static_cast<int>(Problem::other); ++p) {
+        const vntl::ReplaceFailure failure{static_cast<Problem>(p), "/home/écrits", ENOSPC};
+        SCOPED_TRACE(vntl::frenchReason(failure));
+        TextCatalog::instance().setLanguage("fr");
+        EXPECT_EQ(VantrelEditor::reasonText(failure).toStdString(), vntl::frenchReason(failure));
+        TextCatalog::instance().setLanguage("en");
+        const auto english = VantrelEditor::reasonText(failure);
+        EXPECT_FALSE(english.startsWithChar('[')) << "a text of its own";
+        EXPECT_NE(english.toStdString(), vntl::frenchReason(failure));
+    }
 }
 
 // The names a chooser proposes: the title without what a file name may not

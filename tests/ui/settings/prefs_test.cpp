@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace ui {
@@ -187,6 +189,28 @@ TEST(Prefs, AShortWriteNeverReplacesTheSettings) {
         EXPECT_FALSE(other.save());
     }
     EXPECT_EQ(Prefs::load(), kept);
+}
+
+// Settings kept elsewhere behind a symbolic link (as a user's managed
+// configuration is) are written there, the link kept, the file's permissions
+// too. Before, the link was replaced by a file readable by all.
+TEST(Prefs, ASettingsFileBehindALinkIsWrittenWhereItLives) {
+    ScopedHome home;
+    const auto real = home.folder.getChildFile("dotfiles/VNTL.settings");
+    ASSERT_TRUE(real.getParentDirectory().createDirectory());
+    ASSERT_TRUE(real.replaceWithText("{}"));
+    ASSERT_EQ(chmod(real.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(Prefs::filePath().getParentDirectory().createDirectory());
+    ASSERT_TRUE(real.createSymbolicLink(Prefs::filePath(), true));
+
+    Prefs p;
+    p.zoom = 150;
+    ASSERT_TRUE(p.save());
+    EXPECT_TRUE(Prefs::filePath().isSymbolicLink());
+    EXPECT_EQ(Prefs::fromJson(real.loadFileAsString()), p);
+    struct stat status {};
+    ASSERT_EQ(stat(real.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST(Prefs, UnwritableFolderFailsAndKeepsNothingHalfDone) {

@@ -1,4 +1,4 @@
-#include "dossier/replace_file.h"
+#include "engine/documents/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,47 +20,49 @@ namespace fs = std::filesystem;
 constexpr int mostLinksFollowed = 40;  // as the system's own path resolution
 constexpr long usualNameMax = 255;     // bytes of one name, where the system does not say
 
-// Why a step failed, in French, from the system's error number.
-std::string reasonFor(int error, const std::string& folder) {
+using Problem = ReplaceFailure::Problem;
+
+// Why a step failed, from the system's error number.
+ReplaceFailure failureFor(int error, const std::string& folder) {
     switch (error) {
         case ENOENT:
-            return "le dossier " + folder + " n'existe pas";
+            return {Problem::folderMissing, folder, error};
         case ENOTDIR:
-            return "le chemin du dossier " + folder + " passe par un fichier";
+            return {Problem::pathThroughFile, folder, error};
         case EACCES:
         case EPERM:
-            return "le dossier " + folder + " n'est pas accessible en écriture";
+            return {Problem::folderNotWritable, folder, error};
         case EROFS:
-            return "le dossier " + folder + " est en lecture seule";
+            return {Problem::folderReadOnly, folder, error};
         case ENOSPC:
         case EDQUOT:
-            return "le disque est plein";
+            return {Problem::diskFull, {}, error};
         case EFBIG:
-            return "le fichier est trop grand pour ce disque";
+            return {Problem::tooLarge, {}, error};
         case ENAMETOOLONG:
-            return "le nom est trop long";
+            return {Problem::nameTooLong, {}, error};
         case ELOOP:
-            return "trop de liens symboliques";
+            return {Problem::tooManyLinks, {}, error};
         default:
-            return "erreur du système " + std::to_string(error) + " (" + std::strerror(error) + ")";
+            return {Problem::other, {}, error};
     }
 }
 
 // The file a path names once its symbolic links are followed; a dangling
 // link names the file it would create.
-bool followLinks(std::string& path, std::string& reason) {
+bool followLinks(std::string& path, ReplaceFailure& failure) {
     for (int followed = 0; followed < mostLinksFollowed; ++followed) {
         struct stat status {};
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
         std::error_code error;
         const fs::path target = fs::read_symlink(path, error);
         if (error) {
-            reason = reasonFor(error.value(), fs::path(path).parent_path().string());
+            failure = failureFor(error.value(), fs::path(path).parent_path().string());
             return false;
         }
         path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
     }
-    reason = reasonFor(ELOOP, {});
+    failure = failureFor(ELOOP, {});
     return false;
 }
 
@@ -107,32 +109,31 @@ int createBeside(const fs::path& folder, const std::string& name, std::string& t
 
 }  // namespace
 
-bool replaceFileWith(const std::string& requested, const std::string& bytes, std::string* reason) {
-    std::string why;
-    const auto fail = [&] {
-        if (reason != nullptr) *reason = why;
+bool replaceFileWith(const std::string& requested, const std::string& bytes, ReplaceFailure* failure) {
+    const auto fail = [failure](ReplaceFailure why) {
+        if (failure != nullptr) *failure = std::move(why);
         return false;
     };
     std::string path = requested;
-    if (path.empty()) return why = "aucun nom de fichier", fail();
-    if (!followLinks(path, why)) return fail();
+    if (path.empty()) return fail({Problem::noName});
+    if (ReplaceFailure why; !followLinks(path, why)) return fail(why);
 
     struct stat target {};
     const bool exists = stat(path.c_str(), &target) == 0;
-    if (exists && S_ISDIR(target.st_mode)) return why = "c'est un dossier", fail();
+    if (exists && S_ISDIR(target.st_mode)) return fail({Problem::isFolder});
     // A device or a pipe would be replaced by a plain file: /dev/null, for one.
-    if (exists && !S_ISREG(target.st_mode)) return why = "ce n'est pas un fichier ordinaire", fail();
+    if (exists && !S_ISREG(target.st_mode)) return fail({Problem::notPlainFile});
     const fs::path file(path);
     const std::string name = file.filename().string();
-    if (name.empty() || name == "." || name == "..") return why = "ce chemin ne nomme aucun fichier", fail();
+    if (name.empty() || name == "." || name == "..") return fail({Problem::noFileNamed});
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     struct stat folderStatus {};
-    if (stat(folder.c_str(), &folderStatus) != 0) return why = reasonFor(errno, folder.string()), fail();
-    if (!S_ISDIR(folderStatus.st_mode)) return why = folder.string() + " n'est pas un dossier", fail();
+    if (stat(folder.c_str(), &folderStatus) != 0) return fail(failureFor(errno, folder.string()));
+    if (!S_ISDIR(folderStatus.st_mode)) return fail({Problem::notAFolder, folder.string()});
 
     std::string temporary;
     const int handle = createBeside(folder, name, temporary);
-    if (handle < 0) return why = reasonFor(errno, folder.string()), fail();
+    if (handle < 0) return fail(failureFor(errno, folder.string()));
     int error = 0;
     if (!writeAll(handle, bytes)) error = errno;
     if (error == 0 && exists) {
@@ -146,8 +147,50 @@ bool replaceFileWith(const std::string& requested, const std::string& bytes, std
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error == 0) return true;
     std::remove(temporary.c_str());
-    why = reasonFor(error, folder.string());
-    return fail();
+    return fail(failureFor(error, folder.string()));
+}
+
+ReplaceReason reasonOf(const ReplaceFailure& failure) {
+    const std::string& folder = failure.place;
+    switch (failure.problem) {
+        case Problem::noName:
+            return {"file.noName", "aucun nom de fichier", {}};
+        case Problem::noFileNamed:
+            return {"file.noFileNamed", "ce chemin ne nomme aucun fichier", {}};
+        case Problem::isFolder:
+            return {"file.isFolder", "c'est un dossier", {}};
+        case Problem::notPlainFile:
+            return {"file.notPlainFile", "ce n'est pas un fichier ordinaire", {}};
+        case Problem::notAFolder:
+            return {"file.notAFolder", "%1 n'est pas un dossier", folder};
+        case Problem::folderMissing:
+            return {"file.folderMissing", "le dossier %1 n'existe pas", folder};
+        case Problem::pathThroughFile:
+            return {"file.pathThroughFile", "le chemin du dossier %1 passe par un fichier", folder};
+        case Problem::folderNotWritable:
+            return {"file.folderNotWritable", "le dossier %1 n'est pas accessible en écriture", folder};
+        case Problem::folderReadOnly:
+            return {"file.folderReadOnly", "le dossier %1 est en lecture seule", folder};
+        case Problem::diskFull:
+            return {"file.diskFull", "le disque est plein", {}};
+        case Problem::tooLarge:
+            return {"file.tooLarge", "le fichier est trop grand pour ce disque", {}};
+        case Problem::nameTooLong:
+            return {"file.nameTooLong", "le nom est trop long", {}};
+        case Problem::tooManyLinks:
+            return {"file.tooManyLinks", "trop de liens symboliques", {}};
+        case Problem::other:
+            break;
+    }
+    return {"file.systemError", "erreur du système %1",
+            std::to_string(failure.systemError) + " (" + std::strerror(failure.systemError) + ")"};
+}
+
+std::string frenchReason(const ReplaceFailure& failure) {
+    const auto reason = reasonOf(failure);
+    std::string text = reason.french;
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, reason.detail);
+    return text;
 }
 
 }  // namespace vntl

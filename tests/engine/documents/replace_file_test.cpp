@@ -1,21 +1,51 @@
-// The checked replace that the dossier tool and the editor write the dossier
-// through: what it writes where, what it keeps, and why it refuses.
+// The checked replace that projects, the settings file and the dossier are
+// written through: what it writes where, what it keeps, and why it refuses.
 
-#include "dossier/replace_file.h"
-#include "pdf_test_support.h"
+#include "engine/documents/replace_file.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 
 namespace vntl {
 namespace {
 
-using namespace pdfcheck;
 namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A path for a test's own file, in a folder of this test process's own
+// (test runs side by side never write the same file), removed at exit.
+std::string scratchPath(const std::string& name) {
+    static const struct Folder {
+        fs::path path = fs::path(::testing::TempDir()) / ("vantrel_replace_" + std::to_string(getpid()));
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } folder;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return (folder.path / (std::string(test->name()) + "_" + name)).string();
+}
+
+int runCommand(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -44,8 +74,8 @@ TEST(ReplaceFile, WritesWhatThePathNamesAndKeepsItsPermissions) {
     fs::create_symlink(folder / "link.pdf", folder / "chain.pdf");
 
     for (const char* link : {"link.pdf", "chain.pdf"}) {
-        std::string reason;
-        ASSERT_TRUE(replaceFileWith((folder / link).string(), link, &reason)) << reason;
+        ReplaceFailure failure;
+        ASSERT_TRUE(replaceFileWith((folder / link).string(), link, &failure)) << frenchReason(failure);
         EXPECT_TRUE(fs::is_symlink(folder / link));
         EXPECT_EQ(readBytes((folder / "real" / "target.pdf").string()), link);
     }
@@ -63,8 +93,9 @@ TEST(ReplaceFile, WritesWhatThePathNamesAndKeepsItsPermissions) {
 
     const std::string longest = std::string(static_cast<std::size_t>(pathconf(folder.c_str(), _PC_NAME_MAX)) - 4, 'n');
     for (const std::string& name : {longest + ".pdf", "Égaliseur à trois bandes " + std::string(200, 'x') + ".pdf"}) {
-        std::string reason;
-        EXPECT_TRUE(replaceFileWith((folder / name).string(), "long", &reason)) << name.size() << " " << reason;
+        ReplaceFailure failure;
+        EXPECT_TRUE(replaceFileWith((folder / name).string(), "long", &failure))
+            << name.size() << " " << frenchReason(failure);
         EXPECT_EQ(readBytes((folder / name).string()), "long");
         fs::remove(folder / name);
     }
@@ -84,14 +115,14 @@ TEST(ReplaceFile, RefusalsSayWhy) {
         {(folder / "missing" / "d.pdf").string(), "le dossier " + (folder / "missing").string() + " n'existe pas"},
         {(folder / "plain.txt" / "d.pdf").string(), (folder / "plain.txt").string() + " n'est pas un dossier"},
         {(folder / "a folder").string(), "c'est un dossier"},
-        {"/dev/null", "ce n'est pas un fichier ordinaire"},  // replaced by a plain file, for root
+        {"/dev/null", "ce n'est pas un fichier ordinaire"},                  // replaced by a plain file, for root
         {"/sys/d.pdf", "le dossier /sys n'est pas accessible en écriture"},  // even for root
         {(folder / "loop.pdf").string(), "trop de liens symboliques"},
     };
     for (const auto& [path, why] : cases) {
-        std::string reason;
-        EXPECT_FALSE(replaceFileWith(path, "nouveau", &reason)) << path;
-        EXPECT_EQ(reason, why) << path;
+        ReplaceFailure failure;
+        EXPECT_FALSE(replaceFileWith(path, "nouveau", &failure)) << path;
+        EXPECT_EQ(frenchReason(failure), why) << path;
     }
     EXPECT_EQ(readBytes((folder / "plain.txt").string()), "texte");
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"a folder", "loop.pdf", "plain.txt"}));
@@ -102,16 +133,16 @@ TEST(ReplaceFile, RefusalsSayWhy) {
 TEST(ReplaceFile, FullDiskIsSaidAndTheFileKept) {
     const fs::path folder = scratchPath("full");
     fs::create_directories(folder);
-    if (runTool("mount -t tmpfs -o size=64k tmpfs " + quoted(folder.string())).status != 0)
+    if (runCommand("mount -t tmpfs -o size=64k tmpfs " + quoted(folder.string())) != 0)
         GTEST_SKIP() << "no file system of its own here";
     const std::string target = (folder / "d.pdf").string();
     { std::ofstream(target) << "ancien"; }
-    std::string reason;
-    EXPECT_FALSE(replaceFileWith(target, std::string(256 * 1024, 'x'), &reason));
-    EXPECT_EQ(reason, "le disque est plein");
+    ReplaceFailure failure;
+    EXPECT_FALSE(replaceFileWith(target, std::string(256 * 1024, 'x'), &failure));
+    EXPECT_EQ(frenchReason(failure), "le disque est plein");
     EXPECT_EQ(readBytes(target), "ancien");
     EXPECT_EQ(entries(folder), std::vector<std::string>{"d.pdf"});
-    runTool("umount " + quoted(folder.string()));
+    runCommand("umount " + quoted(folder.string()));
 }
 
 }  // namespace
