@@ -91,6 +91,7 @@ TEST_F(WindowBubbles, AValueTypedQuicklyIsHeardWholeOnceTheTypingPauses) {
     user.type("4712");
     EXPECT_TRUE(waitFor([&] { return auditioning() && heardValue(r1) == 4712.0; }));
     probe.stopTimer();
+    probe.look();  // the wait may have seen it before the probe's timer did
     EXPECT_EQ(heard, std::set<double>{4712.0});
     user.key(XK_Escape);
     EXPECT_FALSE(auditioning());
