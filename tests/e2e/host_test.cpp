@@ -2,6 +2,8 @@
 
 #include "e2e.h"
 
+#include "engine/documents/montage.h"
+#include "engine/documents/session_document.h"
 #include "engine/documents/setup_document.h"
 #include "engine/model/builtin_schematics.h"
 #include "engine/simulation/control_effect.h"
@@ -12,7 +14,9 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -301,6 +305,106 @@ TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(parameterLines(r.output), parameterLines(fresh.output));
     }
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    const unsigned leads[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(leads[extra] | (code >> (6 * extra)));
+    for (int i = extra - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((code >> (6 * i)) & 0x3F));
+}
+
+// An attribute value as the plug-in's XML holds it, read back.
+std::string unescaped(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '&') {
+            out += value[i];
+            continue;
+        }
+        const auto end = value.find(';', i);
+        const auto entity = value.substr(i + 1, end - i - 1);
+        if (entity[0] == '#')
+            appendUtf8(out, static_cast<uint32_t>(std::stoul(entity.substr(1))));
+        else
+            out += entity == "quot" ? '"' : entity == "amp" ? '&' : entity == "lt" ? '<' : entity == "gt" ? '>' : '\'';
+        i = end;
+    }
+    return out;
+}
+
+// A text as JUCE writes it in an attribute: letters, digits, the space and
+// some punctuation as they are, the other characters as entities.
+std::string escaped(const std::string& text) {
+    static const std::string kept = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra + 1);
+        if (code < 0x80 &&
+            (std::isalnum(static_cast<int>(code)) || kept.find(static_cast<char>(code)) != std::string::npos))
+            out += static_cast<char>(code);
+        else if (code == '&' || code == '"' || code == '<' || code == '>')
+            out += code == '&' ? "&amp;" : code == '"' ? "&quot;" : code == '<' ? "&lt;" : "&gt;";
+        else
+            out += "&#" + std::to_string(code) + ";";
+    }
+    return out;
+}
+
+// A state the plug-in saved with `count` snapshots added to memory A of its
+// current schematic, in the bytes the plug-in would write for it.
+std::string withSnapshots(const std::string& saved, int count) {
+    static const auto library = vntl::loadBuiltinSchematics();
+    const vntl::SchematicResolver resolver = [](const std::string& id) -> const vntl::Schematic* {
+        for (const auto& entry : library)
+            if (entry.schematic.id == id) return &entry.schematic;
+        return nullptr;
+    };
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = length << 8 | static_cast<unsigned char>(saved.at(4 + static_cast<size_t>(i)));
+    std::string text = saved.substr(8, length);
+    const auto start = text.find(" session=\"") + 10;
+    const auto end = text.find('"', start);
+    vntl::SessionState session;
+    std::string message;
+    EXPECT_TRUE(vntl::readSession(unescaped(text.substr(start, end - start)), resolver, session, message)) << message;
+    auto& memory = session.sessions.at(session.current).memories[0];
+    for (int n = 0; n < count; ++n) {
+        auto snapshot = vntl::makeStoredSetting(memory, "Réglage " + std::to_string(n + 1));
+        snapshot.gain = -24.0 + n % 7201 * 0.01;
+        memory.storedSettings.push_back(snapshot);
+    }
+    text.replace(start, end - start, escaped(vntl::writeSession(session, resolver)));
+    std::string bytes = saved.substr(0, 4);
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+    return bytes + text + saved.substr(8 + length);  // then the zero and what the VST3 wrapper adds, as they were
+}
+
+// A state of 20,000 snapshots (6 MB) comes back whole: saved again, it is
+// the same bytes. Before, its restore blocked the host for a minute or two:
+// JUCE's XML reader takes time in the square of an attribute's length when
+// it is full of entities, as the session document is.
+TEST(HostState, TwentyThousandSnapshotsComeBackWhole) {
+    const auto dir = scratchFolder("snapshots");
+    const auto fresh = runHost("info", {"--state-out", (dir / "fresh.state").string()});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+    const auto many = withSnapshots(readFile(dir / "fresh.state"), 20000);
+    ASSERT_GT(many.size(), 6000000u);
+    writeFile(dir / "many.state", many);
+    const auto r =
+        runHost("info", {"--state-in", (dir / "many.state").string(), "--state-out", (dir / "again.state").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto again = readFile(dir / "again.state");
+    EXPECT_TRUE(again == many) << again.size() << " bytes saved of " << many.size() << " restored";
 }
 
 TEST(HostUsage, BadArgumentsAreRefused) {
