@@ -359,34 +359,53 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-// A state the plug-in saved with `count` snapshots added to memory A of its
-// current schematic, in the bytes the plug-in would write for it.
-std::string withSnapshots(const std::string& saved, int count) {
-    static const auto library = vntl::loadBuiltinSchematics();
-    const vntl::SchematicResolver resolver = [](const std::string& id) -> const vntl::Schematic* {
-        for (const auto& entry : library)
-            if (entry.schematic.id == id) return &entry.schematic;
-        return nullptr;
-    };
+// A saved state's XML text, and where the session document lies in it.
+struct SavedText {
+    std::string text;
+    size_t sessionStart = 0, sessionEnd = 0;
+    std::string after;  // the zero and what the VST3 wrapper adds
+};
+SavedText savedText(const std::string& saved) {
     uint32_t length = 0;
     for (int i = 3; i >= 0; --i)
         length = length << 8 | static_cast<unsigned char>(saved.at(4 + static_cast<size_t>(i)));
-    std::string text = saved.substr(8, length);
-    const auto start = text.find(" session=\"") + 10;
-    const auto end = text.find('"', start);
+    SavedText t{saved.substr(8, length), 0, 0, saved.substr(8 + length)};
+    t.sessionStart = t.text.find(" session=\"") + 10;
+    t.sessionEnd = t.text.find('"', t.sessionStart);
+    return t;
+}
+
+const vntl::Schematic* builtin(const std::string& id) {
+    static const auto library = vntl::loadBuiltinSchematics();
+    for (const auto& entry : library)
+        if (entry.schematic.id == id) return &entry.schematic;
+    return nullptr;
+}
+
+vntl::SessionState savedSession(const SavedText& t) {
     vntl::SessionState session;
     std::string message;
-    EXPECT_TRUE(vntl::readSession(unescaped(text.substr(start, end - start)), resolver, session, message)) << message;
+    EXPECT_TRUE(vntl::readSession(unescaped(t.text.substr(t.sessionStart, t.sessionEnd - t.sessionStart)), builtin,
+                                  session, message))
+        << message;
+    return session;
+}
+
+// A state the plug-in saved with `count` snapshots added to memory A of its
+// current schematic, in the bytes the plug-in would write for it.
+std::string withSnapshots(const std::string& saved, int count) {
+    auto t = savedText(saved);
+    auto session = savedSession(t);
     auto& memory = session.sessions.at(session.current).memories[0];
     for (int n = 0; n < count; ++n) {
         auto snapshot = vntl::makeStoredSetting(memory, "Réglage " + std::to_string(n + 1));
         snapshot.gain = -24.0 + n % 7201 * 0.01;
         memory.storedSettings.push_back(snapshot);
     }
-    text.replace(start, end - start, escaped(vntl::writeSession(session, resolver)));
+    t.text.replace(t.sessionStart, t.sessionEnd - t.sessionStart, escaped(vntl::writeSession(session, builtin)));
     std::string bytes = saved.substr(0, 4);
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((text.size() >> (8 * i)) & 0xFF);
-    return bytes + text + saved.substr(8 + length);  // then the zero and what the VST3 wrapper adds, as they were
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((t.text.size() >> (8 * i)) & 0xFF);
+    return bytes + t.text + t.after;
 }
 
 // A state of 20,000 snapshots (6 MB) comes back whole: saved again, it is
@@ -405,6 +424,26 @@ TEST(HostState, TwentyThousandSnapshotsComeBackWhole) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto again = readFile(dir / "again.state");
     EXPECT_TRUE(again == many) << again.size() << " bytes saved of " << many.size() << " restored";
+}
+
+// A fresh instance saves both memories of the kit with the gain they were
+// made with, which the gain parameter holds to its steps of 0.01 dB only; a
+// gain the host sets is saved as set. Before, memory A was saved at the
+// parameter's 18.5 dB and memory B at its own 18.500745685264185 dB.
+TEST(HostState, AMemoryIsSavedWithItsOwnGain) {
+    const auto dir = scratchFolder("memory-gain");
+    const auto* kit = builtin("vantrel-kit");
+    const double own = vntl::compensationGain(*kit, vntl::defaultSetup(*kit));
+    for (const auto& [set, memoryA] : {std::pair<std::string, double>{"", own}, {"gain=0.25", -6.0}}) {
+        SCOPED_TRACE(set);
+        std::vector<std::string> args{"--state-out", (dir / "saved.state").string()};
+        if (!set.empty()) args.insert(args.end(), {"--set", set});
+        const auto r = runHost("info", args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto memories = savedSession(savedText(readFile(dir / "saved.state"))).sessions.at(kit->id).memories;
+        EXPECT_EQ(memories[0].gain, memoryA);
+        EXPECT_EQ(memories[1].gain, own);
+    }
 }
 
 TEST(HostUsage, BadArgumentsAreRefused) {
