@@ -70,8 +70,8 @@ void VantrelProcessor::getStateInformation(juce::MemoryBlock& destination) {
 }
 
 void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
-    if (!stateText::inOurForm(data, sizeInBytes)) return;
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    // Read as getXmlFromBinary would read it, in time proportional to its size.
+    const auto xml = stateText::read(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(parameters.state.getType())) return;
 
     {

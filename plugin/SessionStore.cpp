@@ -23,6 +23,12 @@ bool sameSimulatedCircuit(const vntl::Schematic& s, const vntl::Setup& a, const 
     return true;
 }
 
+// A parameter of this range at `shown` holds `gain` as well as it can.
+bool showsGain(const juce::NormalisableRange<float>& range, float shown, double gain) {
+    return gain >= range.start && gain <= range.end &&
+           range.snapToLegalValue(shown) == range.snapToLegalValue(static_cast<float>(gain));
+}
+
 }  // namespace
 
 SchematicPtr VantrelProcessor::findBuiltinSchematic(const std::string& id) const {
@@ -51,9 +57,16 @@ void VantrelProcessor::setParameterPlain(const juce::String& identifier, float p
 vntl::Montage VantrelProcessor::currentMontage() const {
     vntl::Montage m;
     m.setup = currentSetup();
-    m.gain = liveValue(11);
+    const float live = liveValue(11);
+    m.gain = live;
     const juce::ScopedLock held(lock);
     m.storedSettings = storedSettings;
+    // While the parameter only echoes the memory's gain, to its 0.01 dB
+    // step, the memory keeps its own; a gain the user or the host set is the
+    // parameter's.
+    if (const auto* p = parameters.getParameter("gain");
+        p != nullptr && showsGain(p->getNormalisableRange(), live, memoryGain))
+        m.gain = memoryGain;
     return m;
 }
 
@@ -81,6 +94,7 @@ void VantrelProcessor::applyMontage(const vntl::Montage& m) {
         if (!sameSimulatedCircuit(*s, currentSetup(), m.setup)) ++editGeneration;
         setup = m.setup;
         storedSettings = m.storedSettings;
+        memoryGain = m.gain;
     }
     for (int k = 0; k < vntl::knobSlotCount; ++k)
         setParameterPlain(knobParameterId(k), s->controlForKnobSlot(k) >= 0
@@ -169,7 +183,12 @@ void VantrelProcessor::copyMemory(int from, int to) {
 void VantrelProcessor::compensateGain() {
     const auto s = currentSetup();
     const auto current = currentSchematic();
-    setParameterPlain("gain", static_cast<float>(vntl::compensationGain(*current, s)));
+    const double gain = vntl::compensationGain(*current, s);
+    {
+        const juce::ScopedLock held(lock);
+        memoryGain = gain;
+    }
+    setParameterPlain("gain", static_cast<float>(gain));
 }
 
 void VantrelProcessor::setSeriesChoice(const vntl::SeriesChoice& choice) {

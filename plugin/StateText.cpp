@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace stateText {
 namespace {
@@ -17,10 +20,86 @@ std::uint32_t littleEndian(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// A reader over the text that refuses at the first thing it cannot place.
+// The text of a state in the framework's wrapper, to its first zero byte:
+// what AudioProcessor::getXmlFromBinary hands its XML reader, and nothing
+// more. False for bytes that are no such state.
+bool textOf(const void* data, int sizeInBytes, const unsigned char*& text, const unsigned char*& end) {
+    if (data == nullptr || sizeInBytes <= headerBytes) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (littleEndian(bytes) != wrapperMagic) return false;
+    const auto length = static_cast<std::int32_t>(littleEndian(bytes + 4));
+    if (length <= 0) return false;
+    text = bytes + headerBytes;
+    end = text + (length < sizeInBytes - headerBytes ? length : sizeInBytes - headerBytes);
+    if (const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text)))
+        end = static_cast<const unsigned char*>(zero);
+    return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+juce::String::CharPointerType chars(const unsigned char* p) {
+    return juce::String::CharPointerType(reinterpret_cast<const char*>(p));
+}
+
+// The elements, made as the reader meets them. An element's children wait
+// until it closes and are then put in front of one another from the last:
+// XmlElement appends a child only after a walk past those before it.
+class Builder {
+public:
+    void startElement(const unsigned char* name, const unsigned char* nameEnd) {
+        open.push_back({std::make_unique<juce::XmlElement>(chars(name), chars(nameEnd)), {}});
+    }
+
+    // An attribute of the element last started, its value in `value`.
+    void attribute(const unsigned char* name, const unsigned char* nameEnd) {
+        open.back().element->setAttribute(juce::Identifier(chars(name), chars(nameEnd)),
+                                          juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+    }
+
+    void endElement() {
+        auto done = std::move(open.back());
+        open.pop_back();
+        for (auto child = done.children.rbegin(); child != done.children.rend(); ++child)
+            done.element->prependChildElement(child->release());
+        if (open.empty())
+            root = std::move(done.element);
+        else
+            open.back().children.push_back(std::move(done.element));
+    }
+
+    std::string value;  // the attribute value being read, its entities decoded
+    std::unique_ptr<juce::XmlElement> root;
+
+private:
+    struct Open {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+    std::vector<Open> open;
+};
+
+// A reader over the text that refuses at the first thing it cannot place and
+// builds what it reads into `build` when there is one.
 class Reader {
 public:
-    Reader(const unsigned char* begin, const unsigned char* end) : p(begin), end(end) {}
+    Reader(const unsigned char* begin, const unsigned char* end, Builder* build) : p(begin), end(end), build(build) {}
 
     bool document() {
         skipSpace();
@@ -56,6 +135,11 @@ private:
         return p > start;
     }
 
+    // The bytes from..to of an attribute value, as they are.
+    void keep(const unsigned char* from, const unsigned char* to) {
+        if (build != nullptr) build->value.append(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from));
+    }
+
     bool expect(char c) {
         if (p == end || *p != static_cast<unsigned char>(c)) return false;
         ++p;
@@ -74,17 +158,20 @@ private:
         return false;
     }
 
-    // At "&": one of the entities the writer uses.
-    bool entity() {
-        for (const char* named : {"&amp;", "&quot;", "&apos;", "&lt;", "&gt;"}) {
-            if (startsWith(named)) {
-                p += std::strlen(named);
+    // At "&": one of the entities the writer uses, and the character it stands for.
+    bool entity(std::uint32_t& code) {
+        static constexpr std::pair<const char*, char> named[] = {
+            {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
+        for (const auto& [text, character] : named) {
+            if (startsWith(text)) {
+                p += std::strlen(text);
+                code = static_cast<unsigned char>(character);
                 return true;
             }
         }
         if (!startsWith("&#")) return false;
         p += 2;
-        std::uint32_t code = 0;
+        code = 0;
         int digits = 0;
         for (; p < end && *p >= '0' && *p <= '9'; ++p) {
             if (++digits > 7) return false;  // U+10FFFF has seven
@@ -93,29 +180,43 @@ private:
         return digits > 0 && expect(';') && code >= 1 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
     }
 
-    // A quoted attribute value, at its opening quote.
+    // A quoted attribute value, at its opening quote; decoded into the builder's value.
     bool quoted() {
         const unsigned char quote = *p++;
+        if (build != nullptr) build->value.clear();
+        const auto* run = p;
         while (p < end && *p != quote) {
             if (*p == '<') return false;
             if (*p == '&') {
-                if (!entity()) return false;
+                keep(run, p);
+                std::uint32_t code = 0;
+                if (!entity(code)) return false;
+                if (build != nullptr) appendUtf8(build->value, code);
+                run = p;
             } else {
                 ++p;
             }
         }
+        keep(run, p);
         return expect(static_cast<char>(quote));
     }
 
     // "<name" with its attributes, to ">" (true in `open`) or "/>".
     bool startTag(bool& open) {
-        if (!expect('<') || !name()) return false;
+        if (!expect('<')) return false;
+        const auto* tagName = p;
+        if (!name() || ++elements > maxElements) return false;
+        if (build != nullptr) build->startElement(tagName, p);
+        // The names of the attributes so far, as (start, end).
+        std::pair<const unsigned char*, const unsigned char*> names[maxAttributes];
+        int attributes = 0;
         for (;;) {
             const auto* before = p;
             skipSpace();
             if (startsWith("/>")) {
                 p += 2;
                 open = false;
+                if (build != nullptr) build->endElement();
                 return true;
             }
             if (expect('>')) {
@@ -123,8 +224,16 @@ private:
                 return true;
             }
             // An attribute: after white space, a name, "=", a quoted value.
-            if (p == before || !name() || !expect('=') || p == end || (*p != '"' && *p != '\'') || !quoted())
-                return false;
+            const auto* attributeName = p;
+            if (p == before || !name() || attributes == maxAttributes) return false;
+            const auto length = static_cast<size_t>(p - attributeName);
+            for (int i = 0; i < attributes; ++i)
+                if (static_cast<size_t>(names[i].second - names[i].first) == length &&
+                    std::memcmp(names[i].first, attributeName, length) == 0)
+                    return false;
+            names[attributes++] = {attributeName, p};
+            if (!expect('=') || p == end || (*p != '"' && *p != '\'') || !quoted()) return false;
+            if (build != nullptr) build->attribute(attributeName, names[attributes - 1].second);
         }
     }
 
@@ -141,6 +250,7 @@ private:
                     skipSpace();
                     if (!expect('>')) return false;
                     --depth;
+                    if (build != nullptr) build->endElement();
                 } else {
                     if (depth + 1 > maxDepth) return false;
                     bool open = false;
@@ -150,7 +260,8 @@ private:
             } else if (depth == 0) {
                 return false;
             } else if (*p == '&') {
-                if (!entity()) return false;
+                std::uint32_t code = 0;  // text between elements is checked, not kept
+                if (!entity(code)) return false;
             } else {
                 ++p;
             }
@@ -160,23 +271,26 @@ private:
 
     const unsigned char* p;
     const unsigned char* const end;
+    Builder* const build;
+    int elements = 0;
 };
 
 }  // namespace
 
 bool inOurForm(const void* data, int sizeInBytes) {
-    // What AudioProcessor::getXmlFromBinary hands its XML reader, and nothing more.
-    if (data == nullptr || sizeInBytes <= headerBytes) return true;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    if (littleEndian(bytes) != wrapperMagic) return true;
-    const auto length = static_cast<std::int32_t>(littleEndian(bytes + 4));
-    if (length <= 0) return true;
-    const auto* text = bytes + headerBytes;
-    const auto* end = text + (length < sizeInBytes - headerBytes ? length : sizeInBytes - headerBytes);
-    if (const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text)))
-        end = static_cast<const unsigned char*>(zero);
+    const unsigned char* text = nullptr;
+    const unsigned char* end = nullptr;
+    if (!textOf(data, sizeInBytes, text, end)) return true;
+    return isValidUtf8(text, static_cast<std::size_t>(end - text)) && Reader(text, end, nullptr).document();
+}
 
-    return isValidUtf8(text, static_cast<std::size_t>(end - text)) && Reader(text, end).document();
+std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes) {
+    const unsigned char* text = nullptr;
+    const unsigned char* end = nullptr;
+    if (!textOf(data, sizeInBytes, text, end) || !isValidUtf8(text, static_cast<std::size_t>(end - text))) return {};
+    Builder builder;
+    if (!Reader(text, end, &builder).document()) return {};
+    return std::move(builder.root);
 }
 
 }  // namespace stateText

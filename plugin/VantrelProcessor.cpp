@@ -50,6 +50,7 @@ VantrelProcessor::VantrelProcessor()
     vntl::SchematicSession first;
     first.memories[0] = first.memories[1] = vntl::initialMontage(*schematic);
     sessions.sessions[schematic->id] = first;
+    memoryGain = first.memories[0].gain;
 
     rebuildModel();
     publishParameters();

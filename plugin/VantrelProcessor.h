@@ -151,6 +151,9 @@ public:
     std::map<std::string, std::array<vntl::UndoHistory, 2>> histories;
     vntl::SeriesChoice seriesChoice;
     std::vector<vntl::StoredSetting> storedSettings;  // of the current memory
+    // The current memory's own gain in dB, of which the gain parameter holds
+    // the nearest of its 0.01 dB steps (applyMontage, compensateGain).
+    double memoryGain = 0.0;
     std::map<std::string, std::array<juce::String, 2>> projectPaths;
     int currentMemory = 0;  // 0 = A, 1 = B
     juce::CriticalSection lock;

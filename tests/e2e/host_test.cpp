@@ -2,6 +2,8 @@
 
 #include "e2e.h"
 
+#include "engine/documents/montage.h"
+#include "engine/documents/session_document.h"
 #include "engine/documents/setup_document.h"
 #include "engine/model/builtin_schematics.h"
 #include "engine/simulation/control_effect.h"
@@ -12,7 +14,9 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -300,6 +304,145 @@ TEST(HostState, GarbageBytesAreRefusedWithoutHarm) {
         const auto r = runHost("info", {"--state-in", (dir / "garbage.state").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(parameterLines(r.output), parameterLines(fresh.output));
+    }
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    const unsigned leads[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(leads[extra] | (code >> (6 * extra)));
+    for (int i = extra - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((code >> (6 * i)) & 0x3F));
+}
+
+// An attribute value as the plug-in's XML holds it, read back.
+std::string unescaped(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '&') {
+            out += value[i];
+            continue;
+        }
+        const auto end = value.find(';', i);
+        const auto entity = value.substr(i + 1, end - i - 1);
+        if (entity[0] == '#')
+            appendUtf8(out, static_cast<uint32_t>(std::stoul(entity.substr(1))));
+        else
+            out += entity == "quot" ? '"' : entity == "amp" ? '&' : entity == "lt" ? '<' : entity == "gt" ? '>' : '\'';
+        i = end;
+    }
+    return out;
+}
+
+// A text as JUCE writes it in an attribute: letters, digits, the space and
+// some punctuation as they are, the other characters as entities.
+std::string escaped(const std::string& text) {
+    static const std::string kept = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra + 1);
+        if (code < 0x80 &&
+            (std::isalnum(static_cast<int>(code)) || kept.find(static_cast<char>(code)) != std::string::npos))
+            out += static_cast<char>(code);
+        else if (code == '&' || code == '"' || code == '<' || code == '>')
+            out += code == '&' ? "&amp;" : code == '"' ? "&quot;" : code == '<' ? "&lt;" : "&gt;";
+        else
+            out += "&#" + std::to_string(code) + ";";
+    }
+    return out;
+}
+
+// A saved state's XML text, and where the session document lies in it.
+struct SavedText {
+    std::string text;
+    size_t sessionStart = 0, sessionEnd = 0;
+    std::string after;  // the zero and what the VST3 wrapper adds
+};
+SavedText savedText(const std::string& saved) {
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = length << 8 | static_cast<unsigned char>(saved.at(4 + static_cast<size_t>(i)));
+    SavedText t{saved.substr(8, length), 0, 0, saved.substr(8 + length)};
+    t.sessionStart = t.text.find(" session=\"") + 10;
+    t.sessionEnd = t.text.find('"', t.sessionStart);
+    return t;
+}
+
+const vntl::Schematic* builtin(const std::string& id) {
+    static const auto library = vntl::loadBuiltinSchematics();
+    for (const auto& entry : library)
+        if (entry.schematic.id == id) return &entry.schematic;
+    return nullptr;
+}
+
+vntl::SessionState savedSession(const SavedText& t) {
+    vntl::SessionState session;
+    std::string message;
+    EXPECT_TRUE(vntl::readSession(unescaped(t.text.substr(t.sessionStart, t.sessionEnd - t.sessionStart)), builtin,
+                                  session, message))
+        << message;
+    return session;
+}
+
+// A state the plug-in saved with `count` snapshots added to memory A of its
+// current schematic, in the bytes the plug-in would write for it.
+std::string withSnapshots(const std::string& saved, int count) {
+    auto t = savedText(saved);
+    auto session = savedSession(t);
+    auto& memory = session.sessions.at(session.current).memories[0];
+    for (int n = 0; n < count; ++n) {
+        auto snapshot = vntl::makeStoredSetting(memory, "Réglage " + std::to_string(n + 1));
+        snapshot.gain = -24.0 + n % 7201 * 0.01;
+        memory.storedSettings.push_back(snapshot);
+    }
+    t.text.replace(t.sessionStart, t.sessionEnd - t.sessionStart, escaped(vntl::writeSession(session, builtin)));
+    std::string bytes = saved.substr(0, 4);
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((t.text.size() >> (8 * i)) & 0xFF);
+    return bytes + t.text + t.after;
+}
+
+// A state of 20,000 snapshots (6 MB) comes back whole: saved again, it is
+// the same bytes. Before, its restore blocked the host for a minute or two:
+// JUCE's XML reader takes time in the square of an attribute's length when
+// it is full of entities, as the session document is.
+TEST(HostState, TwentyThousandSnapshotsComeBackWhole) {
+    const auto dir = scratchFolder("snapshots");
+    const auto fresh = runHost("info", {"--state-out", (dir / "fresh.state").string()});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+    const auto many = withSnapshots(readFile(dir / "fresh.state"), 20000);
+    ASSERT_GT(many.size(), 6000000u);
+    writeFile(dir / "many.state", many);
+    const auto r =
+        runHost("info", {"--state-in", (dir / "many.state").string(), "--state-out", (dir / "again.state").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto again = readFile(dir / "again.state");
+    EXPECT_TRUE(again == many) << again.size() << " bytes saved of " << many.size() << " restored";
+}
+
+// A fresh instance saves both memories of the kit with the gain they were
+// made with, which the gain parameter holds to its steps of 0.01 dB only; a
+// gain the host sets is saved as set. Before, memory A was saved at the
+// parameter's 18.5 dB and memory B at its own 18.500745685264185 dB.
+TEST(HostState, AMemoryIsSavedWithItsOwnGain) {
+    const auto dir = scratchFolder("memory-gain");
+    const auto* kit = builtin("vantrel-kit");
+    const double own = vntl::compensationGain(*kit, vntl::defaultSetup(*kit));
+    for (const auto& [set, memoryA] : {std::pair<std::string, double>{"", own}, {"gain=0.25", -6.0}}) {
+        SCOPED_TRACE(set);
+        std::vector<std::string> args{"--state-out", (dir / "saved.state").string()};
+        if (!set.empty()) args.insert(args.end(), {"--set", set});
+        const auto r = runHost("info", args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto memories = savedSession(savedText(readFile(dir / "saved.state"))).sessions.at(kit->id).memories;
+        EXPECT_EQ(memories[0].gain, memoryA);
+        EXPECT_EQ(memories[1].gain, own);
     }
 }
 

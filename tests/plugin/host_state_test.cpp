@@ -3,6 +3,7 @@
 #include "plugin/Edits.h"
 
 #include "engine/documents/setup_document.h"
+#include "engine/simulation/control_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,19 @@ juce::MemoryBlock stateOf(VantrelProcessor& p) {
 
 void restore(VantrelProcessor& p, const juce::MemoryBlock& block) {
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// The session the processor saves in its state.
+vntl::SessionState sessionOf(VantrelProcessor& p) {
+    const auto state = stateOf(p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    vntl::SessionState session;
+    std::string message;
+    EXPECT_TRUE(vntl::readSession(
+        xml->getStringAttribute("session").toStdString(),
+        [&](const std::string& id) { return p.findBuiltinSchematic(id).get(); }, session, message))
+        << message;
+    return session;
 }
 
 // Bytes in the framework's wrapper around an XML text.
@@ -146,6 +160,42 @@ TEST(HostState, GarbageChangesNothing) {
     EXPECT_EQ(after, before)
         << juce::AudioProcessor::getXmlFromBinary(after.getData(), (int)after.getSize())->toString() << "\n---\n"
         << juce::AudioProcessor::getXmlFromBinary(before.getData(), (int)before.getSize())->toString();
+}
+
+// The gain parameter holds a memory's gain to its steps of 0.01 dB: while it
+// only echoes it, the memory is saved with its own gain; a gain the host or
+// the user sets is saved as set. Before, a fresh instance saved the kit's
+// memory A at the parameter's 18.5 dB and memory B at its own
+// 18.500745685264185 dB.
+TEST(HostState, AMemoryKeepsItsGainWhileTheParameterEchoesIt) {
+    VantrelProcessor processor;
+    const auto kit = processor.currentSchematic();
+    const double own = vntl::compensationGain(*kit, vntl::defaultSetup(*kit));
+    ASSERT_NE(static_cast<double>(plain(processor, "gain")), own) << "the parameter holds it to its step only";
+    const auto gainOf = [](VantrelProcessor& p, int memory) {
+        return sessionOf(p).sessions.at("vantrel-kit").memories[static_cast<size_t>(memory)].gain;
+    };
+    EXPECT_EQ(gainOf(processor, 0), own);
+    EXPECT_EQ(gainOf(processor, 1), own);
+
+    auto* gain = processor.parameters.getParameter("gain");
+    gain->setValueNotifyingHost(gain->convertTo0to1(-6.0f));  // the host's automation
+    EXPECT_EQ(gainOf(processor, 0), -6.0);
+    processor.setParameterPlain("gain", 12.5f);  // the user's move
+    EXPECT_EQ(gainOf(processor, 0), 12.5);
+    processor.compensateGain();
+    EXPECT_EQ(gainOf(processor, 0), own);
+    gain->setValueNotifyingHost(gain->getValue());  // the host sends back what it holds
+    EXPECT_EQ(gainOf(processor, 0), own);
+
+    processor.setParameterPlain("gain", 12.5f);
+    processor.selectMemory(1);
+    EXPECT_EQ(gainOf(processor, 0), 12.5);
+    EXPECT_EQ(gainOf(processor, 1), own);
+    VantrelProcessor restored;
+    restore(restored, stateOf(processor));
+    EXPECT_EQ(gainOf(restored, 0), 12.5);
+    EXPECT_EQ(gainOf(restored, 1), own);
 }
 
 TEST(HostState, ARestoreEndsAnAudition) {
