@@ -10,7 +10,7 @@
 #include "dossier/replace_file.h"
 #include "dossier/schematic_page.h"
 #include "dossier/snapshots_page.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 
 #include <cstdio>
 #include <set>

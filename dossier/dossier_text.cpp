@@ -1,7 +1,7 @@
 #include "dossier/dossier_text.h"
 
 #include "dossier/dossier_request.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 #include "text/DossierTexts.h"
 
 #include <algorithm>

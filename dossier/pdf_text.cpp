@@ -7,7 +7,7 @@
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_fonts.h"
 #include "dossier/pdf_writer.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 
 #include <hpdf_doc.h>
 #include <hpdf_fontdef.h>

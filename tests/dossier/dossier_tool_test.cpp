@@ -2,7 +2,7 @@
 // exit status.
 
 #include "dossier/logo_reader.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/model/schematic_reader.h"

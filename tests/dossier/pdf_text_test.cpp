@@ -4,7 +4,7 @@
 
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_writer.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 #include "pdf_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 
 #include <algorithm>
 #include <iterator>
