@@ -54,20 +54,37 @@ std::string identityUnicodeMap() {
 }  // namespace
 
 FallbackFontFiles systemFallbackFonts() {
-    // Debian's fonts-dejavu-core and fonts-droid-fallback, which the setup installs.
+    // Debian's fonts-dejavu-core, fonts-droid-fallback, fonts-freefont-ttf and
+    // fonts-nanum, which the setup installs. DejaVu covers Greek, Hebrew,
+    // Arabic, Armenian, Georgian; Droid Sans Fallback Chinese and Japanese;
+    // FreeSans Devanagari and Bengali, FreeSerif Thai, Tamil and the other
+    // scripts of India, Ethiopic; NanumGothic the Korean syllables, of which
+    // Droid has but three. Each comes after those before it, so that a text
+    // they cover is drawn as it was.
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     const std::string sans = dejavu + "DejaVuSans.ttf";
     const std::string sansBold = dejavu + "DejaVuSans-Bold.ttf";
     const std::string mono = dejavu + "DejaVuSansMono.ttf";
     const std::string monoBold = dejavu + "DejaVuSansMono-Bold.ttf";
     const std::string cjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    const std::string free = "/usr/share/fonts/truetype/freefont/";
+    const std::string nanum = "/usr/share/fonts/truetype/nanum/";
+    const std::vector<std::string> others{free + "FreeSans.ttf", free + "FreeSerif.ttf", nanum + "NanumGothic.ttf"};
+    // The bold faces lack some of the regular ones' scripts (Bengali, Tamil …).
+    const std::vector<std::string> othersBold{free + "FreeSansBold.ttf", free + "FreeSerifBold.ttf",
+                                              nanum + "NanumGothicBold.ttf", free + "FreeSans.ttf",
+                                              free + "FreeSerif.ttf"};
+    auto chain = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     return {{
-        {sans, cjk},                              // Jost Regular
-        {sansBold, sans, cjk},                    // Jost Medium
-        {mono, sans, cjk},                        // IBM Plex Mono Regular
-        {monoBold, sansBold, sans, cjk},          // IBM Plex Mono Medium
-        {mono, sans, cjk},                        // Courier Prime Regular
-        {monoBold, sansBold, sans, cjk},          // Courier Prime Bold
+        chain({sans, cjk}, others),                          // Jost Regular
+        chain({sansBold, sans, cjk}, othersBold),            // Jost Medium
+        chain({mono, sans, cjk}, others),                    // IBM Plex Mono Regular
+        chain({monoBold, sansBold, sans, cjk}, othersBold),  // IBM Plex Mono Medium
+        chain({mono, sans, cjk}, others),                    // Courier Prime Regular
+        chain({monoBold, sansBold, sans, cjk}, othersBold),  // Courier Prime Bold
     }};
 }
 

@@ -145,12 +145,12 @@ TEST_F(PdfTextPage, TextsOfAnyLength) {
 }
 
 // Each script is drawn with a font that has it, embedded, and reads back as
-// written; what no font has (Korean syllables here) is drawn as a box,
-// never nothing, and recorded. Latin text brings in no fallback.
+// written; what no font has (Tibetan here) is drawn as a box, never
+// nothing, and recorded. Latin text brings in no fallback.
 TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
     const std::string lines[] = {
-        "Ελληνικά",      "עברית",  "العربية", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル",
-        "Réglé 4,7 kΩ",  "한국",
+        "Ελληνικά", "עברית", "العربية", "Հայերեն", "ქართული",      "中文标题", "日本語のタイトル",
+        "한국어",   "हिन्दी", "ภาษาไทย", "বাংলা",   "Réglé 4,7 kΩ", "ཀཁ",
     };
     struct Drawn {
         int slot;
@@ -167,18 +167,20 @@ TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
         }
     }
     EXPECT_EQ(writer.errorCode, 0u);
-    EXPECT_EQ(writer.missingCharacters, (std::set<char32_t>{0xAD6D, 0xD55C}));
+    EXPECT_EQ(writer.missingCharacters, (std::set<char32_t>{0x0F40, 0x0F41}));
     const std::string pdf = savedPdf(writer, "scripts.pdf");
     EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
 
     const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
-    for (const char* name : {"+DejaVuSans-Bold", "+DejaVuSans,", "+DejaVuSansMono,", "+DroidSansFallback "}) {
+    for (const char* name :
+         {"+DejaVuSans-Bold", "+DejaVuSans,", "+DejaVuSansMono,", "+DroidSansFallback ", "+FreeSans ", "+FreeSansBold,",
+          "+FreeSerif ", "+FreeSerifBold,", "+NanumGothic ", "+NanumGothicBold,"}) {
         const auto at = fonts.find(name);
         ASSERT_NE(at, std::string::npos) << name << "\n" << fonts;
         EXPECT_NE(fonts.substr(at, fonts.find('\n', at) - at).find(" yes yes yes "), std::string::npos) << fonts;
     }
     const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
-    for (const char* line : {"Ελληνικά", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル", "한국"})
+    for (const char* line : {"Ελληνικά", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル", "한국어", "ภาษาไทย"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     const Image page = renderPage(pdf);

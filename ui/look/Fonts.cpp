@@ -16,9 +16,12 @@ constexpr juce::juce_wchar ellipsisChar = 0x2026;
 
 // The system's fonts, by family, for the scripts the embedded fonts lack:
 // DejaVu Sans for Greek, Cyrillic, Hebrew, Armenian, Georgian and more,
-// Droid Sans Fallback for Chinese, Japanese and Korean. Those not installed
-// are left out.
-constexpr const char* fallbackFamilies[] = {"DejaVu Sans", "Droid Sans Fallback"};
+// Droid Sans Fallback for Chinese and Japanese, FreeSans for Devanagari and
+// Bengali, FreeSerif for Thai and the other scripts of India, NanumGothic for
+// the Korean syllables (Droid has three). Each after those before it, so
+// that what they cover is drawn as it was. Those not installed are left out.
+constexpr const char* fallbackFamilies[] = {"DejaVu Sans", "Droid Sans Fallback", "FreeSans", "FreeSerif",
+                                            "NanumGothic"};
 
 std::vector<juce::Typeface::Ptr> systemFallbacks() {
     std::vector<juce::Typeface::Ptr> faces;

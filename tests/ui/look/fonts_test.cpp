@@ -72,19 +72,30 @@ TEST(Fonts, ScriptsTheEmbeddedFontsLackComeFromTheSystemsFonts) {
     };
     const juce::Font dejaVu("DejaVu Sans", "Book", 20.0f);
     const juce::Font droid("Droid Sans Fallback", "Regular", 20.0f);
-    ASSERT_EQ(dejaVu.getTypefacePtr()->getName(), "DejaVu Sans") << "scripts/setup.sh installs fonts-dejavu-core";
-    ASSERT_EQ(droid.getTypefacePtr()->getName(), "Droid Sans Fallback")
-        << "scripts/setup.sh installs fonts-droid-fallback";
+    const juce::Font freeSans("FreeSans", "Regular", 20.0f);
+    const juce::Font freeSerif("FreeSerif", "Regular", 20.0f);
+    const juce::Font nanum("NanumGothic", "Regular", 20.0f);
+    const std::pair<const juce::Font*, const char*> installed[] = {{&dejaVu, "fonts-dejavu-core"},
+                                                                   {&droid, "fonts-droid-fallback"},
+                                                                   {&freeSans, "fonts-freefont-ttf"},
+                                                                   {&freeSerif, "fonts-freefont-ttf"},
+                                                                   {&nanum, "fonts-nanum"}};
+    for (const auto& [font, package] : installed)
+        ASSERT_EQ(font->getTypefacePtr()->getName(), font->getTypefaceName())
+            << "scripts/setup.sh installs " << package;
     const struct {
         juce::juce_wchar c;
         const juce::Font& from;
     } cases[] = {
-        {0x03B1, dejaVu},  // Greek alpha
-        {0x05D0, dejaVu},  // Hebrew alef
-        {0x0531, dejaVu},  // Armenian
-        {0x10D0, dejaVu},  // Georgian
-        {0x3042, droid},   // Hiragana a
-        {0x65E5, droid},   // CJK "sun"
+        {0x03B1, dejaVu},     // Greek alpha
+        {0x05D0, dejaVu},     // Hebrew alef
+        {0x0531, dejaVu},     // Armenian
+        {0x10D0, dejaVu},     // Georgian
+        {0x3042, droid},      // Hiragana a
+        {0x65E5, droid},      // CJK "sun"
+        {0x0915, freeSans},   // Devanagari ka
+        {0x0E01, freeSerif},  // Thai ko kai
+        {0xD55C, nanum},      // Hangul han
     };
     for (const auto& font : {makeUiFont(20.0f, false, 0.0f), makeUiFont(20.0f, true, 0.0f), makeMonoFont(20.0f, false),
                              makeMonoFont(20.0f, true)}) {
