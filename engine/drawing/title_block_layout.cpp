@@ -76,9 +76,9 @@ void addCell(DisplayList& list, double x0, double x1, double ya, double yb, cons
 void addDescription(DisplayList& list, double left, double right, double ya, double yb, const std::string& label,
                     const std::string& value) {
     const double start = addCaption(list, left, right, ya + descriptionLine0, label);
-    const int maxChars = static_cast<int>(std::floor((right - cellMargin - start) / (0.6 * valueSize) + 1e-9));
+    const int maxColumns = static_cast<int>(std::floor((right - cellMargin - start) / (0.6 * valueSize) + 1e-9));
     bool truncated = false;
-    const auto lines = wrapText(value, maxChars, descriptionLines, truncated);
+    const auto lines = wrapText(value, maxColumns, descriptionLines, truncated);
     const double centres[descriptionLines] = {ya + descriptionLine0, ya + descriptionLine1};
     for (size_t i = 0; i < lines.size() && i < descriptionLines; ++i)
         list.addText(DisplayItemStyle::TitleBlockValue, lines[i], valueSize, {start, centres[i]}, -1, -1);
@@ -170,11 +170,11 @@ Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBloc
     return b.unite(layoutTitleBlock(list, b.maxX, top, texts));
 }
 
-std::vector<std::string> wrapText(const std::string& text, int maxChars, int maxLines, bool& truncated) {
+std::vector<std::string> wrapText(const std::string& text, int maxColumns, int maxLines, bool& truncated) {
     truncated = false;
-    const auto chars = splitUtf8(text);
+    const auto chars = splitClusters(text);
     const size_t count = chars.size();
-    const size_t width = static_cast<size_t>(std::max(maxChars, 1));
+    const int width = std::max(maxColumns, 1);
     std::vector<std::string> lines;
     size_t i = 0;
     auto skipSpaces = [&] {
@@ -186,7 +186,10 @@ std::vector<std::string> wrapText(const std::string& text, int maxChars, int max
         // The text's own line ends at its next line break.
         size_t lineEnd = i;
         while (lineEnd < count && !isLineBreak(chars[lineEnd])) ++lineEnd;
-        size_t end = std::min(i + width, lineEnd);
+        // As many characters as the columns hold, one at least.
+        size_t end = i;
+        for (int used = 0; end < lineEnd && (end == i || used + textColumns(chars[end]) <= width); ++end)
+            used += textColumns(chars[end]);
         if (end < lineEnd) {
             // The character just past the window may be the space to break at.
             for (size_t k = end; k > i; --k) {
@@ -205,10 +208,14 @@ std::vector<std::string> wrapText(const std::string& text, int maxChars, int max
     while (i < count && (chars[i] == " " || isLineBreak(chars[i]))) ++i;
     if (i < count && !lines.empty()) {
         truncated = true;
-        auto last = splitUtf8(lines.back());
-        last.resize(std::min(last.size(), static_cast<size_t>(std::max(maxChars - 1, 0))));
+        // The last line's head that leaves a column for the ellipsis.
         std::string shortened;
-        for (const auto& c : last) shortened += c;
+        int used = 0;
+        for (const auto& c : splitClusters(lines.back())) {
+            used += textColumns(c);
+            if (used > maxColumns - 1) break;
+            shortened += c;
+        }
         lines.back() = shortened + ellipsis;
     }
     return lines;

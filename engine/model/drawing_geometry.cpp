@@ -1,5 +1,7 @@
 #include "engine/model/drawing_geometry.h"
 
+#include "engine/model/text_clusters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <locale>
@@ -12,10 +14,25 @@ namespace {
 
 constexpr double samePlace = 1e-9;  // grid units
 constexpr double parallel = 1e-15;  // direction component counted as zero
-constexpr double charWidth = 0.6;   // × text size, per character
+constexpr double charWidth = 0.6;   // × text size, per column
+constexpr char32_t notACharacter = 0xFFFD;
+constexpr char32_t zeroWidthJoiner = 0x200D;
+constexpr int mostExtending = 30;  // after a cluster's first character, as clusterEnd
 
 bool isContinuationByte(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
+}
+
+// The character of one piece of splitUtf8; U+FFFD for a stray or truncated one.
+char32_t characterOf(const std::string& piece) {
+    const auto lead = static_cast<unsigned char>(piece[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length != piece.size()) return notACharacter;
+    if (length == 1) return lead;
+    for (std::size_t i = 1; i < length; ++i)
+        if (!isContinuationByte(static_cast<unsigned char>(piece[i]))) return notACharacter;
+    std::size_t at = 0;
+    return nextCharacter(piece, at);
 }
 
 // Narrows [t0, t1] to the part of a + t·d whose coordinate lies in [lo, hi].
@@ -32,9 +49,13 @@ bool clipAxis(double a, double d, double lo, double hi, double& t0, double& t1) 
 }  // namespace
 
 double textWidth(const std::string& text, double size) {
-    const auto count = std::count_if(text.begin(), text.end(),
-                                     [](char c) { return !isContinuationByte(static_cast<unsigned char>(c)); });
-    return charWidth * size * static_cast<double>(count);
+    return charWidth * size * static_cast<double>(textColumns(text));
+}
+
+int textColumns(const std::string& text) {
+    int columns = 0;
+    for (const auto& piece : splitUtf8(text)) columns += characterColumns(characterOf(piece));
+    return columns;
 }
 
 Box boundingBox(const std::vector<Vec2>& points) {
@@ -61,17 +82,41 @@ std::vector<std::string> splitUtf8(const std::string& text) {
     return characters;
 }
 
+std::vector<std::string> splitClusters(const std::string& text) {
+    std::vector<std::string> clusters;
+    char32_t previous = 0;
+    int extending = 0;
+    for (auto& piece : splitUtf8(text)) {
+        const char32_t c = characterOf(piece);
+        const bool joined = !clusters.empty() && previous != '\n' && previous != '\r' && extending < mostExtending &&
+                            (previous == zeroWidthJoiner || extendsCluster(c));
+        if (joined) {
+            clusters.back() += piece;
+            ++extending;
+        } else {
+            clusters.push_back(std::move(piece));
+            extending = 0;
+        }
+        previous = c;
+    }
+    return clusters;
+}
+
 std::string fitText(const std::string& text, double size, double width, bool& cut) {
-    const auto characters = splitUtf8(text);
     // Kept as a double: a zero size makes the room infinite, which no int holds.
     const double room = std::floor(width / (charWidth * size) + 1e-9);
     cut = false;
-    if (!(static_cast<double>(characters.size()) > room)) return text;
+    if (!(static_cast<double>(textColumns(text)) > room)) return text;
     cut = true;
     if (room <= 0.0) return {};
+    // The head that leaves a column for the ellipsis.
     std::string result;
-    const auto kept = static_cast<size_t>(room) - 1;  // room < characters.size() here
-    for (size_t i = 0; i < kept; ++i) result += characters[i];
+    double used = 0.0;
+    for (const auto& cluster : splitClusters(text)) {
+        used += textColumns(cluster);
+        if (used > room - 1.0) break;
+        result += cluster;
+    }
     return result + "\xE2\x80\xA6";
 }
 

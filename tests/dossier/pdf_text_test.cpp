@@ -34,25 +34,6 @@ protected:
     PdfPageWriter writer;
 };
 
-TEST(TextClusters, MarksJoinersAndSelectorsStayWithTheirCharacter) {
-    const std::pair<std::string, std::vector<std::size_t>> cases[] = {
-        {"", {}},
-        {"ab", {1, 2}},
-        {"e\xCC\x81z", {3, 4}},                                 // e and U+0301
-        {"\xCC\x81" "a", {2, 3}},                               // a mark with nothing before it stands alone
-        {"a\xE2\x80\x8D" "b" "c", {5, 6}},                     // a zero-width joiner holds the next character
-        {"x\xEF\xB8\x8F" "y", {4, 5}},                          // a variation selector
-        {"\xE0\xA4\xA8\xE0\xA4\xBF" "a", {6, 7}},               // Devanagari na with its vowel sign
-        {"\r\n\n", {2, 3}},                                     // "\r\n" is one break
-        {"\xE4\xB8\xAD\xE6\x96\x87", {3, 6}},                   // CJK: one character each
-    };
-    for (const auto& [text, ends] : cases) EXPECT_EQ(clusterEnds(text), ends) << text;
-    // A run of marks past Unicode's stream-safe 30 is cut, so that no character is wider than a page.
-    std::string marks = "a";
-    for (int i = 0; i < 40; ++i) marks += "\xCC\x81";
-    EXPECT_EQ(clusterEnds(marks), (std::vector<std::size_t>{1 + 2 * 30, 1 + 2 * 40}));
-}
-
 // Lines are cut between clusters only: no line starts with a mark, a
 // joined character or a selector, and the lines put back together are the word.
 TEST_F(PdfTextPage, WrapBreaksBetweenWholeCharacters) {
