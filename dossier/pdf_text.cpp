@@ -110,6 +110,21 @@ bool anyFaceOf(PdfPageWriter& writer, int slot, Visit visit) {
     return false;
 }
 
+// The first of a slot's faces that `has` a cluster whose first character is
+// `base`: among those that have the base's script sample too, if any do.
+template <typename Has>
+bool firstFaceFor(PdfPageWriter& writer, int slot, char32_t base, Has has, int& found) {
+    const char32_t sample = scriptSample(base);
+    auto take = [&](bool withSample) {
+        return anyFaceOf(writer, slot, [&](int index) {
+            if (!has(index) || (withSample && !faceHas(writer, index, sample))) return false;
+            found = index;
+            return true;
+        });
+    };
+    return (sample != 0 && take(true)) || take(false);
+}
+
 // What a slot draws a character no face has with: its first usable fallback,
 // whose empty box shows that something is there (Jost's shows nothing).
 int lastResortFace(PdfPageWriter& writer, int slot) {
@@ -131,11 +146,8 @@ int faceOfCharacter(PdfPageWriter& writer, int slot, char32_t character, bool& c
     std::int8_t& face = chosen[character];
     if (face == notChosen) {
         int found = noFaceHasIt;
-        anyFaceOf(writer, slot, [&](int index) {
-            if (!faceHas(writer, index, character)) return false;
-            found = index;
-            return true;
-        });
+        firstFaceFor(
+            writer, slot, character, [&](int index) { return faceHas(writer, index, character); }, found);
         face = static_cast<std::int8_t>(found);
     }
     complete = face != noFaceHasIt;
@@ -151,12 +163,14 @@ int faceOfCluster(PdfPageWriter& writer, int slot, const std::vector<char32_t>& 
         return faceOfCharacter(writer, slot, codes[0], complete);
     }
     int found = slot;
-    complete = anyFaceOf(writer, slot, [&](int index) {
-        for (const char32_t code : codes)
-            if (!isDefaultIgnorable(code) && !faceHas(writer, index, code)) return false;
-        found = index;
-        return true;
-    });
+    complete = firstFaceFor(
+        writer, slot, codes[0],
+        [&](int index) {
+            for (const char32_t code : codes)
+                if (!isDefaultIgnorable(code) && !faceHas(writer, index, code)) return false;
+            return true;
+        },
+        found);
     if (complete) return found;
     bool baseFound = false;  // the others are missing either way
     return faceOfCharacter(writer, slot, codes[0], baseFound);

@@ -163,6 +163,15 @@ int characterColumns(char32_t c) {
     return inRanges(wideCharacters, c) ? 2 : 1;
 }
 
+char32_t scriptSample(char32_t c) {
+    constexpr char32_t han = 0xD55C;    // 한
+    constexpr char32_t koKai = 0x0E01;  // ก
+    constexpr CodeRange hangul[] = {{0x1100, 0x11FF}, {0x3130, 0x318F}, {0xA960, 0xA97F}, {0xAC00, 0xD7FF}};
+    if (inRanges(hangul, c)) return han;
+    if (c >= 0x0E00 && c <= 0x0E7F) return koKai;
+    return 0;
+}
+
 std::size_t clusterEnd(const std::string& text, std::size_t start) {
     // Unicode's stream-safe text holds at most 30 marks after a character;
     // past that a run of marks or joiners is cut, so that no "character" is

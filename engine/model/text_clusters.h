@@ -42,6 +42,13 @@ bool isDefaultIgnorable(char32_t character);
 // one for every other.
 int characterColumns(char32_t character);
 
+// For the scripts some fonts hold only a stray character of (Droid Sans
+// Fallback has three of the 11,172 Hangul syllables, DejaVu Sans only the
+// Thai currency sign), a letter that every font of the script has; 0 for
+// other characters. A font that lacks it draws the script's characters only
+// when no font that has it does, so that a word is not drawn in two styles.
+char32_t scriptSample(char32_t character);
+
 // The byte offset just after the cluster that starts at byte `start`; a
 // cluster holds at most 30 characters after its first.
 std::size_t clusterEnd(const std::string& text, std::size_t start);

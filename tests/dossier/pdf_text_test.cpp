@@ -183,6 +183,19 @@ TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
     EXPECT_EQ(latinFonts.output.find("Droid"), std::string::npos) << latinFonts.output;
 }
 
+// A font that holds a stray character of a script does not draw it among
+// the others: 가 is one of Droid Sans Fallback's three Hangul syllables and
+// ฿ DejaVu Sans's one Thai character, and came out thin among bold letters.
+TEST_F(PdfTextPage, AWordIsDrawnInOneFont) {
+    writer.text(fontJostMedium, 14, 56, 100, "가나다 ราคา ฿5", alignLeft, 0, 0);
+    EXPECT_TRUE(writer.missingCharacters.empty());
+    const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(savedPdf(writer, "word.pdf"))).output;
+    EXPECT_NE(fonts.find("+NanumGothicBold,"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+FreeSerifBold,"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("Droid"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
+}
+
 // libharu alone embeds only some strokes of CJK characters made of parts
 // numbered past 32767: 雛 came out blank. It must show more ink than 中.
 TEST_F(PdfTextPage, CompositeCharactersKeepAllTheirParts) {

@@ -1,6 +1,9 @@
 #include "ui/look/FallbackTypeface.h"
 
+#include "engine/model/text_clusters.h"
+
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,13 +50,17 @@ size_t FallbackTypeface::faceFor(juce::juce_wchar character) {
     if (character < 0x80 || juce::CharacterFunctions::isWhitespace(character)) return 0;
     const juce::ScopedLock held(lock);
     if (const auto found = chosen.find(character); found != chosen.end()) return found->second;
-    size_t index = 0;
-    for (size_t i = 0; i < faces.size(); ++i) {
-        if (has(faces[i], character)) {
-            index = i;
-            break;
-        }
-    }
+    // Among the faces that have the character's script sample too, if any do
+    // (a face with a stray character of a script would draw it in another style).
+    const auto sample = static_cast<juce::juce_wchar>(vntl::scriptSample(static_cast<char32_t>(character)));
+    auto first = [&](bool withSample) -> std::optional<size_t> {
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (has(faces[i], character) && (!withSample || has(faces[i], sample))) return i;
+        return std::nullopt;
+    };
+    auto found = sample != 0 ? first(true) : std::nullopt;
+    if (!found) found = first(false);
+    const size_t index = found.value_or(0);
     chosen.emplace(character, index);
     return index;
 }

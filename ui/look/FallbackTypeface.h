@@ -30,7 +30,8 @@ public:
                                           float fontHeight) override;
 
     // The index of the face that draws the character: the first that has
-    // it, the first face when none has.
+    // it (among those that have its script's sample too, if any do: see
+    // vntl::scriptSample), the first face when none has.
     size_t faceFor(juce::juce_wchar character);
 
 private:

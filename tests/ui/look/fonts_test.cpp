@@ -96,6 +96,8 @@ TEST(Fonts, ScriptsTheEmbeddedFontsLackComeFromTheSystemsFonts) {
         {0x0915, freeSans},   // Devanagari ka
         {0x0E01, freeSerif},  // Thai ko kai
         {0xD55C, nanum},      // Hangul han
+        {0xAC00, nanum},      // Hangul ga, which Droid Sans Fallback has too: with the other syllables
+        {0x0E3F, freeSerif},  // the baht sign, which DejaVu Sans has too: with the other Thai letters
     };
     for (const auto& font : {makeUiFont(20.0f, false, 0.0f), makeUiFont(20.0f, true, 0.0f), makeMonoFont(20.0f, false),
                              makeMonoFont(20.0f, true)}) {
