@@ -33,7 +33,7 @@ using FallbackFontFiles = std::array<std::vector<std::string>, dossierFontCount>
 // Hebrew, Arabic, Armenian, Georgian, Chinese, Japanese, Korean, Devanagari,
 // Thai …), per slot in order of preference: DejaVu Sans Mono for the
 // monospaced slots, DejaVu Sans, Droid Sans Fallback, then FreeSans,
-// FreeSerif and NanumGothic; bold ones for the bold slots.
+// FreeSerif and NanumGothicCoding; bold ones for the bold slots.
 FallbackFontFiles systemFallbackFonts();
 
 // Whole TrueType files, one per slot. With exactly six entries in `data` the

@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace vntl {
 
@@ -58,10 +56,8 @@ bool loadedFace(PdfPageWriter& writer, int index) {
     if (face.definition != nullptr) return true;
     if (face.tried) return false;
     face.tried = true;
-    std::ifstream file(face.path, std::ios::binary);
-    if (!file) return false;
     // libharu accepts truncated fonts and then leaves them out of the PDF.
-    if (!isTrueTypeFont({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()})) return false;
+    if (!isTrueTypeFontFile(face.path)) return false;
     const bool clean = writer.errorCode == 0;
     face.name = HPDF_LoadTTFontFromFile(writer.document, face.path.c_str(), HPDF_TRUE);
     face.definition = face.name != nullptr ? HPDF_GetFontDef(writer.document, face.name) : nullptr;

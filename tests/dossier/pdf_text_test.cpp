@@ -155,7 +155,7 @@ TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
     const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
     for (const char* name :
          {"+DejaVuSans-Bold", "+DejaVuSans,", "+DejaVuSansMono,", "+DroidSansFallback ", "+FreeSans ", "+FreeSansBold,",
-          "+FreeSerif ", "+FreeSerifBold,", "+NanumGothic ", "+NanumGothicBold,"}) {
+          "+FreeSerif ", "+FreeSerifBold,", "+NanumGothicCoding ", "+NanumGothicCoding-Bold,"}) {
         const auto at = fonts.find(name);
         ASSERT_NE(at, std::string::npos) << name << "\n" << fonts;
         EXPECT_NE(fonts.substr(at, fonts.find('\n', at) - at).find(" yes yes yes "), std::string::npos) << fonts;
@@ -190,7 +190,7 @@ TEST_F(PdfTextPage, AWordIsDrawnInOneFont) {
     writer.text(fontJostMedium, 14, 56, 100, "가나다 ราคา ฿5", alignLeft, 0, 0);
     EXPECT_TRUE(writer.missingCharacters.empty());
     const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(savedPdf(writer, "word.pdf"))).output;
-    EXPECT_NE(fonts.find("+NanumGothicBold,"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+NanumGothicCoding-Bold,"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("+FreeSerifBold,"), std::string::npos) << fonts;
     EXPECT_EQ(fonts.find("Droid"), std::string::npos) << fonts;
     EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
@@ -207,16 +207,25 @@ TEST_F(PdfTextPage, CompositeCharactersKeepAllTheirParts) {
     EXPECT_GT(page.ink(56, 150, 120, 210), simple);
 }
 
-// A fallback that is missing or no font is passed over without failing the
-// document; without any fallback, what the slot's font lacks is recorded.
+// A fallback that is missing, no font or cut short is passed over without
+// failing the document; without any fallback, what the slot's font lacks is
+// recorded.
 TEST_F(PdfTextPage, UnusableFallbacksArePassedOver) {
     const std::string notAFont = scratchPath("words.ttf");
     std::ofstream(notAFont) << "pas une police";
+    // A font whose tables run past its end, which libharu would take and leave out of the document.
+    const std::string truncated = scratchPath("truncated.ttf");
+    {
+        std::ifstream whole(dejavu + "DejaVuSans.ttf", std::ios::binary);
+        std::string start(740000, '\0');  // its last two tables cut off
+        whole.read(start.data(), static_cast<std::streamsize>(start.size()));
+        std::ofstream(truncated, std::ios::binary) << start;
+    }
     for (const bool withFallback : {true, false}) {
         PdfPageWriter other;
         DossierFontSources sources = fontFiles();
         sources.fallbacks = {};
-        sources.fallbacks[fontCourier] = {"/nonexistent/font.ttf", notAFont};
+        sources.fallbacks[fontCourier] = {"/nonexistent/font.ttf", notAFont, truncated};
         if (withFallback) sources.fallbacks[fontCourier].push_back(dejavu + "DejaVuSansMono.ttf");
         std::string error;
         ASSERT_TRUE(createDossierDocument(other, sources, error)) << error;
