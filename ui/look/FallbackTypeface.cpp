@@ -2,6 +2,7 @@
 
 #include "engine/model/text_clusters.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,9 @@ FallbackTypeface::FallbackTypeface(std::vector<juce::Typeface::Ptr> typefaces)
         typeface->getOutlineForGlyph(static_cast<int>(neverMapped), face.missingOutline);
         faces.push_back(std::move(face));
     }
+    const auto box =
+        std::find_if(faces.begin(), faces.end(), [](const Face& face) { return !face.missingOutline.isEmpty(); });
+    boxFace = box != faces.end() ? static_cast<size_t>(box - faces.begin()) : 0;
 }
 
 float FallbackTypeface::getAscent() const {
@@ -60,7 +64,8 @@ size_t FallbackTypeface::faceFor(juce::juce_wchar character) {
     };
     auto found = sample != 0 ? first(true) : std::nullopt;
     if (!found) found = first(false);
-    const size_t index = found.value_or(0);
+    const bool showsNothing = vntl::isDefaultIgnorable(static_cast<char32_t>(character));
+    const size_t index = found.value_or(showsNothing ? nothing : boxFace);
     chosen.emplace(character, index);
     return index;
 }
@@ -75,20 +80,22 @@ void FallbackTypeface::forEachRun(const juce::String& text, Run&& run) {
         if (here == start) {
             startFace = face;
         } else if (face != startFace) {
-            run(*faces[startFace].typeface, juce::String(start, here));
+            run(startFace, juce::String(start, here));
             start = here;
             startFace = face;
         }
     }
     if (start == text.getCharPointer())
-        run(*faces[startFace].typeface, text);  // one face for all, as most texts: no copy
+        run(startFace, text);  // one face for all, as most texts: no copy
     else if (!start.isEmpty())
-        run(*faces[startFace].typeface, juce::String(start));
+        run(startFace, juce::String(start));
 }
 
 float FallbackTypeface::getStringWidth(const juce::String& text) {
     float width = 0.0f;
-    forEachRun(text, [&](juce::Typeface& face, const juce::String& run) { width += face.getStringWidth(run); });
+    forEachRun(text, [&](size_t face, const juce::String& run) {
+        if (face != nothing) width += faces[face].typeface->getStringWidth(run);
+    });
     return width;
 }
 
@@ -96,10 +103,18 @@ void FallbackTypeface::getGlyphPositions(const juce::String& text, juce::Array<i
                                          juce::Array<float>& xOffsets) {
     xOffsets.add(0.0f);
     float x = 0.0f;
-    forEachRun(text, [&](juce::Typeface& face, const juce::String& run) {
+    forEachRun(text, [&](size_t face, const juce::String& run) {
+        if (face == nothing) {
+            // One glyph per character all the same, as the framework counts them.
+            for (auto p = run.getCharPointer(); !p.isEmpty();) {
+                glyphs.add(static_cast<int>(p.getAndAdvance()));
+                xOffsets.add(x);
+            }
+            return;
+        }
         juce::Array<int> runGlyphs;
         juce::Array<float> runOffsets;
-        face.getGlyphPositions(run, runGlyphs, runOffsets);
+        faces[face].typeface->getGlyphPositions(run, runGlyphs, runOffsets);
         glyphs.addArray(runGlyphs);
         for (int i = 1; i < runOffsets.size(); ++i) xOffsets.add(x + runOffsets[i]);
         x += runOffsets.getLast();
@@ -110,11 +125,16 @@ void FallbackTypeface::getGlyphPositions(const juce::String& text, juce::Array<i
 // runs above gave them.
 bool FallbackTypeface::getOutlineForGlyph(int glyphNumber, juce::Path& path) {
     const auto face = faceFor(static_cast<juce::juce_wchar>(glyphNumber));
+    if (face == nothing) {
+        path.clear();
+        return true;
+    }
     return faces[face].typeface->getOutlineForGlyph(glyphNumber, path);
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph(int glyphNumber, const juce::AffineTransform& transform,
                                                         float fontHeight) {
     const auto face = faceFor(static_cast<juce::juce_wchar>(glyphNumber));
+    if (face == nothing) return nullptr;
     return faces[face].typeface->getEdgeTableForGlyph(glyphNumber, transform, fontHeight);
 }

@@ -31,8 +31,11 @@ public:
 
     // The index of the face that draws the character: the first that has
     // it (among those that have its script's sample too, if any do: see
-    // vntl::scriptSample), the first face when none has.
+    // vntl::scriptSample). One that none has is drawn as a box, with the
+    // first face whose missing glyph shows one (Jost's shows nothing), unless
+    // it shows nothing of its own (a joiner, a selector): then `nothing`.
     size_t faceFor(juce::juce_wchar character);
+    static constexpr size_t nothing = static_cast<size_t>(-1);  // drawn as nothing, taking no room
 
 private:
     struct Face {
@@ -42,11 +45,13 @@ private:
     };
 
     bool has(Face& face, juce::juce_wchar character);
-    // Calls `run` for each stretch of the text that one face draws.
+    // Calls `run(face index, stretch)` for each stretch of the text that one
+    // face draws (or that is drawn as nothing).
     template <typename Run>
     void forEachRun(const juce::String& text, Run&& run);
 
     std::vector<Face> faces;
+    size_t boxFace = 0;                                   // the first whose missing glyph shows, else the first
     std::unordered_map<juce::juce_wchar, size_t> chosen;  // guarded by `lock`
     juce::CriticalSection lock;
 };

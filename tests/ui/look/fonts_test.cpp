@@ -114,6 +114,33 @@ TEST(Fonts, ScriptsTheEmbeddedFontsLackComeFromTheSystemsFonts) {
     }
 }
 
+// What no font has is drawn as a box, never as nothing: Jost's own missing
+// glyph is blank, so an emoji in a snapshot's name vanished. A character
+// that shows nothing of its own stays invisible.
+TEST(Fonts, WhatNoFontHasIsABox) {
+    const auto outline = [](const juce::Font& font, const juce::String& text) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(font, text, 0.0f, 0.0f);
+        juce::Path path;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i) {
+            juce::Path glyph;
+            glyphs.getGlyph(i).createPath(glyph);
+            path.addPath(glyph);
+        }
+        return path;
+    };
+    const auto microphone = juce::String::charToString(0x1F3A4);  // in none of the fonts
+    const auto selector = juce::String::charToString(0xE0101);    // a variation selector, in none either
+    for (const auto& font : {makeUiFont(20.0f, false, 0.0f), makeUiFont(20.0f, true, 0.0f), makeMonoFont(20.0f, false),
+                             makeMonoFont(20.0f, true)}) {
+        const auto box = outline(font, microphone).getBounds();
+        EXPECT_GT(box.getWidth(), 4.0f) << font.getTypefaceName();
+        EXPECT_GT(box.getHeight(), 8.0f) << font.getTypefaceName();
+        EXPECT_GT(textWidth(microphone, font), 4.0f) << font.getTypefaceName();
+        EXPECT_TRUE(outline(font, selector).isEmpty()) << font.getTypefaceName();
+    }
+}
+
 TEST(Fonts, UpperCaseFrench) {
     const std::pair<const char*, const char*> cases[] = {
         {"abc xyz", "ABC XYZ"},
