@@ -220,7 +220,8 @@ void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bo
         glyphs.marks.clear();
         std::int64_t baseAdvance = -1;  // of the character the marks go over
         for (const char32_t code : codes) {
-            const bool has = complete || faceHas(writer, glyphs.face, code);
+            // A complete cluster's face may still lack its joiners and selectors.
+            const bool has = (complete && !isDefaultIgnorable(code)) || faceHas(writer, glyphs.face, code);
             if (!has && isDefaultIgnorable(code)) continue;
             if (!has && record) writer.missingCharacters.insert(code);
             if (baseAdvance >= 0 && isNonspacingMark(code)) {
@@ -326,6 +327,19 @@ void showText(PdfPageWriter& writer, const std::string& text, bool zeroWidth, do
     if (zeroWidth) HPDF_Page_SetCharSpace(writer.page, static_cast<HPDF_REAL>(spacing));
 }
 
+// Characters past U+FFFF (emoji, rarer ideographs), which libharu's 16-bit
+// codes cannot carry and fontSafeText writes as U+FFFD, are missing from
+// every font the dossier can use: recorded as such.
+void recordBeyondTheCodes(PdfPageWriter& writer, const std::string& text) {
+    const auto fourByteLead = [](char byte) { return static_cast<unsigned char>(byte) >= 0xF0; };
+    if (std::none_of(text.begin(), text.end(), fourByteLead)) return;
+    const std::string valid = validUtf8(text);
+    for (std::size_t at = 0; at < valid.size();) {
+        const char32_t character = nextCharacter(valid, at);
+        if (character >= bmpSize && !isDefaultIgnorable(character)) writer.missingCharacters.insert(character);
+    }
+}
+
 // Draws a text whose fill is already set, within one text object: runs of
 // one face each shown one after the other, marks placed over their
 // characters, each placement measured from the text's start.
@@ -342,6 +356,7 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     std::int64_t units = 0;
     std::int64_t characters = 0;
     const double held = heldSpacing(spacing);
+    recordBeyondTheCodes(writer, text);
     forEachCluster(writer, slot, fontSafeText(text, slot), true, [&](std::size_t, const ClusterGlyphs& glyphs) {
         if (glyphs.written.empty() && glyphs.marks.empty()) return true;
         Cluster& cluster = clusters.emplace_back();

@@ -196,6 +196,22 @@ TEST_F(PdfTextPage, AWordIsDrawnInOneFont) {
     EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
 }
 
+// What libharu cannot write, a character past U+FFFF (an emoji), is drawn
+// as U+FFFD and recorded as missing, so that the dossier says so; joiners
+// and selectors the chosen font lacks show nothing and take no room, in a
+// cluster of that font too (Courier Prime drew the joiner of "x‍y" as a box).
+TEST_F(PdfTextPage, EmojiAreNamedJoinersAndSelectorsShowNothing) {
+    const std::string microphone = "\xF0\x9F\x8E\xA4";  // U+1F3A4
+    const std::string selector = "\xF3\xA0\x84\x80";    // U+E0100, a variation selector of 葛
+    for (const int slot : {fontJost, fontCourier}) {
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, "x\u200Dy", 0), writer.textWidth(slot, 12, "xy", 0)) << slot;
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, "葛" + selector, 0), writer.textWidth(slot, 12, "葛", 0)) << slot;
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, microphone, 0), writer.textWidth(slot, 12, "\uFFFD", 0)) << slot;
+        writer.text(slot, 12, 56, 100, "Voix " + microphone + " x\u200Dy 葛" + selector, alignLeft, 0, 0);
+    }
+    EXPECT_EQ(writer.missingCharacters, std::set<char32_t>{0x1F3A4});
+}
+
 // libharu alone embeds only some strokes of CJK characters made of parts
 // numbered past 32767: 雛 came out blank. It must show more ink than 中.
 TEST_F(PdfTextPage, CompositeCharactersKeepAllTheirParts) {
