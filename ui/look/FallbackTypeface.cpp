@@ -2,9 +2,10 @@
 
 #include "engine/model/text_clusters.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -15,19 +16,75 @@ float widthOf(juce::Typeface& face, juce::juce_wchar character) {
     return face.getStringWidth(juce::String::charToString(character));
 }
 
+std::uint32_t bigEndian(const unsigned char* bytes, size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+    return value;
+}
+
+struct FontFile {
+    juce::Typeface::Ptr typeface;
+    float lineHeight = 0.0f;
+};
+
+// A font file read once for every typeface that falls back to it (the four
+// faces share most of theirs); null when missing or no font.
+FontFile readFontFile(const std::string& path) {
+    static std::map<std::string, FontFile> files;
+    static juce::CriticalSection filesLock;
+    const juce::ScopedLock held(filesLock);
+    if (const auto found = files.find(path); found != files.end()) return found->second;
+    FontFile file;
+    juce::MemoryBlock data;
+    if (juce::File(juce::String::fromUTF8(path.c_str())).loadFileAsData(data)) {
+        // No font without its metrics (the framework fails on empty data).
+        file.lineHeight = lineHeightInEms(data.getData(), data.getSize());
+        if (file.lineHeight > 0.0f)
+            file.typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    }
+    return files.emplace(path, file).first->second;
+}
+
 }  // namespace
 
-FallbackTypeface::FallbackTypeface(std::vector<juce::Typeface::Ptr> typefaces)
-    : juce::Typeface(typefaces.front()->getName(), typefaces.front()->getStyle()) {
-    for (auto& typeface : typefaces) {
-        if (typeface == nullptr) continue;
-        Face face{typeface, {}, widthOf(*typeface, neverMapped)};
-        typeface->getOutlineForGlyph(static_cast<int>(neverMapped), face.missingOutline);
+float lineHeightInEms(const void* data, size_t size) {
+    constexpr size_t headerSize = 12;
+    constexpr size_t recordSize = 16;
+    constexpr size_t unitsPerEmAt = 18;  // in 'head'
+    constexpr size_t ascenderAt = 4;     // in 'hhea', then the descender
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (bytes == nullptr || size < headerSize) return 0.0f;
+    const size_t tables = bigEndian(bytes, 4, 2);
+    if (headerSize + tables * recordSize > size) return 0.0f;
+    size_t head = 0, hhea = 0;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = headerSize + i * recordSize;
+        const size_t offset = bigEndian(bytes, record + 8, 4);
+        if (std::memcmp(bytes + record, "head", 4) == 0 && offset + unitsPerEmAt + 2 <= size) head = offset;
+        if (std::memcmp(bytes + record, "hhea", 4) == 0 && offset + ascenderAt + 4 <= size) hhea = offset;
+    }
+    if (head == 0 || hhea == 0) return 0.0f;
+    const auto unitsPerEm = static_cast<float>(bigEndian(bytes, head + unitsPerEmAt, 2));
+    const auto ascender = static_cast<std::int16_t>(bigEndian(bytes, hhea + ascenderAt, 2));
+    const auto descender = static_cast<std::int16_t>(bigEndian(bytes, hhea + ascenderAt + 2, 2));
+    const float height = static_cast<float>(ascender - descender);
+    return unitsPerEm > 0.0f && height > 0.0f ? height / unitsPerEm : 0.0f;
+}
+
+FallbackTypeface::FallbackTypeface(juce::Typeface::Ptr own, float ownLineHeight, std::vector<std::string> fallbackFiles)
+    : juce::Typeface(own->getName(), own->getStyle()) {
+    Face first;
+    first.typeface = own;
+    first.tried = true;
+    first.lineHeight = ownLineHeight;
+    first.missingWidth = widthOf(*own, neverMapped);
+    own->getOutlineForGlyph(static_cast<int>(neverMapped), first.missingOutline);
+    faces.push_back(std::move(first));
+    for (auto& file : fallbackFiles) {
+        Face face;
+        face.file = std::move(file);
         faces.push_back(std::move(face));
     }
-    const auto box =
-        std::find_if(faces.begin(), faces.end(), [](const Face& face) { return !face.missingOutline.isEmpty(); });
-    boxFace = box != faces.end() ? static_cast<size_t>(box - faces.begin()) : 0;
 }
 
 float FallbackTypeface::getAscent() const {
@@ -42,7 +99,24 @@ float FallbackTypeface::getHeightToPointsFactor() const {
     return faces.front().typeface->getHeightToPointsFactor();
 }
 
+bool FallbackTypeface::load(Face& face) {
+    if (face.tried) return face.typeface != nullptr;
+    face.tried = true;
+    const FontFile file = readFontFile(face.file);
+    if (file.typeface == nullptr) return false;
+    face.typeface = file.typeface;
+    face.lineHeight = file.lineHeight;
+    // The framework draws a face's line height, ascender to descender, as the
+    // font's height: scaled by the ratio of line heights, the ems match.
+    const float own = faces.front().lineHeight;
+    if (own > 0.0f) face.scale = face.lineHeight / own;
+    face.missingWidth = widthOf(*face.typeface, neverMapped);
+    face.typeface->getOutlineForGlyph(static_cast<int>(neverMapped), face.missingOutline);
+    return true;
+}
+
 bool FallbackTypeface::has(Face& face, juce::juce_wchar character) {
+    if (!load(face)) return false;
     juce::Path outline;
     if (!face.typeface->getOutlineForGlyph(static_cast<int>(character), outline)) return false;
     return !(outline == face.missingOutline && widthOf(*face.typeface, character) == face.missingWidth);
@@ -64,8 +138,19 @@ size_t FallbackTypeface::faceFor(juce::juce_wchar character) {
     };
     auto found = sample != 0 ? first(true) : std::nullopt;
     if (!found) found = first(false);
-    const bool showsNothing = vntl::isDefaultIgnorable(static_cast<char32_t>(character));
-    const size_t index = found.value_or(showsNothing ? nothing : boxFace);
+    if (!found && !vntl::isDefaultIgnorable(static_cast<char32_t>(character))) {
+        if (!boxFace) {
+            boxFace = 0;
+            for (size_t i = 0; i < faces.size(); ++i) {
+                if (load(faces[i]) && !faces[i].missingOutline.isEmpty()) {
+                    boxFace = i;
+                    break;
+                }
+            }
+        }
+        found = boxFace;
+    }
+    const size_t index = found.value_or(nothing);
     chosen.emplace(character, index);
     return index;
 }
@@ -94,7 +179,7 @@ void FallbackTypeface::forEachRun(const juce::String& text, Run&& run) {
 float FallbackTypeface::getStringWidth(const juce::String& text) {
     float width = 0.0f;
     forEachRun(text, [&](size_t face, const juce::String& run) {
-        if (face != nothing) width += faces[face].typeface->getStringWidth(run);
+        if (face != nothing) width += faces[face].scale * faces[face].typeface->getStringWidth(run);
     });
     return width;
 }
@@ -116,8 +201,9 @@ void FallbackTypeface::getGlyphPositions(const juce::String& text, juce::Array<i
         juce::Array<float> runOffsets;
         faces[face].typeface->getGlyphPositions(run, runGlyphs, runOffsets);
         glyphs.addArray(runGlyphs);
-        for (int i = 1; i < runOffsets.size(); ++i) xOffsets.add(x + runOffsets[i]);
-        x += runOffsets.getLast();
+        const float scale = faces[face].scale;
+        for (int i = 1; i < runOffsets.size(); ++i) xOffsets.add(x + scale * runOffsets[i]);
+        x += scale * runOffsets.getLast();
     });
 }
 
@@ -129,12 +215,16 @@ bool FallbackTypeface::getOutlineForGlyph(int glyphNumber, juce::Path& path) {
         path.clear();
         return true;
     }
-    return faces[face].typeface->getOutlineForGlyph(glyphNumber, path);
+    if (!faces[face].typeface->getOutlineForGlyph(glyphNumber, path)) return false;
+    if (faces[face].scale != 1.0f) path.applyTransform(juce::AffineTransform::scale(faces[face].scale));
+    return true;
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph(int glyphNumber, const juce::AffineTransform& transform,
                                                         float fontHeight) {
     const auto face = faceFor(static_cast<juce::juce_wchar>(glyphNumber));
     if (face == nothing) return nullptr;
-    return faces[face].typeface->getEdgeTableForGlyph(glyphNumber, transform, fontHeight);
+    const float scale = faces[face].scale;
+    return faces[face].typeface->getEdgeTableForGlyph(
+        glyphNumber, juce::AffineTransform::scale(scale).followedBy(transform), fontHeight * scale);
 }
