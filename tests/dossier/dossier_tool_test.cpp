@@ -2,10 +2,10 @@
 // exit status.
 
 #include "dossier/logo_reader.h"
-#include "engine/model/text_clusters.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/model/schematic_reader.h"
+#include "engine/model/text_clusters.h"
 #include "pdf_test_support.h"
 
 #include <gtest/gtest.h>
