@@ -40,15 +40,6 @@ void addFieldZone(DisplayList& list, int field, double x0, double ya, double x1,
     zone.box = {x0 + zoneInset, ya + zoneInset, x1 - zoneInset, yb - zoneInset};
 }
 
-bool isLineBreak(const std::string& character) {
-    return character == "\n" || character == "\r";
-}
-
-// Where the line break at `at` ends: "\r\n" is one break.
-size_t afterLineBreak(const std::vector<std::string>& chars, size_t at) {
-    return chars[at] == "\r" && at + 1 < chars.size() && chars[at + 1] == "\n" ? at + 2 : at + 1;
-}
-
 // The value up to its first line break, with "…" when more than blanks follows it.
 std::string firstLine(const std::string& value, bool& more) {
     const size_t end = value.find_first_of("\r\n");
@@ -171,52 +162,54 @@ Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBloc
 }
 
 std::vector<std::string> wrapText(const std::string& text, int maxColumns, int maxLines, bool& truncated) {
+    // Read only as far as the lines reach: a text of 80 kB costs no more than a short one.
     truncated = false;
-    const auto chars = splitClusters(text);
-    const size_t count = chars.size();
+    const size_t count = text.size();
     const int width = std::max(maxColumns, 1);
+    const auto isBreak = [&](size_t at) { return text[at] == '\n' || text[at] == '\r'; };
+    int columns = 0;
     std::vector<std::string> lines;
     size_t i = 0;
-    auto skipSpaces = [&] {
-        while (i < count && chars[i] == " ") ++i;
-    };
     while (i < count && static_cast<int>(lines.size()) < maxLines) {
-        skipSpaces();
+        while (i < count && text[i] == ' ') ++i;
         if (i >= count) break;
         // The text's own line ends at its next line break.
-        size_t lineEnd = i;
-        while (lineEnd < count && !isLineBreak(chars[lineEnd])) ++lineEnd;
+        const size_t lineEnd = std::min(text.find_first_of("\r\n", i), count);
         // As many characters as the columns hold, one at least.
         size_t end = i;
-        for (int used = 0; end < lineEnd && (end == i || used + textColumns(chars[end]) <= width); ++end)
-            used += textColumns(chars[end]);
+        for (int used = 0; end < lineEnd;) {
+            const size_t next = clusterEndAt(text, end, columns);
+            if (end > i && used + columns > width) break;
+            used += columns;
+            end = next;
+        }
         if (end < lineEnd) {
-            // The character just past the window may be the space to break at.
+            // The character just past the window may be the space to break at:
+            // a space alone, with no mark over it.
             for (size_t k = end; k > i; --k) {
-                if (chars[k] == " ") {
+                if (text[k] == ' ' && clusterEndAt(text, k, columns) == k + 1) {
                     end = k;
                     break;
                 }
             }
         }
-        std::string line;
-        for (size_t k = i; k < end; ++k) line += chars[k];
-        lines.push_back(line);
-        i = end < count && isLineBreak(chars[end]) ? afterLineBreak(chars, end) : end;
+        lines.push_back(text.substr(i, end - i));
+        i = end < count && isBreak(end) ? end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1) : end;
     }
     // Blanks and line breaks left at the end are nothing cut.
-    while (i < count && (chars[i] == " " || isLineBreak(chars[i]))) ++i;
+    while (i < count && (text[i] == ' ' || isBreak(i))) ++i;
     if (i < count && !lines.empty()) {
         truncated = true;
         // The last line's head that leaves a column for the ellipsis.
-        std::string shortened;
-        int used = 0;
-        for (const auto& c : splitClusters(lines.back())) {
-            used += textColumns(c);
+        const std::string& last = lines.back();
+        size_t head = 0;
+        for (int used = 0; head < last.size();) {
+            const size_t next = clusterEndAt(last, head, columns);
+            used += columns;
             if (used > maxColumns - 1) break;
-            shortened += c;
+            head = next;
         }
-        lines.back() = shortened + ellipsis;
+        lines.back() = last.substr(0, head) + ellipsis;
     }
     return lines;
 }

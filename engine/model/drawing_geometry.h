@@ -33,6 +33,10 @@ std::vector<std::string> splitClusters(const std::string& text);
 // The columns of a piece of text as textWidth counts them.
 int textColumns(const std::string& text);
 
+// The byte offset just after the cluster of splitClusters that starts at
+// byte `start` (within the text), with its columns.
+std::size_t clusterEndAt(const std::string& text, std::size_t start, int& columns);
+
 // The text when its estimated width fits in `width`; otherwise its head, cut
 // between clusters, followed by "…" (or the ellipsis alone, or nothing, as
 // room allows), with `cut` set.
