@@ -47,6 +47,47 @@ void kitDossierIntoMemory(benchmark::State& state) {
 }
 BENCHMARK(kitDossierIntoMemory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The kit's dossier as above, without snapshots, its title and description
+// in one script each (state.range(0): none, Japanese, Korean, Hindi, Thai):
+// what the fallback fonts a script brings in cost in time and size.
+void kitDossierTitledInScript(benchmark::State& state) {
+    struct Texts {
+        const char* label;
+        const char* title;
+        const char* description;
+    };
+    static const Texts scripts[] = {
+        {"Latin", "", ""},
+        {"Japanese", "日本語のフィルター", "受動回路による三帯域イコライザー"},
+        {"Korean", "한국어 필터 가나다", "수동 필터의 설명입니다. 가장 좋은 소리를 위한 회로"},
+        {"Hindi", "हिन्दी फ़िल्टर", "यह एक निष्क्रिय फ़िल्टर है जो ध्वनि को आकार देता है"},
+        {"Thai", "ตัวกรองภาษาไทย", "ตัวกรองแบบพาสซีฟสำหรับเสียงที่ดีที่สุด"},
+    };
+    const Texts& texts = scripts[state.range(0)];
+    const vntl::Schematic kit = vntl::test::equaliserKit();
+    const vntl::Montage montage = vntl::initialMontage(kit);
+    vntl::DossierRequest request;
+    request.schematic = &kit;
+    request.setup = montage.setup;
+    request.gainDb = montage.gain;
+    request.titleBlock.title = request.titleBlockTexts.values[0] = texts.title;
+    request.titleBlock.description = request.titleBlockTexts.values[1] = texts.description;
+    request.logoSvg = readFile(VANTREL_LOGO_SVG);
+    for (const char* name : vntl::dossierFontFileNames)
+        request.fonts.data.push_back(readFile(std::string(VANTREL_FONT_DIR) + "/" + name));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string bytes;
+        const vntl::DossierResult result = vntl::buildDossierPdf(request, "", &bytes);
+        if (!result.ok) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(bytes.data());
+        size = bytes.size();
+    }
+    state.SetLabel(texts.label);
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(kitDossierTitledInScript)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 // One word of state.range(0) characters wrapped within a text column, as a
 // long name or address typed without a space is: the time grows with the
 // length, not with its square (a 32,000-character word took 2.45 s).

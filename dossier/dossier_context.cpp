@@ -1,7 +1,7 @@
 #include "dossier/dossier_context.h"
 
 #include "dossier/dossier_text.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 
 #include <cmath>
 #include <initializer_list>

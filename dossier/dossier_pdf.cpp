@@ -9,8 +9,8 @@
 #include "dossier/pdf_writer.h"
 #include "dossier/schematic_page.h"
 #include "dossier/snapshots_page.h"
-#include "dossier/text_clusters.h"
 #include "engine/documents/replace_file.h"
+#include "engine/model/text_clusters.h"
 
 #include <cstdio>
 #include <set>

@@ -30,9 +30,10 @@ constexpr int fontCourierBold = 5;     // Courier Prime Bold: headings, table he
 using FallbackFontFiles = std::array<std::vector<std::string>, dossierFontCount>;
 
 // The fonts where the system keeps them that cover what the six lack (Greek,
-// Hebrew, Arabic, Armenian, Georgian, Chinese, Japanese …), per slot in order
-// of preference: DejaVu Sans Mono for the monospaced slots, DejaVu Sans,
-// then Droid Sans Fallback; bold ones for the bold slots.
+// Hebrew, Arabic, Armenian, Georgian, Chinese, Japanese, Korean, Devanagari,
+// Thai …), per slot in order of preference: DejaVu Sans Mono for the
+// monospaced slots, DejaVu Sans, Droid Sans Fallback, then FreeSans,
+// FreeSerif and NanumGothicCoding; bold ones for the bold slots.
 FallbackFontFiles systemFallbackFonts();
 
 // Whole TrueType files, one per slot. With exactly six entries in `data` the

@@ -1,7 +1,7 @@
 #include "dossier/dossier_text.h"
 
 #include "dossier/dossier_request.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 #include "text/DossierTexts.h"
 
 #include <algorithm>
@@ -107,8 +107,10 @@ std::string validUtf8(const std::string& text) {
 
 char32_t fontSafeCharacter(char32_t character, int slot) {
     // libharu's UTF-8 encoder carries 16-bit codes only: a character past
-    // U+FFFF would vanish without a trace.
-    if (character > 0xFFFF) return 0xFFFD;
+    // U+FFFF would vanish without a trace. One that shows nothing (a
+    // variation selector of an ideograph, an emoji flag's tag) stays
+    // invisible, as the word joiner.
+    if (character > 0xFFFF) return isDefaultIgnorable(character) ? 0x2060 : 0xFFFD;
     if (character == '\n' || character == '\r' || character == '\t') return ' ';
     // Other control characters draw nothing in any font: shown as what they are, no text.
     if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return 0xFFFD;

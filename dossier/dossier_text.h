@@ -47,8 +47,9 @@ std::string validUtf8(const std::string& text);
 std::string fontSafeText(const std::string& text, int slot);
 
 // One character as fontSafeText writes it for the slot (a line break or tab
-// as a space, another control character or one past U+FFFF as U+FFFD, the
-// ohm signs and narrow no-break space swapped); "\r\n" aside, fontSafeText
+// as a space, another control character or one past U+FFFF as U+FFFD, but
+// one past U+FFFF that shows nothing as the word joiner U+2060, the ohm
+// signs and narrow no-break space swapped); "\r\n" aside, fontSafeText
 // maps every character so.
 char32_t fontSafeCharacter(char32_t character, int slot);
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -54,26 +55,51 @@ std::string identityUnicodeMap() {
 }  // namespace
 
 FallbackFontFiles systemFallbackFonts() {
-    // Debian's fonts-dejavu-core and fonts-droid-fallback, which the setup installs.
+    // Debian's fonts-dejavu-core, fonts-droid-fallback, fonts-freefont-ttf and
+    // fonts-nanum, which the setup installs. DejaVu covers Greek, Hebrew,
+    // Arabic, Armenian, Georgian; Droid Sans Fallback Chinese and Japanese;
+    // FreeSans Devanagari and Bengali, FreeSerif Thai, Tamil and the other
+    // scripts of India, Ethiopic; NanumGothicCoding the Korean syllables, of
+    // which Droid has but three. Each comes after those before it, so that a
+    // text they cover is drawn as it was. NanumGothicCoding rather than
+    // NanumGothic: the same Hangul without the thousands of Hanja ranges that
+    // make libharu take 60 ms to map each NanumGothic font it embeds.
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     const std::string sans = dejavu + "DejaVuSans.ttf";
     const std::string sansBold = dejavu + "DejaVuSans-Bold.ttf";
     const std::string mono = dejavu + "DejaVuSansMono.ttf";
     const std::string monoBold = dejavu + "DejaVuSansMono-Bold.ttf";
     const std::string cjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    const std::string free = "/usr/share/fonts/truetype/freefont/";
+    const std::string nanum = "/usr/share/fonts/truetype/nanum/";
+    const std::vector<std::string> others{free + "FreeSans.ttf", free + "FreeSerif.ttf",
+                                          nanum + "NanumGothicCoding.ttf"};
+    // The bold faces lack some of the regular ones' scripts (Bengali, Tamil …).
+    const std::vector<std::string> othersBold{free + "FreeSansBold.ttf", free + "FreeSerifBold.ttf",
+                                              nanum + "NanumGothicCodingBold.ttf", free + "FreeSans.ttf",
+                                              free + "FreeSerif.ttf"};
+    auto chain = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     return {{
-        {sans, cjk},                              // Jost Regular
-        {sansBold, sans, cjk},                    // Jost Medium
-        {mono, sans, cjk},                        // IBM Plex Mono Regular
-        {monoBold, sansBold, sans, cjk},          // IBM Plex Mono Medium
-        {mono, sans, cjk},                        // Courier Prime Regular
-        {monoBold, sansBold, sans, cjk},          // Courier Prime Bold
+        chain({sans, cjk}, others),                          // Jost Regular
+        chain({sansBold, sans, cjk}, othersBold),            // Jost Medium
+        chain({mono, sans, cjk}, others),                    // IBM Plex Mono Regular
+        chain({monoBold, sansBold, sans, cjk}, othersBold),  // IBM Plex Mono Medium
+        chain({mono, sans, cjk}, others),                    // Courier Prime Regular
+        chain({monoBold, sansBold, sans, cjk}, othersBold),  // Courier Prime Bold
     }};
 }
 
-bool isTrueTypeFont(const std::string& bytes) {
-    constexpr std::size_t headerSize = 12;
-    constexpr std::size_t recordSize = 16;
+namespace {
+
+constexpr std::size_t headerSize = 12;
+constexpr std::size_t recordSize = 16;
+
+// The check of isTrueTypeFont on the start of a font of `size` bytes that
+// holds at least its table directory.
+bool isTrueTypeDirectory(const std::string& bytes, std::uint64_t size) {
     if (bytes.size() < headerSize) return false;
     const std::uint32_t version = bigEndian(bytes, 0, 4);
     if (version != 0x00010000u && version != 0x74727565u) return false;  // 'true' on older Apple fonts
@@ -87,11 +113,29 @@ bool isTrueTypeFont(const std::string& bytes) {
         const std::size_t record = headerSize + i * recordSize;
         const std::uint64_t offset = bigEndian(bytes, record + 8, 4);
         const std::uint64_t length = bigEndian(bytes, record + 12, 4);
-        if (offset + length > bytes.size()) return false;
+        if (offset + length > size) return false;
         for (const char* tag : required)
             if (bytes.compare(record, 4, tag) == 0) ++found;
     }
     return found == static_cast<int>(std::size(required));
+}
+
+}  // namespace
+
+bool isTrueTypeFont(const std::string& bytes) {
+    return isTrueTypeDirectory(bytes, bytes.size());
+}
+
+bool isTrueTypeFontFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const auto size = static_cast<std::uint64_t>(file.tellg());
+    std::string directory(headerSize, '\0');
+    if (!file.seekg(0) || !file.read(directory.data(), headerSize)) return false;
+    const std::size_t tableCount = bigEndian(directory, 4, 2);
+    directory.resize(headerSize + tableCount * recordSize);
+    if (!file.read(directory.data() + headerSize, static_cast<std::streamsize>(tableCount * recordSize))) return false;
+    return isTrueTypeDirectory(directory, size);
 }
 
 bool writeTemporaryFontFile(const std::string& bytes, std::string& path) {

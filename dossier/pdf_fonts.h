@@ -17,6 +17,10 @@ namespace vntl {
 // inside the data. CFF-flavoured OpenType fonts are refused.
 bool isTrueTypeFont(const std::string& bytes);
 
+// The same check on a file, reading its table directory only: a fallback
+// font of several megabytes is looked into without being read twice.
+bool isTrueTypeFontFile(const std::string& path);
+
 // Writes the bytes to a new file readable by this user only in the system's
 // temporary folder and gives its path; false, with nothing left behind, when it cannot.
 bool writeTemporaryFontFile(const std::string& bytes, std::string& path);

@@ -7,15 +7,13 @@
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_fonts.h"
 #include "dossier/pdf_writer.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 
 #include <hpdf_doc.h>
 #include <hpdf_fontdef.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace vntl {
 
@@ -58,10 +56,8 @@ bool loadedFace(PdfPageWriter& writer, int index) {
     if (face.definition != nullptr) return true;
     if (face.tried) return false;
     face.tried = true;
-    std::ifstream file(face.path, std::ios::binary);
-    if (!file) return false;
     // libharu accepts truncated fonts and then leaves them out of the PDF.
-    if (!isTrueTypeFont({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()})) return false;
+    if (!isTrueTypeFontFile(face.path)) return false;
     const bool clean = writer.errorCode == 0;
     face.name = HPDF_LoadTTFontFromFile(writer.document, face.path.c_str(), HPDF_TRUE);
     face.definition = face.name != nullptr ? HPDF_GetFontDef(writer.document, face.name) : nullptr;
@@ -110,6 +106,21 @@ bool anyFaceOf(PdfPageWriter& writer, int slot, Visit visit) {
     return false;
 }
 
+// The first of a slot's faces that `has` a cluster whose first character is
+// `base`: among those that have the base's script sample too, if any do.
+template <typename Has>
+bool firstFaceFor(PdfPageWriter& writer, int slot, char32_t base, Has has, int& found) {
+    const char32_t sample = scriptSample(base);
+    auto take = [&](bool withSample) {
+        return anyFaceOf(writer, slot, [&](int index) {
+            if (!has(index) || (withSample && !faceHas(writer, index, sample))) return false;
+            found = index;
+            return true;
+        });
+    };
+    return (sample != 0 && take(true)) || take(false);
+}
+
 // What a slot draws a character no face has with: its first usable fallback,
 // whose empty box shows that something is there (Jost's shows nothing).
 int lastResortFace(PdfPageWriter& writer, int slot) {
@@ -131,11 +142,8 @@ int faceOfCharacter(PdfPageWriter& writer, int slot, char32_t character, bool& c
     std::int8_t& face = chosen[character];
     if (face == notChosen) {
         int found = noFaceHasIt;
-        anyFaceOf(writer, slot, [&](int index) {
-            if (!faceHas(writer, index, character)) return false;
-            found = index;
-            return true;
-        });
+        firstFaceFor(
+            writer, slot, character, [&](int index) { return faceHas(writer, index, character); }, found);
         face = static_cast<std::int8_t>(found);
     }
     complete = face != noFaceHasIt;
@@ -151,12 +159,14 @@ int faceOfCluster(PdfPageWriter& writer, int slot, const std::vector<char32_t>& 
         return faceOfCharacter(writer, slot, codes[0], complete);
     }
     int found = slot;
-    complete = anyFaceOf(writer, slot, [&](int index) {
-        for (const char32_t code : codes)
-            if (!isDefaultIgnorable(code) && !faceHas(writer, index, code)) return false;
-        found = index;
-        return true;
-    });
+    complete = firstFaceFor(
+        writer, slot, codes[0],
+        [&](int index) {
+            for (const char32_t code : codes)
+                if (!isDefaultIgnorable(code) && !faceHas(writer, index, code)) return false;
+            return true;
+        },
+        found);
     if (complete) return found;
     bool baseFound = false;  // the others are missing either way
     return faceOfCharacter(writer, slot, codes[0], baseFound);
@@ -210,7 +220,8 @@ void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bo
         glyphs.marks.clear();
         std::int64_t baseAdvance = -1;  // of the character the marks go over
         for (const char32_t code : codes) {
-            const bool has = complete || faceHas(writer, glyphs.face, code);
+            // A complete cluster's face may still lack its joiners and selectors.
+            const bool has = (complete && !isDefaultIgnorable(code)) || faceHas(writer, glyphs.face, code);
             if (!has && isDefaultIgnorable(code)) continue;
             if (!has && record) writer.missingCharacters.insert(code);
             if (baseAdvance >= 0 && isNonspacingMark(code)) {
@@ -316,6 +327,19 @@ void showText(PdfPageWriter& writer, const std::string& text, bool zeroWidth, do
     if (zeroWidth) HPDF_Page_SetCharSpace(writer.page, static_cast<HPDF_REAL>(spacing));
 }
 
+// Characters past U+FFFF (emoji, rarer ideographs), which libharu's 16-bit
+// codes cannot carry and fontSafeText writes as U+FFFD, are missing from
+// every font the dossier can use: recorded as such.
+void recordBeyondTheCodes(PdfPageWriter& writer, const std::string& text) {
+    const auto fourByteLead = [](char byte) { return static_cast<unsigned char>(byte) >= 0xF0; };
+    if (std::none_of(text.begin(), text.end(), fourByteLead)) return;
+    const std::string valid = validUtf8(text);
+    for (std::size_t at = 0; at < valid.size();) {
+        const char32_t character = nextCharacter(valid, at);
+        if (character >= bmpSize && !isDefaultIgnorable(character)) writer.missingCharacters.insert(character);
+    }
+}
+
 // Draws a text whose fill is already set, within one text object: runs of
 // one face each shown one after the other, marks placed over their
 // characters, each placement measured from the text's start.
@@ -332,6 +356,7 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     std::int64_t units = 0;
     std::int64_t characters = 0;
     const double held = heldSpacing(spacing);
+    recordBeyondTheCodes(writer, text);
     forEachCluster(writer, slot, fontSafeText(text, slot), true, [&](std::size_t, const ClusterGlyphs& glyphs) {
         if (glyphs.written.empty() && glyphs.marks.empty()) return true;
         Cluster& cluster = clusters.emplace_back();

@@ -11,8 +11,9 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev
     imagemagick qpdf poppler-utils
     xvfb xauth
-    # fallbacks for the scripts the six embedded fonts lack (Greek, Hebrew, CJK...)
-    fonts-dejavu-core fonts-droid-fallback
+    # fallbacks for the scripts the six embedded fonts lack (Greek, Hebrew, CJK,
+    # Devanagari, Thai, Korean...)
+    fonts-dejavu-core fonts-droid-fallback fonts-freefont-ttf fonts-nanum
 )
 
 missing=()

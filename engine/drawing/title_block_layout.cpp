@@ -40,15 +40,6 @@ void addFieldZone(DisplayList& list, int field, double x0, double ya, double x1,
     zone.box = {x0 + zoneInset, ya + zoneInset, x1 - zoneInset, yb - zoneInset};
 }
 
-bool isLineBreak(const std::string& character) {
-    return character == "\n" || character == "\r";
-}
-
-// Where the line break at `at` ends: "\r\n" is one break.
-size_t afterLineBreak(const std::vector<std::string>& chars, size_t at) {
-    return chars[at] == "\r" && at + 1 < chars.size() && chars[at + 1] == "\n" ? at + 2 : at + 1;
-}
-
 // The value up to its first line break, with "…" when more than blanks follows it.
 std::string firstLine(const std::string& value, bool& more) {
     const size_t end = value.find_first_of("\r\n");
@@ -76,9 +67,9 @@ void addCell(DisplayList& list, double x0, double x1, double ya, double yb, cons
 void addDescription(DisplayList& list, double left, double right, double ya, double yb, const std::string& label,
                     const std::string& value) {
     const double start = addCaption(list, left, right, ya + descriptionLine0, label);
-    const int maxChars = static_cast<int>(std::floor((right - cellMargin - start) / (0.6 * valueSize) + 1e-9));
+    const int maxColumns = static_cast<int>(std::floor((right - cellMargin - start) / (0.6 * valueSize) + 1e-9));
     bool truncated = false;
-    const auto lines = wrapText(value, maxChars, descriptionLines, truncated);
+    const auto lines = wrapText(value, maxColumns, descriptionLines, truncated);
     const double centres[descriptionLines] = {ya + descriptionLine0, ya + descriptionLine1};
     for (size_t i = 0; i < lines.size() && i < descriptionLines; ++i)
         list.addText(DisplayItemStyle::TitleBlockValue, lines[i], valueSize, {start, centres[i]}, -1, -1);
@@ -170,46 +161,55 @@ Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBloc
     return b.unite(layoutTitleBlock(list, b.maxX, top, texts));
 }
 
-std::vector<std::string> wrapText(const std::string& text, int maxChars, int maxLines, bool& truncated) {
+std::vector<std::string> wrapText(const std::string& text, int maxColumns, int maxLines, bool& truncated) {
+    // Read only as far as the lines reach: a text of 80 kB costs no more than a short one.
     truncated = false;
-    const auto chars = splitUtf8(text);
-    const size_t count = chars.size();
-    const size_t width = static_cast<size_t>(std::max(maxChars, 1));
+    const size_t count = text.size();
+    const int width = std::max(maxColumns, 1);
+    const auto isBreak = [&](size_t at) { return text[at] == '\n' || text[at] == '\r'; };
+    int columns = 0;
     std::vector<std::string> lines;
     size_t i = 0;
-    auto skipSpaces = [&] {
-        while (i < count && chars[i] == " ") ++i;
-    };
     while (i < count && static_cast<int>(lines.size()) < maxLines) {
-        skipSpaces();
+        while (i < count && text[i] == ' ') ++i;
         if (i >= count) break;
         // The text's own line ends at its next line break.
-        size_t lineEnd = i;
-        while (lineEnd < count && !isLineBreak(chars[lineEnd])) ++lineEnd;
-        size_t end = std::min(i + width, lineEnd);
+        const size_t lineEnd = std::min(text.find_first_of("\r\n", i), count);
+        // As many characters as the columns hold, one at least.
+        size_t end = i;
+        for (int used = 0; end < lineEnd;) {
+            const size_t next = clusterEndAt(text, end, columns);
+            if (end > i && used + columns > width) break;
+            used += columns;
+            end = next;
+        }
         if (end < lineEnd) {
-            // The character just past the window may be the space to break at.
+            // The character just past the window may be the space to break at:
+            // a space alone, with no mark over it.
             for (size_t k = end; k > i; --k) {
-                if (chars[k] == " ") {
+                if (text[k] == ' ' && clusterEndAt(text, k, columns) == k + 1) {
                     end = k;
                     break;
                 }
             }
         }
-        std::string line;
-        for (size_t k = i; k < end; ++k) line += chars[k];
-        lines.push_back(line);
-        i = end < count && isLineBreak(chars[end]) ? afterLineBreak(chars, end) : end;
+        lines.push_back(text.substr(i, end - i));
+        i = end < count && isBreak(end) ? end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1) : end;
     }
     // Blanks and line breaks left at the end are nothing cut.
-    while (i < count && (chars[i] == " " || isLineBreak(chars[i]))) ++i;
+    while (i < count && (text[i] == ' ' || isBreak(i))) ++i;
     if (i < count && !lines.empty()) {
         truncated = true;
-        auto last = splitUtf8(lines.back());
-        last.resize(std::min(last.size(), static_cast<size_t>(std::max(maxChars - 1, 0))));
-        std::string shortened;
-        for (const auto& c : last) shortened += c;
-        lines.back() = shortened + ellipsis;
+        // The last line's head that leaves a column for the ellipsis.
+        const std::string& last = lines.back();
+        size_t head = 0;
+        for (int used = 0; head < last.size();) {
+            const size_t next = clusterEndAt(last, head, columns);
+            used += columns;
+            if (used > maxColumns - 1) break;
+            head = next;
+        }
+        lines.back() = last.substr(0, head) + ellipsis;
     }
     return lines;
 }

@@ -47,10 +47,11 @@ Box layoutTitleBlock(DisplayList& list, double right, double top, const TitleBlo
 // with the cartouche.
 Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBlockTexts& texts);
 
-// Word wrap into at most maxLines lines of maxChars UTF-8 characters, breaking
-// at the last space that fits (hard breaks in a word longer than a line) and
-// at every line break ("\n", "\r\n" or "\r"). Leftover text sets `truncated`
-// and ends the last line with "…".
-std::vector<std::string> wrapText(const std::string& text, int maxChars, int maxLines, bool& truncated);
+// Word wrap into at most maxLines lines of maxColumns columns (as textWidth
+// counts them: two for an East Asian wide character, none for a mark),
+// breaking at the last space that fits (between whole characters with their
+// marks in a word longer than a line) and at every line break ("\n", "\r\n"
+// or "\r"). Leftover text sets `truncated` and ends the last line with "…".
+std::vector<std::string> wrapText(const std::string& text, int maxColumns, int maxLines, bool& truncated);
 
 }  // namespace vntl

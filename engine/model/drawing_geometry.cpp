@@ -1,5 +1,7 @@
 #include "engine/model/drawing_geometry.h"
 
+#include "engine/model/text_clusters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <locale>
@@ -12,10 +14,36 @@ namespace {
 
 constexpr double samePlace = 1e-9;  // grid units
 constexpr double parallel = 1e-15;  // direction component counted as zero
-constexpr double charWidth = 0.6;   // × text size, per character
+constexpr double charWidth = 0.6;   // × text size, per column
+constexpr char32_t notACharacter = 0xFFFD;
+constexpr char32_t zeroWidthJoiner = 0x200D;
+constexpr int mostExtending = 30;  // after a cluster's first character, as clusterEnd
 
 bool isContinuationByte(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
+}
+
+// The bytes of the character at `at` as splitUtf8 cuts it.
+std::size_t pieceLength(const std::string& text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return std::min(length, text.size() - at);
+}
+
+// The character of the piece of `length` bytes at `at`; U+FFFD for a stray
+// or truncated one.
+char32_t characterAt(const std::string& text, std::size_t at, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (expected != length) return notACharacter;
+    if (length == 1) return lead;
+    char32_t character = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[at + i]);
+        if (!isContinuationByte(byte)) return notACharacter;
+        character = (character << 6) | (byte & 0x3F);
+    }
+    return character;
 }
 
 // Narrows [t0, t1] to the part of a + t·d whose coordinate lies in [lo, hi].
@@ -32,9 +60,34 @@ bool clipAxis(double a, double d, double lo, double hi, double& t0, double& t1) 
 }  // namespace
 
 double textWidth(const std::string& text, double size) {
-    const auto count = std::count_if(text.begin(), text.end(),
-                                     [](char c) { return !isContinuationByte(static_cast<unsigned char>(c)); });
-    return charWidth * size * static_cast<double>(count);
+    return charWidth * size * static_cast<double>(textColumns(text));
+}
+
+int textColumns(const std::string& text) {
+    int columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = pieceLength(text, at);
+        columns += characterColumns(characterAt(text, at, length));
+        at += length;
+    }
+    return columns;
+}
+
+std::size_t clusterEndAt(const std::string& text, std::size_t start, int& columns) {
+    std::size_t at = start;
+    std::size_t length = pieceLength(text, at);
+    char32_t previous = characterAt(text, at, length);
+    columns = characterColumns(previous);
+    at += length;
+    for (int extending = 0; at < text.size() && extending < mostExtending; ++extending) {
+        length = pieceLength(text, at);
+        const char32_t c = characterAt(text, at, length);
+        if (previous == '\n' || previous == '\r' || !(previous == zeroWidthJoiner || extendsCluster(c))) break;
+        columns += characterColumns(c);
+        previous = c;
+        at += length;
+    }
+    return at;
 }
 
 Box boundingBox(const std::vector<Vec2>& points) {
@@ -61,18 +114,40 @@ std::vector<std::string> splitUtf8(const std::string& text) {
     return characters;
 }
 
+std::vector<std::string> splitClusters(const std::string& text) {
+    std::vector<std::string> clusters;
+    int columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = clusterEndAt(text, at, columns);
+        clusters.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return clusters;
+}
+
 std::string fitText(const std::string& text, double size, double width, bool& cut) {
-    const auto characters = splitUtf8(text);
     // Kept as a double: a zero size makes the room infinite, which no int holds.
     const double room = std::floor(width / (charWidth * size) + 1e-9);
     cut = false;
-    if (!(static_cast<double>(characters.size()) > room)) return text;
-    cut = true;
+    // Read only as far as the room reaches: a text of 80 kB costs no more than a short one.
+    double used = 0.0;
+    std::size_t head = 0;  // the longest start of whole clusters that leaves a column for "…"
+    bool headFits = true;
+    for (std::size_t at = 0; at < text.size();) {
+        int columns = 0;
+        const std::size_t end = clusterEndAt(text, at, columns);
+        used += columns;
+        headFits = headFits && used <= room - 1.0;
+        if (headFits) head = end;
+        if (used > room) {
+            cut = true;
+            break;
+        }
+        at = end;
+    }
+    if (!cut) return text;
     if (room <= 0.0) return {};
-    std::string result;
-    const auto kept = static_cast<size_t>(room) - 1;  // room < characters.size() here
-    for (size_t i = 0; i < kept; ++i) result += characters[i];
-    return result + "\xE2\x80\xA6";
+    return text.substr(0, head) + "\xE2\x80\xA6";
 }
 
 bool samePoint(Vec2 a, Vec2 b) {

@@ -11,8 +11,10 @@
 
 namespace vntl {
 
-// Estimated width of a text: 0.6 × size per UTF-8 character (every byte that
-// is not a continuation byte counts as one).
+// Estimated width of a text, made without its fonts: 0.6 × size per column
+// (characterColumns in text_clusters.h: two for an East Asian wide
+// character, none for a mark that sits over its letter, a joiner or a
+// selector, one for any other and for a stray byte).
 double textWidth(const std::string& text, double size);
 
 // Component-wise extent of the points; an empty list gives the inverted box
@@ -23,9 +25,21 @@ Box boundingBox(const std::vector<Vec2>& points);
 // truncated last character keeps the bytes that remain.
 std::vector<std::string> splitUtf8(const std::string& text);
 
-// The text when it fits in `width` at 0.6 × size per character; otherwise its
-// head followed by "…" (or the ellipsis alone, or nothing, as room allows),
-// with `cut` set.
+// The text cut into what a reader sees as one character: each character of
+// splitUtf8 with the marks, joiners and selectors that follow it (never
+// after a line break), as text_clusters.h groups them.
+std::vector<std::string> splitClusters(const std::string& text);
+
+// The columns of a piece of text as textWidth counts them.
+int textColumns(const std::string& text);
+
+// The byte offset just after the cluster of splitClusters that starts at
+// byte `start` (within the text), with its columns.
+std::size_t clusterEndAt(const std::string& text, std::size_t start, int& columns);
+
+// The text when its estimated width fits in `width`; otherwise its head, cut
+// between clusters, followed by "…" (or the ellipsis alone, or nothing, as
+// room allows), with `cut` set.
 std::string fitText(const std::string& text, double size, double width, bool& cut);
 
 bool samePoint(Vec2 a, Vec2 b);

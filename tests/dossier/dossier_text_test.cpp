@@ -140,6 +140,7 @@ TEST(DossierText, FontSafeCharacters) {
         {"un\r\ndeux\ttrois\nquatre\rcinq", fontCourier, "un deux trois quatre cinq"},  // no font draws these
         {"Kit \xC3 EQ", fontJost, "Kit \xEF\xBF\xBD EQ"},                               // made valid first
         {"a\xF0\x9F\x8E\x9B\xC3\xA9", fontCourier, "a\xEF\xBF\xBD\xC3\xA9"},            // past U+FFFF: U+FFFD
+        {"\xE8\x91\x9B\xF3\xA0\x84\x80", fontJost, "\xE8\x91\x9B\xE2\x81\xA0"},         // its selector U+E0100: U+2060
         {"bip\x07 \xC2\x85.", fontJost, "bip\xEF\xBF\xBD \xEF\xBF\xBD."},  // other controls draw nothing: U+FFFD
     };
     for (const auto& c : cases) EXPECT_EQ(fontSafeText(c.text, c.slot), c.safe) << c.text << " in slot " << c.slot;

@@ -2,10 +2,10 @@
 // exit status.
 
 #include "dossier/logo_reader.h"
-#include "dossier/text_clusters.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/model/schematic_reader.h"
+#include "engine/model/text_clusters.h"
 #include "pdf_test_support.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,7 @@ TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
 
 // Texts of any length in any script, from a project: the dossier is
 // written, sound, with the fonts that draw them, and names once the
-// characters no font has (Korean syllables here).
+// characters no font has (Tibetan here).
 TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
     const auto cloche = loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
     ASSERT_TRUE(cloche.ok) << cloche.message;
@@ -141,7 +141,7 @@ TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
     block.title += "Dernier-mot";
     for (int i = 0; i < 22000; ++i) appendUtf8(block.description, 0x4E00 + static_cast<char32_t>(i % 5000));
     block.author = std::string(65000, 'c');
-    block.site = "서울 한국 Ελλάδα עברית";
+    block.site = "서울 한국 Ελλάδα עברית ཀཁ";
     const std::string project = scratchPath("long.vtproj");
     { std::ofstream(project, std::ios::binary) << writeProject(cloche.schematic, initialMontage(cloche.schematic), block, "essai"); }
     const std::string pdf = scratchPath("long.pdf");
@@ -150,13 +150,14 @@ TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
     const auto warning = run.output.find("attention : caractères absents de toutes les polices");
     EXPECT_NE(warning, std::string::npos) << run.output.substr(0, 2000);
     EXPECT_EQ(run.output.find("attention", warning + 1), std::string::npos) << "said once";
-    EXPECT_NE(run.output.find("U+D55C « 한 »"), std::string::npos);
+    EXPECT_NE(run.output.find("U+0F40 « ཀ »"), std::string::npos);
 
     EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
     const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
     EXPECT_NE(fonts.find("+DroidSansFallback "), std::string::npos) << fonts;
     const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
-    for (const std::string& shown : {std::string("Dernier-mot"), block.description.substr(0, 15), std::string("Ελλάδα")})
+    for (const std::string& shown :
+         {std::string("Dernier-mot"), block.description.substr(0, 15), std::string("Ελλάδα"), std::string("서울 한국")})
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
 }
 

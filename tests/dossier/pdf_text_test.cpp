@@ -4,7 +4,7 @@
 
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_writer.h"
-#include "dossier/text_clusters.h"
+#include "engine/model/text_clusters.h"
 #include "pdf_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,25 +33,6 @@ protected:
 
     PdfPageWriter writer;
 };
-
-TEST(TextClusters, MarksJoinersAndSelectorsStayWithTheirCharacter) {
-    const std::pair<std::string, std::vector<std::size_t>> cases[] = {
-        {"", {}},
-        {"ab", {1, 2}},
-        {"e\xCC\x81z", {3, 4}},                                 // e and U+0301
-        {"\xCC\x81" "a", {2, 3}},                               // a mark with nothing before it stands alone
-        {"a\xE2\x80\x8D" "b" "c", {5, 6}},                     // a zero-width joiner holds the next character
-        {"x\xEF\xB8\x8F" "y", {4, 5}},                          // a variation selector
-        {"\xE0\xA4\xA8\xE0\xA4\xBF" "a", {6, 7}},               // Devanagari na with its vowel sign
-        {"\r\n\n", {2, 3}},                                     // "\r\n" is one break
-        {"\xE4\xB8\xAD\xE6\x96\x87", {3, 6}},                   // CJK: one character each
-    };
-    for (const auto& [text, ends] : cases) EXPECT_EQ(clusterEnds(text), ends) << text;
-    // A run of marks past Unicode's stream-safe 30 is cut, so that no character is wider than a page.
-    std::string marks = "a";
-    for (int i = 0; i < 40; ++i) marks += "\xCC\x81";
-    EXPECT_EQ(clusterEnds(marks), (std::vector<std::size_t>{1 + 2 * 30, 1 + 2 * 40}));
-}
 
 // Lines are cut between clusters only: no line starts with a mark, a
 // joined character or a selector, and the lines put back together are the word.
@@ -145,12 +126,12 @@ TEST_F(PdfTextPage, TextsOfAnyLength) {
 }
 
 // Each script is drawn with a font that has it, embedded, and reads back as
-// written; what no font has (Korean syllables here) is drawn as a box,
-// never nothing, and recorded. Latin text brings in no fallback.
+// written; what no font has (Tibetan here) is drawn as a box, never
+// nothing, and recorded. Latin text brings in no fallback.
 TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
     const std::string lines[] = {
-        "Ελληνικά",      "עברית",  "العربية", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル",
-        "Réglé 4,7 kΩ",  "한국",
+        "Ελληνικά", "עברית", "العربية", "Հայերեն", "ქართული",      "中文标题", "日本語のタイトル",
+        "한국어",   "हिन्दी", "ภาษาไทย", "বাংলা",   "Réglé 4,7 kΩ", "ཀཁ",
     };
     struct Drawn {
         int slot;
@@ -167,18 +148,20 @@ TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
         }
     }
     EXPECT_EQ(writer.errorCode, 0u);
-    EXPECT_EQ(writer.missingCharacters, (std::set<char32_t>{0xAD6D, 0xD55C}));
+    EXPECT_EQ(writer.missingCharacters, (std::set<char32_t>{0x0F40, 0x0F41}));
     const std::string pdf = savedPdf(writer, "scripts.pdf");
     EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
 
     const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(pdf)).output;
-    for (const char* name : {"+DejaVuSans-Bold", "+DejaVuSans,", "+DejaVuSansMono,", "+DroidSansFallback "}) {
+    for (const char* name :
+         {"+DejaVuSans-Bold", "+DejaVuSans,", "+DejaVuSansMono,", "+DroidSansFallback ", "+FreeSans ", "+FreeSansBold,",
+          "+FreeSerif ", "+FreeSerifBold,", "+NanumGothicCoding ", "+NanumGothicCoding-Bold,"}) {
         const auto at = fonts.find(name);
         ASSERT_NE(at, std::string::npos) << name << "\n" << fonts;
         EXPECT_NE(fonts.substr(at, fonts.find('\n', at) - at).find(" yes yes yes "), std::string::npos) << fonts;
     }
     const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
-    for (const char* line : {"Ελληνικά", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル", "한국"})
+    for (const char* line : {"Ελληνικά", "Հայերեն", "ქართული", "中文标题", "日本語のタイトル", "한국어", "ภาษาไทย"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     const Image page = renderPage(pdf);
@@ -200,6 +183,35 @@ TEST_F(PdfTextPage, EveryScriptIsDrawnWithAFontThatHasIt) {
     EXPECT_EQ(latinFonts.output.find("Droid"), std::string::npos) << latinFonts.output;
 }
 
+// A font that holds a stray character of a script does not draw it among
+// the others: 가 is one of Droid Sans Fallback's three Hangul syllables and
+// ฿ DejaVu Sans's one Thai character, and came out thin among bold letters.
+TEST_F(PdfTextPage, AWordIsDrawnInOneFont) {
+    writer.text(fontJostMedium, 14, 56, 100, "가나다 ราคา ฿5", alignLeft, 0, 0);
+    EXPECT_TRUE(writer.missingCharacters.empty());
+    const auto fonts = runTool(std::string(VANTREL_PDFFONTS) + " " + quoted(savedPdf(writer, "word.pdf"))).output;
+    EXPECT_NE(fonts.find("+NanumGothicCoding-Bold,"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+FreeSerifBold,"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("Droid"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
+}
+
+// What libharu cannot write, a character past U+FFFF (an emoji), is drawn
+// as U+FFFD and recorded as missing, so that the dossier says so; joiners
+// and selectors the chosen font lacks show nothing and take no room, in a
+// cluster of that font too (Courier Prime drew the joiner of "x‍y" as a box).
+TEST_F(PdfTextPage, EmojiAreNamedJoinersAndSelectorsShowNothing) {
+    const std::string microphone = "\xF0\x9F\x8E\xA4";  // U+1F3A4
+    const std::string selector = "\xF3\xA0\x84\x80";    // U+E0100, a variation selector of 葛
+    for (const int slot : {fontJost, fontCourier}) {
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, "x\u200Dy", 0), writer.textWidth(slot, 12, "xy", 0)) << slot;
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, "葛" + selector, 0), writer.textWidth(slot, 12, "葛", 0)) << slot;
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, microphone, 0), writer.textWidth(slot, 12, "\uFFFD", 0)) << slot;
+        writer.text(slot, 12, 56, 100, "Voix " + microphone + " x\u200Dy 葛" + selector, alignLeft, 0, 0);
+    }
+    EXPECT_EQ(writer.missingCharacters, std::set<char32_t>{0x1F3A4});
+}
+
 // libharu alone embeds only some strokes of CJK characters made of parts
 // numbered past 32767: 雛 came out blank. It must show more ink than 中.
 TEST_F(PdfTextPage, CompositeCharactersKeepAllTheirParts) {
@@ -211,16 +223,25 @@ TEST_F(PdfTextPage, CompositeCharactersKeepAllTheirParts) {
     EXPECT_GT(page.ink(56, 150, 120, 210), simple);
 }
 
-// A fallback that is missing or no font is passed over without failing the
-// document; without any fallback, what the slot's font lacks is recorded.
+// A fallback that is missing, no font or cut short is passed over without
+// failing the document; without any fallback, what the slot's font lacks is
+// recorded.
 TEST_F(PdfTextPage, UnusableFallbacksArePassedOver) {
     const std::string notAFont = scratchPath("words.ttf");
     std::ofstream(notAFont) << "pas une police";
+    // A font whose tables run past its end, which libharu would take and leave out of the document.
+    const std::string truncated = scratchPath("truncated.ttf");
+    {
+        std::ifstream whole(dejavu + "DejaVuSans.ttf", std::ios::binary);
+        std::string start(740000, '\0');  // its last two tables cut off
+        whole.read(start.data(), static_cast<std::streamsize>(start.size()));
+        std::ofstream(truncated, std::ios::binary) << start;
+    }
     for (const bool withFallback : {true, false}) {
         PdfPageWriter other;
         DossierFontSources sources = fontFiles();
         sources.fallbacks = {};
-        sources.fallbacks[fontCourier] = {"/nonexistent/font.ttf", notAFont};
+        sources.fallbacks[fontCourier] = {"/nonexistent/font.ttf", notAFont, truncated};
         if (withFallback) sources.fallbacks[fontCourier].push_back(dejavu + "DejaVuSansMono.ttf");
         std::string error;
         ASSERT_TRUE(createDossierDocument(other, sources, error)) << error;

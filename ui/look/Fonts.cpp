@@ -1,5 +1,6 @@
 #include "ui/look/Fonts.h"
 
+#include "dossier/dossier_request.h"
 #include "text/TextCatalog.h"
 #include "ui/look/FallbackTypeface.h"
 
@@ -14,34 +15,17 @@ constexpr juce::juce_wchar greekOmega = 0x03A9;
 constexpr juce::juce_wchar ohmSign = 0x2126;
 constexpr juce::juce_wchar ellipsisChar = 0x2026;
 
-// The system's fonts, by family, for the scripts the embedded fonts lack:
-// DejaVu Sans for Greek, Cyrillic, Hebrew, Armenian, Georgian and more,
-// Droid Sans Fallback for Chinese, Japanese and Korean. Those not installed
-// are left out.
-constexpr const char* fallbackFamilies[] = {"DejaVu Sans", "Droid Sans Fallback"};
-
-std::vector<juce::Typeface::Ptr> systemFallbacks() {
-    std::vector<juce::Typeface::Ptr> faces;
-    const auto installed = juce::Font::findAllTypefaceNames();
-    for (const char* family : fallbackFamilies) {
-        if (!installed.contains(family)) continue;
-        // The upright face of normal weight, whatever the family calls it.
-        const auto styles = juce::Font::findAllTypefaceStyles(family);
-        juce::String style = styles[0];
-        for (const char* upright : {"Regular", "Book"})
-            if (styles.contains(upright)) style = upright;
-        faces.push_back(juce::Font(family, style, 10.0f).getTypefacePtr());
-    }
-    return faces;
-}
-
-juce::Typeface::Ptr typefaceFrom(const char* data, int size) {
+// The typeface of an embedded font, drawing what it lacks with the system's
+// fonts the dossier uses for its slot (DejaVu, Droid Sans Fallback, FreeSans,
+// FreeSerif and NanumGothicCoding, bold ones for the medium faces,
+// monospaced ones for the monospaced faces): the window shows a text as the
+// dossier prints it.
+juce::Typeface::Ptr typefaceFrom(const char* data, int size, int dossierSlot) {
     juce::Typeface::Ptr own = juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
     if (own == nullptr) return own;
-    static const auto fallbacks = systemFallbacks();
-    std::vector<juce::Typeface::Ptr> faces{own};
-    faces.insert(faces.end(), fallbacks.begin(), fallbacks.end());
-    return new FallbackTypeface(std::move(faces));
+    static const auto fallbacks = vntl::systemFallbackFonts();
+    return new FallbackTypeface(own, lineHeightInEms(data, static_cast<size_t>(size)),
+                                fallbacks[static_cast<size_t>(dossierSlot)]);
 }
 
 // A font of the typeface at the height; the framework's default sans-serif
@@ -98,10 +82,12 @@ juce::String shortened(const juce::String& text, const juce::Font& font, float w
 
 const Typefaces& typefaces() {
     static const Typefaces faces{
-        typefaceFrom(VantrelBinaryData::JostRegular_ttf, VantrelBinaryData::JostRegular_ttfSize),
-        typefaceFrom(VantrelBinaryData::JostMedium_ttf, VantrelBinaryData::JostMedium_ttfSize),
-        typefaceFrom(VantrelBinaryData::IBMPlexMonoRegular_ttf, VantrelBinaryData::IBMPlexMonoRegular_ttfSize),
-        typefaceFrom(VantrelBinaryData::IBMPlexMonoMedium_ttf, VantrelBinaryData::IBMPlexMonoMedium_ttfSize)};
+        typefaceFrom(VantrelBinaryData::JostRegular_ttf, VantrelBinaryData::JostRegular_ttfSize, vntl::fontJost),
+        typefaceFrom(VantrelBinaryData::JostMedium_ttf, VantrelBinaryData::JostMedium_ttfSize, vntl::fontJostMedium),
+        typefaceFrom(VantrelBinaryData::IBMPlexMonoRegular_ttf, VantrelBinaryData::IBMPlexMonoRegular_ttfSize,
+                     vntl::fontPlexMono),
+        typefaceFrom(VantrelBinaryData::IBMPlexMonoMedium_ttf, VantrelBinaryData::IBMPlexMonoMedium_ttfSize,
+                     vntl::fontPlexMonoMedium)};
     return faces;
 }
 

@@ -205,10 +205,59 @@ TEST(TitleBlockLayout, LineBreaksStartNewLinesWithinTheCell) {
     for (const auto& item : list.items) EXPECT_EQ(item.text.find_first_of("\r\n"), std::string::npos) << item.text;
 }
 
+// Ideographs, kana and Hangul take about twice a Latin letter's width and
+// marks over their letter none: the estimate counts them so, and the cut
+// or wrapped texts stay within their cells. Before, a Japanese title of 40
+// characters ran some 25 units past the cartouche.
+TEST(TitleBlockLayout, WideCharactersAndMarksAreMeasuredByColumns) {
+    auto repeated = [](const std::string& unit, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += unit;
+        return text;
+    };
+    const std::string kanji = "日";
+    const std::string accented = "e\xCC\x81";  // e and U+0301
+    TitleBlockTexts texts;
+    texts.values[0] = repeated(kanji, 40);     // 80 columns where the title has 62
+    texts.values[1] = repeated(kanji, 100);    // 200 columns where each line has 83
+    texts.values[2] = repeated(accented, 39);  // the author's 39 columns exactly
+    texts.values[4] = repeated("한", 20);      // the site's 40 columns hold them
+    DisplayList list;
+    layoutTitleBlock(list, 100, 50, texts);
+
+    // The title: 30 ideographs and the ellipsis, 61 columns of 0.84.
+    const DisplayItem* title = valueNextTo(list, "Titre");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, repeated(kanji, 30) + ellipsis);
+    EXPECT_NEAR(title->box.maxX, 47.15 + 0.84 * 61, eps);
+    EXPECT_TRUE(list.titleBlockCut[0]);
+
+    // The description: 41 ideographs a line, the second ending in "…".
+    std::vector<std::string> description;
+    for (const auto* item : ofStyle(list, DisplayItemStyle::TitleBlockValue))
+        if (std::abs(item->box.minX - 49.49) < eps) description.push_back(item->text);
+    EXPECT_EQ(description, (std::vector<std::string>{repeated(kanji, 41), repeated(kanji, 41) + ellipsis}));
+    EXPECT_TRUE(list.titleBlockCut[1]);
+
+    EXPECT_EQ(valueNextTo(list, "Auteur")->text, texts.values[2]);
+    EXPECT_FALSE(list.titleBlockCut[2]);
+    EXPECT_EQ(valueNextTo(list, "Site ou adresse")->text, texts.values[4]);
+    EXPECT_FALSE(list.titleBlockCut[4]);
+
+    // Every value within its cell, right margin kept.
+    for (const auto* item : ofStyle(list, DisplayItemStyle::TitleBlockValue)) {
+        EXPECT_LE(item->box.maxX, 99.5 + eps) << item->text;
+        const bool leftCell = item->box.minY > 56.4 && item->box.maxY < 58.4 && item->box.minX < 72;
+        if (leftCell) {
+            EXPECT_LE(item->box.maxX, 71.5 + eps) << item->text;
+        }
+    }
+}
+
 TEST(WrapText, BreaksAtSpacesOrHardAndMarksWhatIsLeft) {
     struct Case {
         const char* text;
-        int maxChars;
+        int maxColumns;
         int maxLines;
         std::vector<std::string> lines;
         bool truncated;
@@ -240,10 +289,19 @@ TEST(WrapText, BreaksAtSpacesOrHardAndMarksWhatIsLeft) {
         {"", 5, 2, {}, false},
         {"     ", 5, 2, {}, false},
         {"text", 5, 0, {}, false},
+        // Wide characters take two columns, marks none; lines break between
+        // a letter and its marks never, between ideographs anywhere.
+        {"日本語の題名", 5, 2, {"日本", "語の" + e}, true},
+        {"日本語の題名", 5, 3, {"日本", "語の", "題名"}, false},
+        {"日本語の題名", 4, 2, {"日本", "語" + e}, true},
+        {"e\u0301e\u0301e\u0301 ab", 3, 2, {"e\u0301e\u0301e\u0301", "ab"}, false},
+        {"ae\u0301\u0323b", 1, 3, {"a", "e\u0301\u0323", "b"}, false},
+        {"日", 1, 1, {"日"}, false},  // one character at least, even wider than the line
+        {"한국 문자", 4, 2, {"한국", "문자"}, false},
     };
     for (const auto& c : cases) {
         bool truncated = !c.truncated;
-        EXPECT_EQ(wrapText(c.text, c.maxChars, c.maxLines, truncated), c.lines) << c.text;
+        EXPECT_EQ(wrapText(c.text, c.maxColumns, c.maxLines, truncated), c.lines) << c.text;
         EXPECT_EQ(truncated, c.truncated) << c.text;
     }
 }

@@ -8,11 +8,22 @@
 namespace vntl {
 namespace {
 
-TEST(DrawingGeometry, TextWidthCountsCharactersNotBytes) {
+TEST(DrawingGeometry, TextWidthCountsColumnsNotBytes) {
     EXPECT_DOUBLE_EQ(textWidth("abcde", 0.9), 2.7);
     EXPECT_DOUBLE_EQ(textWidth("4k7 \xCE\xA9", 1.0), 3.0);  // "Ω" is two bytes, one character
     EXPECT_DOUBLE_EQ(textWidth("\xC3\xA9t\xC3\xA9", 1.0), 1.8);
     EXPECT_DOUBLE_EQ(textWidth("", 2.0), 0.0);
+    EXPECT_DOUBLE_EQ(textWidth("日本", 1.0), 2.4);            // wide: two columns each
+    EXPECT_DOUBLE_EQ(textWidth("e\u0301t\u0301", 1.0), 1.2);  // marks over their letter: none
+    EXPECT_DOUBLE_EQ(textWidth("\x80\xE2\x82", 1.0), 1.2);    // stray and truncated: one each
+}
+
+TEST(DrawingGeometry, ClustersKeepMarksJoinersAndSelectorsWithTheirCharacter) {
+    EXPECT_EQ(splitClusters("ae\u0301\u0323\u200Db\u2764\uFE0Fc"),
+              (std::vector<std::string>{"a", "e\u0301\u0323\u200Db", "\u2764\uFE0F", "c"}));
+    EXPECT_EQ(splitClusters("\u0301x\n\u0301"), (std::vector<std::string>{"\u0301", "x", "\n", "\u0301"}));
+    EXPECT_EQ(splitClusters("\x80\u0301"), (std::vector<std::string>{"\x80\u0301"}));
+    EXPECT_TRUE(splitClusters("").empty());
 }
 
 TEST(DrawingGeometry, BoundingBoxAndUnion) {
@@ -53,6 +64,11 @@ TEST(DrawingGeometry, FitTextCutsWithAnEllipsis) {
         {"abcdef", 0.6, "\xE2\x80\xA6", true},
         {"\xC3\xA9t\xC3\xA9s", 1.8, "\xC3\xA9t\xE2\x80\xA6", true},
         {"", 0.0, "", false},
+        {"日本語", 3.6, "日本語", false},                                     // six columns
+        {"日本語", 3.0, "日本\xE2\x80\xA6", true},                            // five: two ideographs and "…"
+        {"日本語", 2.4, "日\xE2\x80\xA6", true},                              // four: the second would leave no room
+        {"e\u0301e\u0301e\u0301", 1.8, "e\u0301e\u0301e\u0301", false},       // three columns
+        {"e\u0301e\u0301e\u0301x", 1.8, "e\u0301e\u0301\xE2\x80\xA6", true},  // the marks stay with their letters
     };
     for (const auto& c : cases) {
         bool cut = !c.cut;

@@ -1,6 +1,11 @@
 #include "ui/look/Fonts.h"
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/look/FallbackTypeface.h"
+
+#include <array>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -59,9 +64,10 @@ TEST(Fonts, OhmSignFollowsTheFace) {
     EXPECT_FLOAT_EQ(textWidth(omega, mono), textWidth(ohm, mono));
 }
 
-// Characters the embedded fonts lack are drawn with the system's fonts, in
-// every face of the editor: each with the outline of the first fallback
-// that has it, and as wide as it is there, between Latin letters too.
+// Characters the embedded fonts lack are drawn with the system's fonts the
+// dossier uses for the same face, in every face of the editor: each with
+// the outline of the first fallback that has it and as wide as it is there,
+// between Latin letters too, at the embedded font's em size.
 TEST(Fonts, ScriptsTheEmbeddedFontsLackComeFromTheSystemsFonts) {
     const auto outlineIn = [](const juce::Font& font, juce::juce_wchar c) {
         juce::GlyphArrangement glyphs;
@@ -70,34 +76,131 @@ TEST(Fonts, ScriptsTheEmbeddedFontsLackComeFromTheSystemsFonts) {
         if (glyphs.getNumGlyphs() == 1) glyphs.getGlyph(0).createPath(path);
         return path;
     };
-    const juce::Font dejaVu("DejaVu Sans", "Book", 20.0f);
-    const juce::Font droid("Droid Sans Fallback", "Regular", 20.0f);
-    ASSERT_EQ(dejaVu.getTypefacePtr()->getName(), "DejaVu Sans") << "scripts/setup.sh installs fonts-dejavu-core";
-    ASSERT_EQ(droid.getTypefacePtr()->getName(), "Droid Sans Fallback")
-        << "scripts/setup.sh installs fonts-droid-fallback";
+    // A system font as the framework draws it, scaled to the em of the embedded one.
+    std::map<std::string, std::pair<juce::Typeface::Ptr, float>> read;  // by name: the face and its line height
+    const auto fallback = [&read](const std::string& name, float ownLineHeight, float height) {
+        auto found = read.find(name);
+        if (found == read.end()) {
+            const auto folder = std::string(name.rfind("Nanum", 0) == 0   ? "nanum/"
+                                            : name.rfind("Free", 0) == 0  ? "freefont/"
+                                            : name.rfind("Droid", 0) == 0 ? "droid/"
+                                                                          : "dejavu/");
+            juce::MemoryBlock data;
+            juce::File("/usr/share/fonts/truetype/" + folder + name + ".ttf").loadFileAsData(data);
+            const float lineHeight = lineHeightInEms(data.getData(), data.getSize());
+            juce::Typeface::Ptr face;
+            if (lineHeight > 0.0f) face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+            found = read.emplace(name, std::pair{face, lineHeight}).first;
+        }
+        const auto& [face, lineHeight] = found->second;
+        if (face == nullptr) {
+            ADD_FAILURE() << name << " is missing";
+            return juce::Font(height);
+        }
+        return juce::Font(face).withHeight(height * lineHeight / ownLineHeight);
+    };
+    for (const char* package : {"dejavu/DejaVuSans.ttf", "droid/DroidSansFallbackFull.ttf", "freefont/FreeSans.ttf",
+                                "freefont/FreeSerif.ttf", "nanum/NanumGothicCoding.ttf"})
+        ASSERT_TRUE(juce::File(juce::String("/usr/share/fonts/truetype/") + package).existsAsFile())
+            << package << ": scripts/setup.sh installs fonts-dejavu-core, fonts-droid-fallback, fonts-freefont-ttf "
+            << "and fonts-nanum";
+    struct Face {
+        juce::Font font;
+        float lineHeight;  // ascender to descender in ems, from the font's tables
+        int column;        // in the cases' table
+    };
+    const Face faces[] = {
+        {makeUiFont(20.0f, false, 0.0f), (1070.0f + 375.0f) / 1000.0f, 0},
+        {makeUiFont(20.0f, true, 0.0f), (1070.0f + 375.0f) / 1000.0f, 1},
+        {makeMonoFont(20.0f, false), (1025.0f + 275.0f) / 1000.0f, 2},
+        {makeMonoFont(20.0f, true), (1025.0f + 275.0f) / 1000.0f, 3},
+    };
     const struct {
         juce::juce_wchar c;
-        const juce::Font& from;
+        std::array<const char*, 4> from;  // Jost Regular, Jost Medium, Plex Regular, Plex Medium
     } cases[] = {
-        {0x03B1, dejaVu},  // Greek alpha
-        {0x05D0, dejaVu},  // Hebrew alef
-        {0x0531, dejaVu},  // Armenian
-        {0x10D0, dejaVu},  // Georgian
-        {0x3042, droid},   // Hiragana a
-        {0x65E5, droid},   // CJK "sun"
+        {0x03B1, {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono", "DejaVuSansMono-Bold"}},  // Greek alpha
+        {0x05D0, {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSans", "DejaVuSans-Bold"}},          // Hebrew alef
+        {0x0531, {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono", "DejaVuSansMono-Bold"}},  // Armenian
+        {0x10D0, {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono", "DejaVuSansMono-Bold"}},  // Georgian
+        {0x3042,
+         {"DroidSansFallbackFull", "DroidSansFallbackFull", "DroidSansFallbackFull",
+          "DroidSansFallbackFull"}},  // Hiragana a
+        {0x65E5,
+         {"DroidSansFallbackFull", "DroidSansFallbackFull", "DroidSansFallbackFull",
+          "DroidSansFallbackFull"}},                                             // CJK "sun"
+        {0x0915, {"FreeSans", "FreeSansBold", "FreeSans", "FreeSansBold"}},      // Devanagari ka
+        {0x0E01, {"FreeSerif", "FreeSerifBold", "FreeSerif", "FreeSerifBold"}},  // Thai ko kai
+        {0xD55C,
+         {"NanumGothicCoding", "NanumGothicCodingBold", "NanumGothicCoding",  // Hangul han
+          "NanumGothicCodingBold"}},
+        // Hangul ga, which Droid Sans Fallback has too: with the other syllables.
+        {0xAC00, {"NanumGothicCoding", "NanumGothicCodingBold", "NanumGothicCoding", "NanumGothicCodingBold"}},
+        // The baht sign, which DejaVu has too: with the other Thai letters.
+        {0x0E3F, {"FreeSerif", "FreeSerifBold", "FreeSerif", "FreeSerifBold"}},
     };
+    for (const auto& face : faces) {
+        for (const auto& c : cases) {
+            const auto from = fallback(c.from[static_cast<size_t>(face.column)], face.lineHeight, 20.0f);
+            const auto where = juce::String::toHexString(static_cast<int>(c.c)) + " in " + face.font.getTypefaceName() +
+                               " " + face.font.getTypefaceStyle();
+            const auto drawn = outlineIn(face.font, c.c);
+            EXPECT_FALSE(drawn.isEmpty()) << where;
+            const auto wanted = outlineIn(from, c.c).getBounds();
+            EXPECT_NEAR(drawn.getBounds().getX(), wanted.getX(), 0.01f) << where;
+            EXPECT_NEAR(drawn.getBounds().getBottom(), wanted.getBottom(), 0.01f) << where;
+            EXPECT_NEAR(drawn.getBounds().getWidth(), wanted.getWidth(), 0.01f) << where;
+            EXPECT_NEAR(drawn.getBounds().getHeight(), wanted.getHeight(), 0.01f) << where;
+            const auto alone = juce::String::charToString(c.c);
+            EXPECT_NEAR(textWidth(alone, face.font), textWidth(alone, from), 0.01f) << where;
+            EXPECT_NEAR(textWidth("A" + alone + "V", face.font),
+                        textWidth("A", face.font) + textWidth(alone, from) + textWidth("V", face.font), 0.01f)
+                << where;
+        }
+    }
+}
+
+// Every face is drawn at the embedded font's em size: a Greek capital alpha
+// from DejaVu stands as tall as Jost's and IBM Plex Mono's Latin A, within
+// the few hundredths their designs differ by. The framework scales a face
+// to its own line height: DejaVu's alpha stood a quarter taller than Jost's A.
+TEST(Fonts, FallbackLettersStandAsTallAsTheEmbeddedOnes) {
+    const auto height = [](const juce::Font& font, const juce::String& letter) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(font, letter, 0.0f, 0.0f);
+        return glyphs.getBoundingBox(0, -1, false).getHeight();
+    };
+    for (const auto& font : {makeUiFont(40.0f, false, 0.0f), makeUiFont(40.0f, true, 0.0f), makeMonoFont(40.0f, false),
+                             makeMonoFont(40.0f, true)}) {
+        const float latin = height(font, "A");
+        EXPECT_NEAR(height(font, juce::String::charToString(0x0391)), latin, 0.06f * latin) << font.getTypefaceName();
+    }
+}
+
+// What no font has is drawn as a box, never as nothing: Jost's own missing
+// glyph is blank, so an emoji in a snapshot's name vanished. A character
+// that shows nothing of its own stays invisible.
+TEST(Fonts, WhatNoFontHasIsABox) {
+    const auto outline = [](const juce::Font& font, const juce::String& text) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(font, text, 0.0f, 0.0f);
+        juce::Path path;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i) {
+            juce::Path glyph;
+            glyphs.getGlyph(i).createPath(glyph);
+            path.addPath(glyph);
+        }
+        return path;
+    };
+    const auto microphone = juce::String::charToString(0x1F3A4);  // in none of the fonts
+    const auto selector = juce::String::charToString(0xE0101);    // a variation selector, in none either
     for (const auto& font : {makeUiFont(20.0f, false, 0.0f), makeUiFont(20.0f, true, 0.0f), makeMonoFont(20.0f, false),
                              makeMonoFont(20.0f, true)}) {
-        for (const auto& c : cases) {
-            const auto drawn = outlineIn(font, c.c);
-            EXPECT_FALSE(drawn.isEmpty()) << std::hex << static_cast<int>(c.c);
-            EXPECT_EQ(drawn.getBounds(), outlineIn(c.from, c.c).getBounds()) << std::hex << static_cast<int>(c.c);
-            const auto alone = juce::String::charToString(c.c);
-            EXPECT_FLOAT_EQ(textWidth(alone, font), textWidth(alone, c.from)) << std::hex << static_cast<int>(c.c);
-            EXPECT_FLOAT_EQ(textWidth("A" + alone + "V", font),
-                            textWidth("A", font) + textWidth(alone, c.from) + textWidth("V", font))
-                << std::hex << static_cast<int>(c.c);
-        }
+        const auto box = outline(font, microphone).getBounds();
+        EXPECT_GT(box.getWidth(), 4.0f) << font.getTypefaceName();
+        EXPECT_GT(box.getHeight(), 8.0f) << font.getTypefaceName();
+        EXPECT_GT(textWidth(microphone, font), 4.0f) << font.getTypefaceName();
+        EXPECT_TRUE(outline(font, selector).isEmpty()) << font.getTypefaceName();
     }
 }
 
