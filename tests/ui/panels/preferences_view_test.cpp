@@ -65,6 +65,7 @@ TEST_F(PreferencesViewTest, ChipsAndFieldsArePlacedFromMeasuredText) {
             {"E6", "E12", "E24"},
             {catalog.text("menu.series.free"), "E12"},
         };
+        // The chip each row selects; a user language left by another test is never it.
         const bool selected[6][4] = {{true, false},        {true, false},
                                      {true, false, false}, {false, true, false, false},
                                      {false, true, false}, {true, false}};
@@ -82,7 +83,7 @@ TEST_F(PreferencesViewTest, ChipsAndFieldsArePlacedFromMeasuredText) {
                 EXPECT_EQ(c.text, rows[row][i]);
                 EXPECT_EQ(c.bounds, (juce::Rectangle<float>{x, 215.0f + 34.0f * float(row), width, 24.0f}))
                     << language << " row " << row << " chip " << i;
-                EXPECT_EQ(c.selected, selected[row][i]) << language << " row " << row << " chip " << i;
+                EXPECT_EQ(c.selected, i < 4 && selected[row][i]) << language << " row " << row << " chip " << i;
                 x += width + 6.0f;
             }
         }
