@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vntl {
 
@@ -165,8 +166,14 @@ void FilterEngine::rebuildDiscreteModel() noexcept {
     else
         model = FixedStateSpace{};  // a singular circuit: the processed path falls silent
     knobBuilt = knobSmoothed;
-    blockModelCurrent = false;
+    modelChanged();
     knobUpdate->forget();
+}
+
+// The forms made from `model`, and the states in their coordinates, are out of date.
+void FilterEngine::modelChanged() noexcept {
+    stillFormCurrent = false;
+    modalStateCurrent = false;
 }
 
 double FilterEngine::knobTargetAt(int slot) noexcept {
@@ -196,6 +203,8 @@ void FilterEngine::acceptGain(double db) noexcept {
 void FilterEngine::clearFilterMemory() noexcept {
     state = {};
     oldState = {};
+    modalState = {};
+    modalStateCurrent = false;
     resampler.reset();
     for (auto& line : dryDelay) std::fill(line.begin(), line.end(), 0.0f);
 }
@@ -274,7 +283,7 @@ void FilterEngine::startGroup() noexcept {
         if (knobUpdates &&
             knobUpdate->follow(*current, knobBuilt, knobSmoothed, factor * sampleRate, model, modelChange)) {
             knobBuilt = knobSmoothed;
-            blockModelCurrent = false;
+            modelChanged();
             glideByChange = modelChange.rank <= maxGlideRank && modelChange.rank < model.order;
         } else {
             rebuildDiscreteModel();
@@ -301,12 +310,7 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         stepLanesInterpolated(previousModel, model, state[0], state[1], lanes, oversampled.data(), steps,
                               factor * groupPosition, factor * filterGroupLength);
     } else {
-        // Still knobs: the model advances a whole host sample at a time.
-        if (!blockModelCurrent || blockModel.factor != factor) {
-            makeBlockModel(model, factor, blockModel);
-            blockModelCurrent = true;
-        }
-        stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
+        stepStill(count, lanes);
     }
     // While two circuits sound, each at its own gain, the gains go in before
     // the way down (the memories of the way down hold gained samples from the
@@ -335,8 +339,92 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
     }
 }
 
+void FilterEngine::stepStill(int count, int lanes) noexcept {
+    if (!stillFormCurrent) {
+        modalUsable = makeModalForm(model, modal);
+        if (!modalUsable) makeBlockModel(model, factor, blockModel);
+        stillFormCurrent = true;
+        modalStateCurrent = false;
+    }
+    if (!modalUsable) {
+        // The model advances a whole host sample at a time.
+        stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
+        return;
+    }
+    const auto channelCount = static_cast<std::size_t>(lanes);
+    if (!modalStateCurrent || std::memcmp(&state, &stateWritten, sizeof state) != 0)
+        for (std::size_t c = 0; c < channelCount; ++c) toModes(modal, state[c], modalState[c]);
+    stepModalLanes(modal, modalState[0], modalState[1], lanes, oversampled.data(), count * factor);
+    for (std::size_t c = 0; c < channelCount; ++c) fromModes(modal, modalState[c], state[c]);
+    stateWritten = state;
+    modalStateCurrent = true;
+}
+
 double FilterEngine::gainAt(int h) const noexcept {
     return gainStart + (gainTarget - gainStart) * (groupPosition + h + 1) * groupStep;
+}
+
+// The processed signal alone, bypass at rest: no dry sample is mixed in, and
+// the dry delay only needs the chunk's last samples for when bypass comes.
+bool FilterEngine::writeProcessed(float* const* channelData, int n, int done, int count, double from,
+                                  double to) noexcept {
+    const auto length = static_cast<int>(dryDelay[0].size());
+    const int kept = std::min(count, length);
+    int index = (dryWriteIndex + count - kept) % length;
+    for (int h = count - kept; h < count; ++h) {
+        for (int c = 0; c < n; ++c)
+            dryDelay[static_cast<std::size_t>(c)][static_cast<std::size_t>(index)] =
+                static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
+        index = index + 1 == length ? 0 : index + 1;
+    }
+    dryWriteIndex = index;
+
+    // x - x is 0 for a finite x and NaN otherwise: one test for the chunk.
+    float notFinite = 0.0f;
+    for (int c = 0; c < n; ++c) {
+        float* out = channelData[c] + done;
+        for (int h = 0; h < count; ++h) {
+            const double g = from + (to - from) * (groupPosition + h + 1) * groupStep;
+            const auto written =
+                static_cast<float>(hostOut[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] * g);
+            notFinite += written - written;
+            out[h] = written;
+        }
+    }
+    return notFinite == 0.0f;
+}
+
+// Bypass moving or on, or no circuit: the smoothstep between the processed
+// signal and the delayed dry one, sample by sample.
+bool FilterEngine::writeMixed(float* const* channelData, int n, int done, int count, double from, double to,
+                              bool bypassed) noexcept {
+    const auto length = static_cast<int>(dryDelay[0].size());
+    const bool processed = current != nullptr;
+    const double target = bypassed ? 1.0 : 0.0;
+    bool finite = true;
+    for (int h = 0; h < count; ++h) {
+        const double g = from + (to - from) * (groupPosition + h + 1) * groupStep;
+        bypassMix =
+            bypassMix < target ? std::min(bypassMix + bypassStep, target) : std::max(bypassMix - bypassStep, target);
+        const double w = bypassMix * bypassMix * (3.0 - 2.0 * bypassMix);
+        // Wrapped by comparison: a division per sample shows in the profile.
+        const int read = dryWriteIndex >= latency ? dryWriteIndex - latency : dryWriteIndex - latency + length;
+        for (int c = 0; c < n; ++c) {
+            auto& line = dryDelay[static_cast<std::size_t>(c)];
+            line[static_cast<std::size_t>(dryWriteIndex)] =
+                static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
+            const double dry = line[static_cast<std::size_t>(read)];
+            const double wet = processed ? hostOut[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] : 0.0;
+            // Fully bypassed, the dry sample passes bit for bit; the processed
+            // signal is still watched so that its memory is cleared.
+            const double out = w == 1.0 ? dry : (1.0 - w) * wet * g + w * dry;
+            const auto written = static_cast<float>(out);
+            finite = finite && std::isfinite(wet * g) && std::isfinite(written);
+            channelData[c][done + h] = written;
+        }
+        dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
+    }
+    return finite;
 }
 
 void FilterEngine::process(float* const* channelData, int channelCount, int sampleCount) noexcept {
@@ -361,31 +449,12 @@ void FilterEngine::process(float* const* channelData, int channelCount, int samp
         const bool gained = processed && gainedChunk;
         const double from = gained ? 1.0 : gainStart;
         const double to = gained ? 1.0 : gainTarget;
-
-        for (int h = 0; h < count; ++h) {
-            const double g = from + (to - from) * (groupPosition + 1) * groupStep;
-            const double target = bypass.load() || !processed ? 1.0 : 0.0;
-            bypassMix = bypassMix < target ? std::min(bypassMix + bypassStep, target)
-                                           : std::max(bypassMix - bypassStep, target);
-            const double w = bypassMix * bypassMix * (3.0 - 2.0 * bypassMix);
-            // Wrapped by comparison: a division per sample shows in the profile.
-            const int read = dryWriteIndex >= latency ? dryWriteIndex - latency : dryWriteIndex - latency + length;
-            for (int c = 0; c < n; ++c) {
-                auto& line = dryDelay[static_cast<std::size_t>(c)];
-                line[static_cast<std::size_t>(dryWriteIndex)] =
-                    static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
-                const double dry = line[static_cast<std::size_t>(read)];
-                const double wet = processed ? hostOut[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] : 0.0;
-                // Fully bypassed, the dry sample passes bit for bit; the processed
-                // signal is still watched so that its memory is cleared.
-                const double out = w == 1.0 ? dry : (1.0 - w) * wet * g + w * dry;
-                const auto written = static_cast<float>(out);
-                finite = finite && std::isfinite(wet * g) && std::isfinite(written);
-                channelData[c][done + h] = written;
-            }
-            dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
-            groupPosition = (groupPosition + 1) % filterGroupLength;
-        }
+        const bool bypassed = bypass.load() || !processed;
+        if (!bypassed && bypassMix == 0.0)
+            finite = writeProcessed(channelData, n, done, count, from, to) && finite;
+        else
+            finite = writeMixed(channelData, n, done, count, from, to, bypassed) && finite;
+        groupPosition = (groupPosition + count) % filterGroupLength;
         done += count;
     }
 

@@ -71,7 +71,8 @@ public:
     std::array<int, switchSlotCount> modelSwitchPositions() const;
 
     // Written by the processor with sequentially consistent exchanges; read
-    // by the audio thread once per group (knobs, gain) or per sample (bypass).
+    // by the audio thread once per group (knobs, gain) or per group and block
+    // (bypass).
     // A NaN knob or gain is no value: the last usable one stays (the processor
     // sends NaN while a new circuit is on its way, so that the running one
     // keeps its own settings); knobs are kept to 0..1 and the gain below a
@@ -92,7 +93,14 @@ private:
     bool adoptPendingModel(bool fresh) noexcept;
     void rebuildDiscreteModel() noexcept;
     void processChunk(int count, int lanes) noexcept;
+    void stepStill(int count, int lanes) noexcept;
+    void modelChanged() noexcept;
     double gainAt(int hostSample) const noexcept;  // linear, of this chunk's sample
+    // The chunk's output from hostOut (and the dry delay); false when a
+    // sample is not finite.
+    bool writeProcessed(float* const* channelData, int n, int done, int count, double from, double to) noexcept;
+    bool writeMixed(float* const* channelData, int n, int done, int count, double from, double to,
+                    bool bypassed) noexcept;
     void clearFilterMemory() noexcept;
     bool park(CompiledNetwork* network) noexcept;
     double knobTargetAt(int slot) noexcept;
@@ -125,16 +133,27 @@ private:
     FixedStateSpace oldModel;       // faded out after an adoption
     FixedStateSpace previousModel;  // before the last knob rebuild, for the glide across a group
     bool interpolate = false;
-    BlockModel blockModel;  // `model` a host sample at a time, made when first needed
-    bool blockModelCurrent = false;
+    // Still knobs: `model` by its modes where it has a safe modal form, else a
+    // host sample at a time; made when first needed.
+    ModalForm modal;
+    bool modalUsable = false;
+    BlockModel blockModel;
+    bool stillFormCurrent = false;
     std::array<StateVector, 2> state{};
+    // `state` in the modal form's coordinates. It is the one the steps
+    // follow while `state` holds what they last wrote back (`stateWritten`);
+    // anything else that sets `state` (an adoption, a cleared memory) is
+    // taken over at the next still chunk.
+    std::array<StateVector, 2> modalState{};
+    std::array<StateVector, 2> stateWritten{};
+    bool modalStateCurrent = false;
     std::array<StateVector, 2> oldState{};
     bool crossfading = false;
-    int crossfadePos = 0;     // oversampled samples into the model crossfade
-    int crossfadeLength = 1;  // oversampled samples, 20 ms
-    double fadeGain = 1.0;    // linear gain the faded-out model keeps
+    int crossfadePos = 0;      // oversampled samples into the model crossfade
+    int crossfadeLength = 1;   // oversampled samples, 20 ms
+    double fadeGain = 1.0;     // linear gain the faded-out model keeps
     bool gainedChunk = false;  // the chunk's processed signal holds its gains already
-    bool startFresh = true;   // nothing heard since the reset: the next model comes in at once
+    bool startFresh = true;    // nothing heard since the reset: the next model comes in at once
 
     Resampler resampler;
 

@@ -10,6 +10,7 @@
 
 #include "engine/dsp/halfband.h"
 #include "engine/simulation/knob_update.h"
+#include "engine/simulation/modal_form.h"
 #include "engine/simulation/state_space.h"
 
 #include <array>
@@ -69,6 +70,11 @@ void makeBlockModel(const FixedStateSpace& model, int factor, BlockModel& out) n
 // same as stepLanes over blocks x factor samples, up to rounding.
 void stepLaneBlocks(const BlockModel& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
                     int blocks) noexcept;
+
+// `count` steps of a model in its modal form, in place, on states in the
+// form's coordinates; the same as stepLanes on the model, up to rounding.
+void stepModalLanes(const ModalForm& form, StateVector& first, StateVector& second, int lanes, LanePair* x,
+                    int count) noexcept;
 
 // Crossfade from `faded` into `x` in place: at index i the weight of `x` is
 // the smoothstep of min((position + i + 1) / length, 1).

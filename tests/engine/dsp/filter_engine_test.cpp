@@ -225,6 +225,40 @@ TEST(FilterEngine, MatchesTheContinuousResponseAtTheWarpedFrequency) {
     EXPECT_LT(std::abs(worstDb), 0.05) << "at " << worstHz << " Hz";
 }
 
+// Two identical sections side by side share their pole: their model has no
+// safe modal form and runs as it is. Only one section reaches the output, so
+// the engine must sound exactly as with that section alone, which has one.
+TEST(FilterEngine, ACircuitWithoutAModalFormSoundsAsItsModel) {
+    auto section = [](bool twin) {
+        CircuitBuilder b;
+        b.resistor("R1", "in", "out", 1000);
+        b.capacitor("C1", "out", "gnd", 100e-9);
+        if (twin) {
+            b.resistor("R2", "in", "b", 1000);
+            b.capacitor("C2", "b", "gnd", 100e-9);
+        }
+        return b.schematic();
+    };
+    const Schematic one = section(false), two = section(true);
+    FixedStateSpace model;
+    ModalForm form;
+    ASSERT_TRUE(discretise(test::continuousModel(two, setupWith(two, 0.0, noLoad)), 192000.0, model));
+    ASSERT_EQ(model.order, 2);
+    EXPECT_FALSE(makeModalForm(model, form));
+
+    Stereo outputs[2];
+    for (const bool twin : {false, true}) {
+        auto engine = preparedEngine();
+        const Schematic& s = twin ? two : one;
+        engine->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
+        outputs[twin ? 1 : 0] = noise(4800, 23);
+        run(*engine, outputs[twin ? 1 : 0], 480);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t n = 0; n < outputs[0][c].size(); ++n)
+            ASSERT_NEAR(outputs[1][c][n], outputs[0][c][n], 1e-6) << "channel " << c << " at " << n;
+}
+
 // Through a divider of one half the engine's own resampling path shows: flat
 // to 20 kHz at the rates that run at four times.
 TEST(FilterEngine, ResamplingPathIsFlatTo20kHz) {

@@ -158,6 +158,42 @@ TEST(FilterKernel, BlocksFollowStepStateSpace) {
     }
 }
 
+// The modal steps, on states taken into the form's coordinates and back,
+// against the model's own steps; one lane leaves the second alone.
+TEST(FilterKernel, ModalLanesFollowStepStateSpace) {
+    for (const Schematic& s : {rc(), test::equaliserKit(), test::lcLadder()}) {
+        const FixedStateSpace model = discrete(s, 600.0, 0.5);
+        ModalForm form;
+        ASSERT_TRUE(makeModalForm(model, form));
+        for (const int lanes : {1, 2}) {
+            SCOPED_TRACE(std::to_string(model.order) + " states, " + std::to_string(lanes) + " lanes");
+            StateVector r0{}, r1{}, p0{}, p1{}, z0{}, z1{};
+            const StateVector untouched = z1;
+            std::vector<LanePair> out, ref;
+            unsigned seed = 11;
+            for (int pass = 0; pass < 40; ++pass) {
+                for (const int count : stretches) {
+                    std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
+                    for (const LanePair& p : x)
+                        ref.push_back(
+                            {stepStateSpace(model, r0, p[0]), lanes == 2 ? stepStateSpace(model, r1, p[1]) : 0.0});
+                    toModes(form, p0, z0);
+                    if (lanes == 2) toModes(form, p1, z1);
+                    stepModalLanes(form, z0, z1, lanes, x.data(), count);
+                    fromModes(form, z0, p0);
+                    if (lanes == 2) fromModes(form, z1, p1);
+                    out.insert(out.end(), x.begin(), x.end());
+                }
+            }
+            EXPECT_LT(worstError(out, ref, lanes), tolerance);
+            for (std::size_t k = 0; k <= maxStates; ++k) EXPECT_NEAR(p0[k], r0[k], tolerance);
+            if (lanes == 1) {
+                EXPECT_EQ(z1, untouched);
+            }
+        }
+    }
+}
+
 // The glide of one group: states from the blend of both models' updates,
 // output from the blend of both output rows, the weight reaching 1 at the
 // end of the span; written here the plain way.
