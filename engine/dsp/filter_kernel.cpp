@@ -279,16 +279,19 @@ void stepFixed(const FixedStateSpace& model, StateVector& first, StateVector& se
 }
 
 // A glide across a stretch: at step i the weight t = (firstIndex + i + 1) /
-// span, 1 at the end of the span; `nextStates(t, inputSum, s)` gives the
-// states after the step, and the output terms of `p` move towards the second
-// model's by dC and dD at the same weight.
+// span, 1 at the end of the span (taken as a product with 1 / span: a
+// division per step shows, and for the engine's spans, powers of two, the
+// two agree); `nextStates(t, inputSum, s)` gives the states after the step,
+// and the output terms of `p` move towards the second model's by dC and dD
+// at the same weight.
 template <int N, class NextStates>
 VANTREL_FORCE_INLINE void glide(const Model<N>& p, const std::array<Lanes, N>& dC, Lanes dD, StateVector& first,
                                 StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span,
                                 NextStates&& nextStates) noexcept {
     States<N> st(first, second, lanes);
+    const double perStep = 1.0 / static_cast<double>(span);
     for (int i = 0; i < count; ++i) {
-        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
+        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) * perStep);
         const Lanes u = Lanes::load(x[i]);
         const std::array<Lanes, N> next = nextStates(t, u + st.previous, st.s);
         std::array<Lanes, N> row;
@@ -397,56 +400,6 @@ void stepBlocksFixed(const BlockModel& model, StateVector& first, StateVector& s
     }
     st.storeTo(first, second, lanes);
 }
-
-// Each real pole and each rotation of a pair is a recursion of its own: the
-// states no longer wait for one another within a step.
-template <int R, int P>
-void stepModalFixed(const ModalForm& form, StateVector& first, StateVector& second, int lanes, LanePair* x,
-                    int count) noexcept {
-    constexpr int N = R + 2 * P;
-    std::array<Lanes, N> pole, c;
-    for (int j = 0; j < N; ++j) {
-        pole[j] = Lanes::of(form.pole[static_cast<std::size_t>(j)]);
-        c[j] = Lanes::of(form.C[static_cast<std::size_t>(j)]);
-    }
-    const Lanes D = Lanes::of(form.D);
-    States<N> st(first, second, lanes);
-    std::array<Lanes, N> s = st.s;
-    Lanes previous = st.previous;
-    for (int t = 0; t < count; ++t) {
-        const Lanes u = Lanes::load(x[t]);
-        const Lanes w = u + previous;
-        for (int j = 0; j < R; ++j) s[j] = pole[j] * s[j] + w;
-        for (int k = R; k < N; k += 2) {
-            const Lanes z1 = s[k];
-            const Lanes z2 = s[k + 1];
-            // Summed so that each state's own term comes last: the shortest
-            // recursion, z1 -> z1 and z2 -> z2 one product and one sum each.
-            s[k] = pole[k] * z1 + (pole[k + 1] * z2 + w);
-            s[k + 1] = pole[k] * z2 - pole[k + 1] * z1;
-        }
-        previous = u;
-        (D * u + dot<0, N, N>(c, s)).store(x[t]);
-    }
-    st.s = s;
-    st.previous = previous;
-    st.storeTo(first, second, lanes);
-}
-
-using ModalFunction = void (*)(const ModalForm&, StateVector&, StateVector&, int, LanePair*, int) noexcept;
-
-// Row P: R real poles beside P pairs, for every R that fits; the others
-// point at a combination that fits and are never chosen.
-template <int P, int... R>
-constexpr std::array<ModalFunction, sizeof...(R)> modalRow(std::integer_sequence<int, R...>) {
-    return {stepModalFixed<(R + 2 * P <= maxStates ? R : 0), P>...};
-}
-template <int... P>
-constexpr std::array<std::array<ModalFunction, maxStates + 1>, sizeof...(P)> modalTable(
-    std::integer_sequence<int, P...>) {
-    return {modalRow<P>(std::make_integer_sequence<int, maxStates + 1>{})...};
-}
-constexpr auto modalSteps = modalTable(std::make_integer_sequence<int, maxStates / 2 + 1>{});
 
 using StepFunction = void (*)(const FixedStateSpace&, StateVector&, StateVector&, int, LanePair*, int) noexcept;
 using InterpolatedFunction = void (*)(const FixedStateSpace&, const FixedStateSpace&, StateVector&, StateVector&, int,
@@ -564,13 +517,6 @@ void stepLaneBlocks(const BlockModel& model, StateVector& first, StateVector& se
     const std::size_t n = orderIndex(model.order);
     const auto& table = model.factor == 4 ? blockSteps4 : model.factor == 2 ? blockSteps2 : blockSteps1;
     table[n](model, first, second, lanes, x, blocks);
-}
-
-void stepModalLanes(const ModalForm& form, StateVector& first, StateVector& second, int lanes, LanePair* x,
-                    int count) noexcept {
-    const int pairs = std::clamp(form.pairs, 0, maxStates / 2);
-    const int reals = std::clamp(form.realPoles, 0, maxStates - 2 * pairs);
-    modalSteps[static_cast<std::size_t>(pairs)][static_cast<std::size_t>(reals)](form, first, second, lanes, x, count);
 }
 
 void blendLanes(const LanePair* faded, LanePair* x, int count, int position, int length) noexcept {
