@@ -194,12 +194,17 @@ bool KnobUpdate::correctionAt(const CompiledNetwork& network, const Knobs& to, C
     const double k = halfStep;
     if (r == 1) {
         // One branch, the usual case, once per control group of a moving
-        // knob: the same steps on numbers.
+        // knob: the same steps on numbers, written over the branch's
+        // resistance R so that the two divisions do not wait for each other:
+        // with d = (1 - g0 R) / R, N = d / (1 + d T) = a / (R + a T) and
+        // K = 2k N / (1 + k N G) = 2k a / (R + a T + k a G), a = 1 - g0 R.
         const auto branch = static_cast<std::size_t>(moving[0]);
-        const double d = 1.0 / branchResistance(branches[branch], to) - baseConductance[branch];
-        const double n = d * (1.0 / (1.0 + d * transfer[0][0]));
+        const double resistance = branchResistance(branches[branch], to);
+        const double a = 1.0 - baseConductance[branch] * resistance;
+        const double below = resistance + a * transfer[0][0];
+        const double n = a / below;
+        const double kk = 2.0 * k * a / (below + k * a * loop[0][0]);
         const double zb = n * branchVoltage[0][0];
-        const double kk = 2.0 * k * n * (1.0 / (1.0 + k * n * loop[0][0]));
         out.rank = 1;
         out.K[0][0] = kk;
         out.b[0] = k * zb + 0.5 * k * kk * (sourceVoltage[0] - loop[0][0] * zb);

@@ -500,6 +500,52 @@ TEST(FilterEngine, MovingKnobsSoundAsWithAFullRebuild) {
     }
 }
 
+// Whichever build of the modal kernels runs (the baseline, or the fused one
+// where the processor has it), a knob moving and stopping sounds the same up
+// to rounding, and the host's block size changes no bit of it.
+TEST(FilterEngine, BothKernelBuildsSoundTheSame) {
+    const Schematic kit = test::equaliserKit();
+    const vntl::Setup setup = setupWith(kit, 600.0, 10000.0);
+    const Stereo input = noise(9600, 41, 0.25f);
+    for (const double rate : {48000.0, 192000.0}) {
+        auto render = [&](KernelSet set, int block) {
+            auto engine = std::make_unique<FilterEngine>();
+            FilterEngineInspector{*engine}.useKernels(set);
+            for (int k = 0; k < knobSlotCount; ++k)
+                engine->knobTarget[static_cast<std::size_t>(k)].exchange(setup.knobs[k]);
+            engine->prepare(rate, 2);
+            engine->publishModel(compiled(kit, setup));
+            Stereo s = input;
+            for (int done = 0; done < 9600;) {
+                if (done == 1000) engine->knobTarget[0].exchange(0.9);  // BOOST
+                if (done == 3000) engine->knobTarget[3].exchange(0.2);  // mid LEVEL
+                const int count = std::min({block, 9600 - done,
+                                            done < 1000   ? 1000 - done
+                                            : done < 3000 ? 3000 - done
+                                                          : 9600});
+                float* pointers[2] = {s[0].data() + done, s[1].data() + done};
+                engine->process(pointers, 2, count);
+                done += count;
+            }
+            return s;
+        };
+        SCOPED_TRACE(rate);
+        const Stereo baseline = render(KernelSet::Baseline, 1000);
+        const Stereo fastest = render(fastestKernels(), 1000);
+        for (const int block : {1, 37, 480}) {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(render(KernelSet::Baseline, block), baseline);
+            EXPECT_EQ(render(fastestKernels(), block), fastest);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (std::size_t n = 0; n < baseline[ch].size(); ++n) {
+                const double a = baseline[ch][n], b = fastest[ch][n];
+                ASSERT_LE(std::abs(a - b), 1e-9 + std::max(std::abs(a), std::abs(b)) * 0x1p-24)
+                    << "channel " << ch << " sample " << n;
+            }
+    }
+}
+
 // ---- Model hand-off ---------------------------------------------------------
 
 TEST(ModelHandOff, OnlyTheLastOfABurstIsAdopted) {
