@@ -315,15 +315,17 @@ inline __m128d sumOfHalves(__m256d value) noexcept {
 template <int K, int T, int Q>
 void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideState& second, int lanes, LanePair* x,
                         int count, int firstIndex, int span) noexcept {
+    // A half without a state reads and writes the previous input's entry:
+    // nothing reads that half, and the previous input is stored last.
+    auto entry = [&](int k, int half) {
+        const int j = g.slot[static_cast<std::size_t>(k)][static_cast<std::size_t>(half)];
+        return static_cast<std::size_t>(j < 0 ? static_cast<int>(previousInput) : j);
+    };
+    const StateVector& other = lanes == 2 ? second.z : first.z;  // one lane: the second's values go unused
     std::array<Wide, K> y;
-    const StateVector none{};
-    const StateVector& other = lanes == 2 ? second.z : none;
     for (int k = 0; k < K; ++k) {
-        auto value = [&](int half, const StateVector& state) {
-            const int j = g.slot[static_cast<std::size_t>(k)][static_cast<std::size_t>(half)];
-            return j < 0 ? 0.0 : state[static_cast<std::size_t>(j)];
-        };
-        y[k].v = _mm256_set_pd(value(1, other), value(1, first.z), value(0, other), value(0, first.z));
+        const std::size_t low = entry(k, 0), high = entry(k, 1);
+        y[k].v = _mm256_set_pd(other[high], first.z[high], other[low], first.z[low]);
     }
     constexpr int L = glideLookAhead;
     std::array<Lanes, Q> a;
@@ -401,11 +403,12 @@ void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideS
     for (int k = 0; k < K; ++k) {
         alignas(32) std::array<double, 4> lane;
         _mm256_store_pd(lane.data(), y[k].v);
-        for (int half = 0; half < 2; ++half) {
-            const int j = g.slot[static_cast<std::size_t>(k)][static_cast<std::size_t>(half)];
-            if (j < 0) continue;
-            first.z[static_cast<std::size_t>(j)] = lane[static_cast<std::size_t>(2 * half)];
-            if (lanes == 2) second.z[static_cast<std::size_t>(j)] = lane[static_cast<std::size_t>(2 * half + 1)];
+        const std::size_t low = entry(k, 0), high = entry(k, 1);
+        first.z[low] = lane[0];
+        first.z[high] = lane[2];
+        if (lanes == 2) {
+            second.z[low] = lane[1];
+            second.z[high] = lane[3];
         }
     }
     for (int i = 0; i < Q; ++i) {
@@ -605,8 +608,6 @@ void glideBetween(const ModalForm& base, const Correction& from, const Correctio
 
 void stepModalGlideLanes(const ModalGlide& glide, ModalGlideState& first, ModalGlideState& second, int lanes,
                          LanePair* x, int count, int firstIndex, int span, KernelSet set) noexcept {
-    const auto pairs = static_cast<std::size_t>(std::clamp(glide.pairs, 0, maxStates / 2));
-    const auto reals = static_cast<std::size_t>(std::clamp(glide.realPoles, 0, maxStates - 2 * glide.pairs));
     const bool rankTwo = glide.rank == 2;
 #ifdef VANTREL_X86_64
     if (set == KernelSet::Fused && glide.registers > 0) {
@@ -616,6 +617,8 @@ void stepModalGlideLanes(const ModalGlide& glide, ModalGlideState& first, ModalG
     }
 #endif
     (void)set;
+    const auto pairs = static_cast<std::size_t>(std::clamp(glide.pairs, 0, maxStates / 2));
+    const auto reals = static_cast<std::size_t>(std::clamp(glide.realPoles, 0, maxStates - 2 * glide.pairs));
     const auto& table = rankTwo ? baseline::modalGlides2 : baseline::modalGlides1;
     table[pairs][reals](glide, first, second, lanes, x, count, firstIndex, span);
 }
