@@ -125,7 +125,10 @@ struct ModalGlide {
     static constexpr int maxRegisters = maxStates / 2;
     int registers = 0;
     int turning = 0;
-    std::array<std::array<int, 2>, maxRegisters> slot{};  // state in each register's low and high half; -1: none
+    // The state in each register's low and high half; a half without one
+    // names the previous input's entry, which nothing reads from the
+    // register and which is stored last.
+    std::array<std::array<int, 2>, maxRegisters> slot{};
     std::array<FourLanes, maxRegisters> widePole, wideTurn, wideInput, wideC;  // wideInput: all bits or none
     std::array<std::array<FourLanes, maxRegisters>, maxGlideRank> wideAhead, wideFeedback;
 };

@@ -315,11 +315,8 @@ inline __m128d sumOfHalves(__m256d value) noexcept {
 template <int K, int T, int Q>
 void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideState& second, int lanes, LanePair* x,
                         int count, int firstIndex, int span) noexcept {
-    // A half without a state reads and writes the previous input's entry:
-    // nothing reads that half, and the previous input is stored last.
     auto entry = [&](int k, int half) {
-        const int j = g.slot[static_cast<std::size_t>(k)][static_cast<std::size_t>(half)];
-        return static_cast<std::size_t>(j < 0 ? static_cast<int>(previousInput) : j);
+        return static_cast<std::size_t>(g.slot[static_cast<std::size_t>(k)][static_cast<std::size_t>(half)]);
     };
     const StateVector& other = lanes == 2 ? second.z : first.z;  // one lane: the second's values go unused
     std::array<Wide, K> y;
@@ -513,7 +510,8 @@ void layOutWide(const MovementModes& m, ModalGlide& out) noexcept {
     const int pairs = form.pairs;
     const int turning = (pairs + 1) / 2;
     int registers = 2 * turning;
-    for (auto& halves : out.slot) halves = {-1, -1};
+    constexpr int none = -1;
+    for (auto& halves : out.slot) halves = {none, none};
     for (int p = 0; p < pairs; ++p) {
         out.slot[static_cast<std::size_t>(p / 2)][static_cast<std::size_t>(p % 2)] = reals + 2 * p;
         out.slot[static_cast<std::size_t>(p / 2 + turning)][static_cast<std::size_t>(p % 2)] = reals + 2 * p + 1;
@@ -553,6 +551,9 @@ void layOutWide(const MovementModes& m, ModalGlide& out) noexcept {
             }
         }
     }
+    for (auto& halves : out.slot)
+        for (int& j : halves)
+            if (j == none) j = static_cast<int>(previousInput);
 }
 
 }  // namespace

@@ -362,9 +362,8 @@ bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const
     return true;
 }
 
-const MovementModes* KnobUpdate::modes() noexcept {
+const MovementModes* KnobUpdate::makeModes() noexcept {
     if (baseNetwork == nullptr) return nullptr;
-    if (modesMade) return modesUsable ? &baseModes : nullptr;
     modesMade = true;
     MovementModes& out = baseModes;
     modesUsable = makeModalForm(discreteBase, out.base);

@@ -77,7 +77,10 @@ class KnobUpdate {
 public:
     // Drops the base: the next update makes a new one. After the network, the
     // rate or the model in use changed by other means.
-    void forget() noexcept { baseNetwork = nullptr; }
+    void forget() noexcept {
+        baseNetwork = nullptr;
+        modesMade = false;
+    }
 
     // The discrete model of `network` at `to` (by knob slot) for `modelRate`,
     // given that the model in use was made at `from`, and the change from
@@ -108,11 +111,15 @@ public:
     // The current base in its modes; null when its model has no safe modal
     // form. Made at the first call for a base. `generation` names the base,
     // so that states held in its modes can tell it from the next.
-    const MovementModes* modes() noexcept;
+    const MovementModes* modes() noexcept {
+        if (modesMade) return modesUsable ? &baseModes : nullptr;  // once per control group of a movement
+        return makeModes();
+    }
     unsigned generation() const noexcept { return baseGeneration; }  // 0 before the first base
 
 private:
     bool makeBase(const CompiledNetwork& network, const Knobs& knobs, double modelRate) noexcept;
+    const MovementModes* makeModes() noexcept;
     bool othersStill(const CompiledNetwork& network, const Knobs& to) const noexcept;
     bool keepsBase(const CompiledNetwork& network, const Knobs& from, const Knobs& to, double modelRate) const noexcept;
     bool correctionAt(const CompiledNetwork& network, const Knobs& to, Correction& out) const noexcept;
