@@ -2,11 +2,14 @@
 // it (both channels through the stereo kernels, a control group at a time):
 // the resampling alone, the model steps with knobs still, and what a moving
 // knob adds: once per group a new discrete model, and steps whose
-// coefficients glide from the old model to the new one. Each of the last two
-// both ways: in full (a rebuild of the model, a glide between two whole
-// models) and as the engine does it (an update of the model, a glide through
-// the factors of its change). The parts run interleaved with the whole
-// engine, so that every figure of one run saw the same load.
+// coefficients glide from the old model to the new one. Each part in the
+// forms the engine has had: the steps a host sample at a time and in the
+// model's modes; the model rebuilt in full, updated and written out, or
+// only followed as its base's correction; the glide between two whole
+// models, through the factors of their change, and in the modes of the
+// movement's base. The modal kernels run in the build this processor runs
+// best, as the engine's do. The parts run interleaved with the whole engine,
+// so that every figure of one run saw the same load.
 
 #include "bench/bench_support.h"
 
@@ -67,6 +70,15 @@ struct KitModel {
         built = to;
         return followed;
     }
+
+    // What the engine does while a glide runs in the movement's modes: the
+    // correction alone, the model left unwritten.
+    bool track(double boost) {
+        const vntl::Knobs to = at(boost);
+        const bool followed = update->track(*network, built, to, modelRate);
+        built = to;
+        return followed;
+    }
 };
 
 void kitParts(benchmark::State& state) {
@@ -88,18 +100,36 @@ void kitParts(benchmark::State& state) {
     kit.rebuild(kit.kit.setup.knobs[0], still);
     vntl::BlockModel stillBlocks;
     vntl::makeBlockModel(still, factor, stillBlocks);
+    vntl::ModalForm stillModes;
+    if (!vntl::makeModalForm(still, stillModes)) {
+        state.SkipWithError("the kit's model has no modal form");
+        return;
+    }
     kit.rebuild(0.5, from);
     kit.rebuild(0.5 + groupMove, to);
     vntl::ModelChange change, nextChange;  // the glide's, the updates'
-    kit.follow(0.5, updated, change);  // the first update of a movement sets its base
+    kit.follow(0.5, updated, change);      // the first update of a movement sets its base
     if (!kit.follow(0.5 + groupMove, updated, change)) {
         state.SkipWithError("the kit's knob is not followed by updates");
         return;
     }
+    // The same glide in the modes of the movement's base, and a second
+    // follower that only tracks the corrections.
+    const vntl::MovementModes* movement = kit.update->modes();
+    if (movement == nullptr) {
+        state.SkipWithError("the movement's base has no modal form");
+        return;
+    }
+    vntl::ModalGlide modalGlide;
+    vntl::prepareModalGlide(*movement, modalGlide);
+    vntl::glideBetween(movement->base, kit.update->previous(), kit.update->latest(), modalGlide);
+    KitModel tracker(rate);
+    const vntl::KernelSet kernels = vntl::fastestKernels();
 
     std::array<vntl::LanePair, frames> hostIn{}, hostOut{};
     std::array<vntl::LanePair, 4 * frames> oversampled{};
     vntl::StateVector left{}, right{};
+    vntl::ModalGlideState modalLeft, modalRight;
     auto fill = [&](long long position) {
         for (int t = 0; t < frames; ++t) {
             const double x = 0.25 * std::sin(2.0 * 3.141592653589793 * 997.0 * (position + t) / rate);
@@ -108,8 +138,9 @@ void kitParts(benchmark::State& state) {
         }
     };
 
-    double engineTime = 0, resamplingTime = 0, stepsTime = 0;
-    double glidingTime = 0, glidingChangeTime = 0, rebuildTime = 0, updateTime = 0;
+    double engineTime = 0, resamplingTime = 0, stepsTime = 0, modalStepsTime = 0;
+    double glidingTime = 0, glidingChangeTime = 0, glidingModesTime = 0;
+    double rebuildTime = 0, updateTime = 0, trackTime = 0;
     long long position = 0;
     double boost = 0.5;
     auto nextBoost = [&] {
@@ -132,6 +163,12 @@ void kitParts(benchmark::State& state) {
         stepsTime += seconds(
             [&] { groupsOf([&](vntl::LanePair* x) { vntl::stepLaneBlocks(stillBlocks, left, right, 2, x, chunk); }); });
         resampler.up(2, hostIn.data(), oversampled.data(), frames);
+        modalStepsTime += seconds([&] {
+            groupsOf([&](vntl::LanePair* x) {
+                vntl::stepModalLanes(stillModes, modalLeft.z, modalRight.z, 2, x, chunk * factor, kernels);
+            });
+        });
+        resampler.up(2, hostIn.data(), oversampled.data(), frames);
         glidingTime += seconds([&] {
             groupsOf([&](vntl::LanePair* x) {
                 vntl::stepLanesInterpolated(from, to, left, right, 2, x, chunk * factor, 0, chunk * factor);
@@ -143,6 +180,13 @@ void kitParts(benchmark::State& state) {
                 vntl::stepLanesGliding(from, change, left, right, 2, x, chunk * factor, 0, chunk * factor);
             });
         });
+        resampler.up(2, hostIn.data(), oversampled.data(), frames);
+        glidingModesTime += seconds([&] {
+            groupsOf([&](vntl::LanePair* x) {
+                vntl::stepModalGlideLanes(modalGlide, modalLeft, modalRight, 2, x, chunk * factor, 0, chunk * factor,
+                                          kernels);
+            });
+        });
         benchmark::DoNotOptimize(oversampled.data());
         rebuildTime += seconds([&] {
             for (int g = 0; g < groups; ++g) kit.rebuild(nextBoost(), rebuilt);
@@ -152,16 +196,22 @@ void kitParts(benchmark::State& state) {
             for (int g = 0; g < groups; ++g) kit.follow(nextBoost(), updated, nextChange);
         });
         benchmark::DoNotOptimize(updated);
+        trackTime += seconds([&] {
+            for (int g = 0; g < groups; ++g) tracker.track(nextBoost());
+        });
         benchmark::ClobberMemory();
     }
     const double total = 1e-9 * static_cast<double>(state.iterations()) * frames;
     state.counters["engine_still_ns"] = engineTime / total;
     state.counters["resampling_ns"] = resamplingTime / total;
     state.counters["steps_ns"] = stepsTime / total;
+    state.counters["modal_steps_ns"] = modalStepsTime / total;
     state.counters["gliding_ns"] = glidingTime / total;
     state.counters["gliding_change_ns"] = glidingChangeTime / total;
+    state.counters["gliding_modes_ns"] = glidingModesTime / total;
     state.counters["rebuild_ns"] = rebuildTime / total;
     state.counters["update_ns"] = updateTime / total;
+    state.counters["track_ns"] = trackTime / total;
 }
 BENCHMARK(kitParts)->Apply(bench::everyRate);
 

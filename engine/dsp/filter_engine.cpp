@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vntl {
 
@@ -124,6 +125,8 @@ bool FilterEngine::adoptPendingModel(bool fresh) noexcept {
     // State keys name parts of one schematic; another one's parts share none.
     const bool sameParts = hadCurrent && current->schematicId == network->schematicId;
     interpolate = false;
+    settleModel();
+    writeStates();
     oldModel = model;
     oldState = state;
     CompiledNetwork* previous = current.release();
@@ -168,8 +171,23 @@ void FilterEngine::rebuildDiscreteModel() noexcept {
     else
         model = FixedStateSpace{};  // a singular circuit: the processed path falls silent
     knobBuilt = knobSmoothed;
-    blockModelCurrent = false;
+    modelPending = false;
+    modelChanged();
     knobUpdate->forget();
+}
+
+// The forms made from `model` are out of date (stepStill makes them anew).
+void FilterEngine::modelChanged() noexcept {
+    stillFormCurrent = false;
+}
+
+// A glide in a movement's modes leaves `model` unwritten; what reads it
+// writes it first.
+void FilterEngine::settleModel() noexcept {
+    if (!modelPending) return;
+    knobUpdate->assemble(knobUpdate->latest(), model);
+    modelPending = false;
+    modelChanged();
 }
 
 double FilterEngine::knobTargetAt(int slot) noexcept {
@@ -199,6 +217,9 @@ void FilterEngine::acceptGain(double db) noexcept {
 void FilterEngine::clearFilterMemory() noexcept {
     state = {};
     oldState = {};
+    modes = {};
+    modesHeld = Modes::None;
+    statesInModes = false;
     resampler.reset();
     for (auto& line : dryDelay) std::fill(line.begin(), line.end(), 0.0f);
 }
@@ -240,6 +261,7 @@ void FilterEngine::startGroup() noexcept {
             // a higher gain.
             if (!wasCrossfading) resampler.scaleDownMemory(heard);
             const double ratio = gainTarget != 0.0 ? heard / gainTarget : 0.0;
+            writeStates();
             for (StateVector& s : state)
                 for (int i = 0; i < model.order; ++i) s[static_cast<std::size_t>(i)] *= ratio;
         }
@@ -257,33 +279,74 @@ void FilterEngine::startGroup() noexcept {
     double largest = 0.0;
     for (std::size_t j = 0; j < knobSmoothed.size(); ++j) {
         const double target = waiting ? knobAccepted[j] : knobTargetAt(static_cast<int>(j));
-        knobSmoothedFirst[j] += (target - knobSmoothedFirst[j]) * c;
-        knobSmoothed[j] += (knobSmoothedFirst[j] - knobSmoothed[j]) * c;
-        if (std::abs(knobSmoothedFirst[j] - target) <= settledThreshold &&
-            std::abs(knobSmoothed[j] - target) <= settledThreshold) {
-            knobSmoothedFirst[j] = target;
-            knobSmoothed[j] = target;
+        // A knob that stands at its target stays there: nothing to smooth.
+        if (knobSmoothedFirst[j] != target || knobSmoothed[j] != target) {
+            knobSmoothedFirst[j] += (target - knobSmoothedFirst[j]) * c;
+            knobSmoothed[j] += (knobSmoothedFirst[j] - knobSmoothed[j]) * c;
+            if (std::abs(knobSmoothedFirst[j] - target) <= settledThreshold &&
+                std::abs(knobSmoothed[j] - target) <= settledThreshold) {
+                knobSmoothedFirst[j] = target;
+                knobSmoothed[j] = target;
+            }
         }
         largest = std::max(largest, std::abs(knobSmoothed[j] - knobBuilt[j]));
     }
 
     interpolate = false;
     glideByChange = false;
-    if (current != nullptr && largest > rebuildThreshold) {
-        previousModel = model;
-        // The low-rank update where it serves; otherwise the full rebuild,
-        // which overwrites whatever a failed update left in `model` and drops
-        // the update's base, so the next update starts from the model in use.
-        if (knobUpdates &&
-            knobUpdate->follow(*current, knobBuilt, knobSmoothed, factor * sampleRate, model, modelChange)) {
-            knobBuilt = knobSmoothed;
-            blockModelCurrent = false;
-            glideByChange = modelChange.rank <= maxGlideRank && modelChange.rank < model.order;
-        } else {
-            rebuildDiscreteModel();
-        }
-        interpolate = !fresh && previousModel.order == model.order;
+    glideInModes = false;
+    if (current != nullptr && largest > rebuildThreshold) followKnobs(fresh);
+}
+
+// The model at the new knob positions, and how the group glides to it. The
+// low-rank update where it serves, the glide in the modes of the movement's
+// base where it has them; otherwise the full rebuild, which overwrites
+// whatever a failed update left in `model` and drops the update's base, so
+// the next update starts from the model in use.
+void FilterEngine::followKnobs(bool fresh) noexcept {
+    const double modelRate = factor * sampleRate;
+    // A model still to be written out belongs to the base; a new base writes it first.
+    const unsigned base = knobUpdate->generation();
+    const bool tracked =
+        knobUpdates && knobUpdate->track(*current, knobBuilt, knobSmoothed, modelRate, modelPending ? &model : nullptr);
+    if (modelPending && knobUpdate->generation() != base) {
+        modelPending = false;
+        modelChanged();
     }
+    if (tracked) {
+        knobBuilt = knobSmoothed;
+        const Correction& previous = knobUpdate->previous();
+        const Correction& next = knobUpdate->latest();
+        const MovementModes* inModes = !fresh && next.rank <= maxGlideRank ? knobUpdate->modes() : nullptr;
+        if (inModes != nullptr) {
+            movementModes = inModes;
+            if (modalGlideBase != knobUpdate->generation()) {  // a new base: its fixed part
+                prepareModalGlide(*inModes, modalGlide);
+                modalGlideBase = knobUpdate->generation();
+            }
+            glideBetween(inModes->base, previous, next, modalGlide);
+            modelPending = true;
+            modelChanged();
+            interpolate = true;
+            glideInModes = true;
+            glideByChange = true;
+            return;
+        }
+        settleModel();
+        previousModel = model;
+        knobUpdate->assemble(next, model);
+        if (isFinite(model)) {
+            knobUpdate->changeBetween(previous, next, modelChange);
+            modelChanged();
+            glideByChange = modelChange.rank <= maxGlideRank && modelChange.rank < model.order;
+            interpolate = !fresh;
+            return;
+        }
+    }
+    settleModel();
+    previousModel = model;
+    rebuildDiscreteModel();
+    interpolate = !fresh && previousModel.order == model.order;
 }
 
 void FilterEngine::processChunk(int count, int lanes) noexcept {
@@ -297,19 +360,18 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         fading = std::min(count, (crossfadeLength - crossfadePos + factor - 1) / factor);
         std::copy_n(oversampled.begin(), fading * factor, fadedOut.begin());
     }
-    if (interpolate && glideByChange) {
+    if (interpolate && glideInModes) {
+        stepGlideInModes(count, lanes);
+    } else if (interpolate && glideByChange) {
+        writeStates();
         stepLanesGliding(previousModel, modelChange, state[0], state[1], lanes, oversampled.data(), steps,
                          factor * groupPosition, factor * filterGroupLength);
     } else if (interpolate) {
+        writeStates();
         stepLanesInterpolated(previousModel, model, state[0], state[1], lanes, oversampled.data(), steps,
                               factor * groupPosition, factor * filterGroupLength);
     } else {
-        // Still knobs: the model advances a whole host sample at a time.
-        if (!blockModelCurrent || blockModel.factor != factor) {
-            makeBlockModel(model, factor, blockModel);
-            blockModelCurrent = true;
-        }
-        stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
+        stepStill(count, lanes);
     }
     // While two circuits sound, each at its own gain, the gains go in before
     // the way down (the memories of the way down hold gained samples from the
@@ -331,15 +393,148 @@ void FilterEngine::processChunk(int count, int lanes) noexcept {
         if (crossfadePos >= crossfadeLength) crossfading = false;
     }
 
-    resampler.down(lanes, oversampled.data(), hostOut.data(), count);
+    if (mode != 0) resampler.down(lanes, oversampled.data(), hostOut.data(), count);
     if (gainedChunk && !crossfading) {
         const double g = gainAt(count - 1);
         resampler.scaleDownMemory(g != 0.0 ? 1.0 / g : 0.0);  // the gain comes after the way down again
     }
 }
 
+void FilterEngine::stepStill(int count, int lanes) noexcept {
+    settleModel();
+    if (!stillFormCurrent) {
+        writeStates();  // from the coordinates about to change
+        if (modesHeld == Modes::Still) modesHeld = Modes::None;
+        modalUsable = makeModalForm(model, modal);
+        if (!modalUsable) makeBlockModel(model, factor, blockModel);
+        stillFormCurrent = true;
+    }
+    if (!modalUsable) {
+        // The model advances a whole host sample at a time.
+        writeStates();
+        stepLaneBlocks(blockModel, state[0], state[1], lanes, oversampled.data(), count);
+        return;
+    }
+    if (!modesCurrent(Modes::Still, lanes)) {
+        writeStates();
+        for (std::size_t c = 0; c < static_cast<std::size_t>(lanes); ++c) toModes(modal, state[c], modes[c].z);
+    }
+    stepModalLanes(modal, modes[0].z, modes[1].z, lanes, oversampled.data(), count * factor, kernels);
+    keepModes(Modes::Still, lanes);
+}
+
+void FilterEngine::stepGlideInModes(int count, int lanes) noexcept {
+    if (!modesCurrent(Modes::Movement, lanes)) {
+        writeStates();
+        movementForm = movementModes->base;
+        for (std::size_t c = 0; c < static_cast<std::size_t>(lanes); ++c) {
+            toModes(movementForm, state[c], modes[c].z);
+            startModalGlide(*movementModes, modes[c]);
+        }
+    }
+    stepModalGlideLanes(modalGlide, modes[0], modes[1], lanes, oversampled.data(), count * factor,
+                        factor * groupPosition, factor * filterGroupLength, kernels);
+    keepModes(Modes::Movement, lanes);
+}
+
+// The modal states of this kind can go on: they are ahead of `state`, or
+// `state` is as they left it.
+bool FilterEngine::modesCurrent(Modes kind, int lanes) const noexcept {
+    return modesHeld == kind && modesLanes == lanes &&
+           (kind != Modes::Movement || movementHeld == knobUpdate->generation()) &&
+           (statesInModes || std::memcmp(&state, &stateWritten, sizeof state) == 0);
+}
+
+void FilterEngine::keepModes(Modes kind, int lanes) noexcept {
+    modesHeld = kind;
+    modesLanes = lanes;
+    movementHeld = knobUpdate->generation();
+    statesInModes = true;
+}
+
+// `state` from the modal states: before anything else reads it or their
+// coordinates change, and at the end of every block.
+void FilterEngine::writeStates() noexcept {
+    if (!statesInModes) return;
+    const ModalForm& form = modesHeld == Modes::Still ? modal : movementForm;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(modesLanes); ++c) fromModes(form, modes[c].z, state[c]);
+    stateWritten = state;
+    statesInModes = false;
+}
+
 double FilterEngine::gainAt(int h) const noexcept {
     return gainStart + (gainTarget - gainStart) * (groupPosition + h + 1) * groupStep;
+}
+
+// The processed signal alone, bypass at rest: no dry sample is mixed in, and
+// the dry delay only needs the chunk's last samples for when bypass comes.
+bool FilterEngine::writeProcessed(float* const* channelData, int n, int done, int count, double from,
+                                  double to) noexcept {
+    const auto length = static_cast<int>(dryDelay[0].size());
+    const int kept = std::min(count, length);
+    int index = (dryWriteIndex + count - kept) % length;
+    for (int h = count - kept; h < count; ++h) {
+        for (int c = 0; c < n; ++c)
+            dryDelay[static_cast<std::size_t>(c)][static_cast<std::size_t>(index)] =
+                static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
+        index = index + 1 == length ? 0 : index + 1;
+    }
+    dryWriteIndex = index;
+
+    // x - x is 0 for a finite x and NaN otherwise: one test for the chunk.
+    const LanePair* wet = processedOut();
+    float* first = channelData[0] + done;
+    float* second = channelData[n - 1] + done;
+    float notFinite = 0.0f;
+    auto write = [&](int h, double g) {
+        const auto left = static_cast<float>(wet[h][0] * g);
+        first[h] = left;
+        notFinite += left - left;
+        if (n == 2) {
+            const auto right = static_cast<float>(wet[h][1] * g);
+            second[h] = right;
+            notFinite += right - right;
+        }
+    };
+    if (from == to) {  // a steady gain, most of the time: the same for every sample
+        for (int h = 0; h < count; ++h) write(h, to);
+    } else {
+        for (int h = 0; h < count; ++h) write(h, from + (to - from) * (groupPosition + h + 1) * groupStep);
+    }
+    return notFinite == 0.0f;
+}
+
+// Bypass moving or on, or no circuit: the smoothstep between the processed
+// signal and the delayed dry one, sample by sample.
+bool FilterEngine::writeMixed(float* const* channelData, int n, int done, int count, double from, double to,
+                              bool bypassed) noexcept {
+    const auto length = static_cast<int>(dryDelay[0].size());
+    const bool processed = current != nullptr;
+    const double target = bypassed ? 1.0 : 0.0;
+    bool finite = true;
+    for (int h = 0; h < count; ++h) {
+        const double g = from + (to - from) * (groupPosition + h + 1) * groupStep;
+        bypassMix =
+            bypassMix < target ? std::min(bypassMix + bypassStep, target) : std::max(bypassMix - bypassStep, target);
+        const double w = bypassMix * bypassMix * (3.0 - 2.0 * bypassMix);
+        // Wrapped by comparison: a division per sample shows in the profile.
+        const int read = dryWriteIndex >= latency ? dryWriteIndex - latency : dryWriteIndex - latency + length;
+        for (int c = 0; c < n; ++c) {
+            auto& line = dryDelay[static_cast<std::size_t>(c)];
+            line[static_cast<std::size_t>(dryWriteIndex)] =
+                static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
+            const double dry = line[static_cast<std::size_t>(read)];
+            const double wet = processed ? processedOut()[h][static_cast<std::size_t>(c)] : 0.0;
+            // Fully bypassed, the dry sample passes bit for bit; the processed
+            // signal is still watched so that its memory is cleared.
+            const double out = w == 1.0 ? dry : (1.0 - w) * wet * g + w * dry;
+            const auto written = static_cast<float>(out);
+            finite = finite && std::isfinite(wet * g) && std::isfinite(written);
+            channelData[c][done + h] = written;
+        }
+        dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
+    }
+    return finite;
 }
 
 void FilterEngine::process(float* const* channelData, int channelCount, int sampleCount) noexcept {
@@ -354,41 +549,22 @@ void FilterEngine::process(float* const* channelData, int channelCount, int samp
 
         // A non-finite input sample goes through like any other: the output
         // check below then silences the block and clears what it reached.
+        const float* first = channelData[0] + done;
+        const float* second = n == 2 ? channelData[1] + done : nullptr;
         for (int h = 0; h < count; ++h)
-            for (int c = 0; c < 2; ++c)
-                hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] =
-                    c < n ? channelData[c][done + h] : 0.0;
+            hostIn[static_cast<std::size_t>(h)] = {first[h], second != nullptr ? second[h] : 0.0};
         const bool processed = current != nullptr;
         if (processed) processChunk(count, n);
         // The gain glides across the group, unless the chunk holds it already.
         const bool gained = processed && gainedChunk;
         const double from = gained ? 1.0 : gainStart;
         const double to = gained ? 1.0 : gainTarget;
-
-        for (int h = 0; h < count; ++h) {
-            const double g = from + (to - from) * (groupPosition + 1) * groupStep;
-            const double target = bypass.load() || !processed ? 1.0 : 0.0;
-            bypassMix = bypassMix < target ? std::min(bypassMix + bypassStep, target)
-                                           : std::max(bypassMix - bypassStep, target);
-            const double w = bypassMix * bypassMix * (3.0 - 2.0 * bypassMix);
-            // Wrapped by comparison: a division per sample shows in the profile.
-            const int read = dryWriteIndex >= latency ? dryWriteIndex - latency : dryWriteIndex - latency + length;
-            for (int c = 0; c < n; ++c) {
-                auto& line = dryDelay[static_cast<std::size_t>(c)];
-                line[static_cast<std::size_t>(dryWriteIndex)] =
-                    static_cast<float>(hostIn[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)]);
-                const double dry = line[static_cast<std::size_t>(read)];
-                const double wet = processed ? hostOut[static_cast<std::size_t>(h)][static_cast<std::size_t>(c)] : 0.0;
-                // Fully bypassed, the dry sample passes bit for bit; the processed
-                // signal is still watched so that its memory is cleared.
-                const double out = w == 1.0 ? dry : (1.0 - w) * wet * g + w * dry;
-                const auto written = static_cast<float>(out);
-                finite = finite && std::isfinite(wet * g) && std::isfinite(written);
-                channelData[c][done + h] = written;
-            }
-            dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
-            groupPosition = (groupPosition + 1) % filterGroupLength;
-        }
+        const bool bypassed = bypass.load() || !processed;
+        if (!bypassed && bypassMix == 0.0)
+            finite = writeProcessed(channelData, n, done, count, from, to) && finite;
+        else
+            finite = writeMixed(channelData, n, done, count, from, to, bypassed) && finite;
+        groupPosition = (groupPosition + count) % filterGroupLength;
         done += count;
     }
 
@@ -397,6 +573,7 @@ void FilterEngine::process(float* const* channelData, int channelCount, int samp
         clearFilterMemory();
         crossfading = false;
     }
+    writeStates();
 }
 
 }  // namespace vntl

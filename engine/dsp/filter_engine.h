@@ -75,7 +75,8 @@ public:
     std::array<int, switchSlotCount> modelSwitchPositions() const;
 
     // Written by the processor with sequentially consistent exchanges; read
-    // by the audio thread once per group (knobs, gain) or per sample (bypass).
+    // by the audio thread once per group (knobs, gain) or per group and block
+    // (bypass).
     // A NaN knob or gain is no value: the last usable one stays (the processor
     // sends NaN while a new circuit is on its way, so that the running one
     // keeps its own settings); knobs are kept to 0..1 and the gain below a
@@ -92,11 +93,28 @@ public:
 private:
     friend struct FilterEngineInspector;  // tests
 
+    enum class Modes { None, Still, Movement };  // the coordinates modal states are held in
+
     void startGroup() noexcept;
     bool adoptPendingModel(bool fresh) noexcept;
     void rebuildDiscreteModel() noexcept;
     void processChunk(int count, int lanes) noexcept;
+    void followKnobs(bool fresh) noexcept;
+    void stepStill(int count, int lanes) noexcept;
+    void stepGlideInModes(int count, int lanes) noexcept;
+    bool modesCurrent(Modes kind, int lanes) const noexcept;
+    void keepModes(Modes kind, int lanes) noexcept;
+    void writeStates() noexcept;
+    void settleModel() noexcept;
+    void modelChanged() noexcept;
     double gainAt(int hostSample) const noexcept;  // linear, of this chunk's sample
+    // The chunk's processed signal at the host rate: at x1 the steps' own output.
+    const LanePair* processedOut() const noexcept { return mode == 0 ? oversampled.data() : hostOut.data(); }
+    // The chunk's output from hostOut (and the dry delay); false when a
+    // sample is not finite.
+    bool writeProcessed(float* const* channelData, int n, int done, int count, double from, double to) noexcept;
+    bool writeMixed(float* const* channelData, int n, int done, int count, double from, double to,
+                    bool bypassed) noexcept;
     void clearFilterMemory() noexcept;
     bool park(CompiledNetwork* network) noexcept;
     double knobTargetAt(int slot) noexcept;
@@ -120,25 +138,48 @@ private:
     std::unique_ptr<StateSpaceWork> work;
     std::unique_ptr<FixedStateSpace> continuous;
     // A moving knob: the model follows by low-rank updates, and the glide
-    // across the group uses the change's factors when its rank is small.
+    // across the group runs in the modes of the movement's base model, or
+    // else uses the change's factors when its rank is small.
     std::unique_ptr<KnobUpdate> knobUpdate;
     ModelChange modelChange;
     bool glideByChange = false;
-    bool knobUpdates = true;  // off: every knob rebuild in full (tests compare the two)
+    bool glideInModes = false;
+    const MovementModes* movementModes = nullptr;  // this group's, while glideInModes
+    ModalGlide modalGlide;                         // the group's glide, laid out for the steps
+    unsigned modalGlideBase = 0;                   // the movement base it was laid out for (0: none)
+    bool modelPending = false;                     // `model` is the knob update's latest, still to be written out
+    bool knobUpdates = true;                       // off: every knob rebuild in full (tests compare the two)
+    KernelSet kernels = fastestKernels();          // one build throughout, so that block sizes change no bit
     FixedStateSpace model;
     FixedStateSpace oldModel;       // faded out after an adoption
     FixedStateSpace previousModel;  // before the last knob rebuild, for the glide across a group
     bool interpolate = false;
-    BlockModel blockModel;  // `model` a host sample at a time, made when first needed
-    bool blockModelCurrent = false;
+    // Still knobs: `model` by its modes where it has a safe modal form, else a
+    // host sample at a time; made when first needed.
+    ModalForm modal;
+    bool modalUsable = false;
+    BlockModel blockModel;
+    bool stillFormCurrent = false;
     std::array<StateVector, 2> state{};
+    // `state` in the coordinates of a modal form: the still model's, or the
+    // movement base's while a glide runs in its modes. These are the states
+    // the steps follow while `state` holds what they last wrote back
+    // (`stateWritten`); anything else that sets `state` (an adoption, a
+    // cleared memory, a glide of another kind) is taken over at the next chunk.
+    Modes modesHeld = Modes::None;
+    unsigned movementHeld = 0;  // the base whose modes they are
+    ModalForm movementForm;     // that base's form: the knob update moves on to the next base alone
+    std::array<ModalGlideState, 2> modes{};
+    int modesLanes = 0;          // the channels they were run for
+    bool statesInModes = false;  // `state` is behind the modal states: written out when read
+    std::array<StateVector, 2> stateWritten{};
     std::array<StateVector, 2> oldState{};
     bool crossfading = false;
-    int crossfadePos = 0;     // oversampled samples into the model crossfade
-    int crossfadeLength = 1;  // oversampled samples, 20 ms
-    double fadeGain = 1.0;    // linear gain the faded-out model keeps
+    int crossfadePos = 0;      // oversampled samples into the model crossfade
+    int crossfadeLength = 1;   // oversampled samples, 20 ms
+    double fadeGain = 1.0;     // linear gain the faded-out model keeps
     bool gainedChunk = false;  // the chunk's processed signal holds its gains already
-    bool startFresh = true;   // nothing heard since the reset: the next model comes in at once
+    bool startFresh = true;    // nothing heard since the reset: the next model comes in at once
 
     Resampler resampler;
 

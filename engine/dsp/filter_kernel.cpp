@@ -279,16 +279,19 @@ void stepFixed(const FixedStateSpace& model, StateVector& first, StateVector& se
 }
 
 // A glide across a stretch: at step i the weight t = (firstIndex + i + 1) /
-// span, 1 at the end of the span; `nextStates(t, inputSum, s)` gives the
-// states after the step, and the output terms of `p` move towards the second
-// model's by dC and dD at the same weight.
+// span, 1 at the end of the span (taken as a product with 1 / span: a
+// division per step shows, and for the engine's spans, powers of two, the
+// two agree); `nextStates(t, inputSum, s)` gives the states after the step,
+// and the output terms of `p` move towards the second model's by dC and dD
+// at the same weight.
 template <int N, class NextStates>
 VANTREL_FORCE_INLINE void glide(const Model<N>& p, const std::array<Lanes, N>& dC, Lanes dD, StateVector& first,
                                 StateVector& second, int lanes, LanePair* x, int count, int firstIndex, int span,
                                 NextStates&& nextStates) noexcept {
     States<N> st(first, second, lanes);
+    const double perStep = 1.0 / static_cast<double>(span);
     for (int i = 0; i < count; ++i) {
-        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) / static_cast<double>(span));
+        const Lanes t = Lanes::of(static_cast<double>(firstIndex + i + 1) * perStep);
         const Lanes u = Lanes::load(x[i]);
         const std::array<Lanes, N> next = nextStates(t, u + st.previous, st.s);
         std::array<Lanes, N> row;

@@ -10,6 +10,7 @@
 
 #include "engine/dsp/halfband.h"
 #include "engine/simulation/knob_update.h"
+#include "engine/simulation/modal_form.h"
 #include "engine/simulation/state_space.h"
 
 #include <array>
@@ -69,6 +70,80 @@ void makeBlockModel(const FixedStateSpace& model, int factor, BlockModel& out) n
 // same as stepLanes over blocks x factor samples, up to rounding.
 void stepLaneBlocks(const BlockModel& model, StateVector& first, StateVector& second, int lanes, LanePair* x,
                     int blocks) noexcept;
+
+// The modal kernels (modal_kernels.cpp) come in two builds: the baseline
+// every x86-64 processor runs, and one with fused multiply-adds for
+// processors with AVX2 and FMA. Their results differ in rounding only; an
+// engine keeps to one of them, so that its output is the same whatever the
+// host's block size.
+enum class KernelSet { Baseline, Fused };
+
+// The build this processor runs best. Allocates nothing; any thread.
+KernelSet fastestKernels() noexcept;
+
+// `count` steps of a model in its modal form, in place, on states in the
+// form's coordinates; the same as stepLanes on the model, up to rounding.
+void stepModalLanes(const ModalForm& form, StateVector& first, StateVector& second, int lanes, LanePair* x, int count,
+                    KernelSet set = fastestKernels()) noexcept;
+
+// The glide of a movement in the modes of its base (MovementModes), from the
+// model of correction `from` to that of `to` with the weights of
+// stepLanesInterpolated: the same glide, with a few operations per state
+// where the others take a row of A. prepareModalGlide lays the group's
+// coefficients out for the steps, each twice (one per channel), once per
+// group. Besides the modes, a step carries the moving branches' voltages
+// (the modes' own next steps looked ahead), which startModalGlide sets from
+// the modes. The rank is 1 or 2 (maxGlideRank).
+struct alignas(16) BothLanes {
+    std::array<double, 2> lane{};
+};
+struct alignas(32) FourLanes {
+    std::array<double, 4> lane{};
+};
+// How many of the modes' own next steps the glide looks ahead: the product
+// with the modes reaches the correction that many steps later, so that no
+// step waits for it (at most MovementModes::lookAhead - 2).
+constexpr int glideLookAhead = 2;
+
+struct ModalGlide {
+    int realPoles = 0;
+    int pairs = 0;
+    int rank = 0;
+    std::array<BothLanes, maxStates> pole, C;
+    std::array<std::array<BothLanes, maxStates>, maxGlideRank> ahead, feedback;  // by moving branch
+    // Per moving branch (and pair of branches): at the group's start and its change across the group.
+    std::array<std::array<BothLanes, maxGlideRank>, maxGlideRank> K0, Kd;  // halved
+    std::array<BothLanes, maxGlideRank> b0, bd, c0, cd;
+    std::array<std::array<BothLanes, maxGlideRank>, glideLookAhead + 1> voltageInput;
+    std::array<std::array<std::array<BothLanes, maxGlideRank>, maxGlideRank>, glideLookAhead + 1> voltageLoop;
+    BothLanes D0, Dd;
+
+    // The same for the fused build's 256-bit steps: registers of two states
+    // (each with both channels). A pair's two states sit in the same slot of
+    // two registers, the first in one of the `turning` registers, the second
+    // in the one `turning` further, so that its turn takes no shuffle.
+    static constexpr int maxRegisters = maxStates / 2;
+    int registers = 0;
+    int turning = 0;
+    // The state in each register's low and high half; a half without one
+    // names the previous input's entry, which nothing reads from the
+    // register and which is stored last.
+    std::array<std::array<int, 2>, maxRegisters> slot{};
+    std::array<FourLanes, maxRegisters> widePole, wideTurn, wideInput, wideC;  // wideInput: all bits or none
+    std::array<std::array<FourLanes, maxRegisters>, maxGlideRank> wideAhead, wideFeedback;
+};
+struct ModalGlideState {
+    StateVector z{};
+    std::array<double, maxUpdateRank> feedback{};  // voltage now plus after one step: what the correction reads
+    // The voltages after 1 to glideLookAhead of the modes' own steps.
+    std::array<std::array<double, maxUpdateRank>, glideLookAhead> ahead{};
+};
+void prepareModalGlide(const MovementModes& modes, ModalGlide& out) noexcept;  // once per movement base
+void glideBetween(const ModalForm& base, const Correction& from, const Correction& to,
+                  ModalGlide& out) noexcept;  // once per group
+void startModalGlide(const MovementModes& modes, ModalGlideState& state) noexcept;
+void stepModalGlideLanes(const ModalGlide& glide, ModalGlideState& first, ModalGlideState& second, int lanes,
+                         LanePair* x, int count, int firstIndex, int span, KernelSet set = fastestKernels()) noexcept;
 
 // Crossfade from `faded` into `x` in place: at index i the weight of `x` is
 // the smoothstep of min((position + i + 1) / length, 1).

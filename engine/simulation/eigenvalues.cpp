@@ -1,6 +1,7 @@
 #include "engine/simulation/eigenvalues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -11,16 +12,16 @@ namespace {
 
 constexpr int maxIterations = 60;  // per eigenvalue or pair, then give up
 
-// 1-based square matrix, row and column 0 unused, so the loops read like the
-// classic formulation they come from.
+// 1-based square matrix over storage of (n + 1) x (n + 1) entries, row and
+// column 0 unused, so the loops read like the classic formulation they come from.
 class Matrix {
 public:
-    explicit Matrix(int n) : n(n), entries(static_cast<std::size_t>((n + 1) * (n + 1)), 0.0) {}
+    Matrix(double* entries, int n) : n(n), entries(entries) {}
     double& operator()(int i, int j) { return entries[static_cast<std::size_t>(i * (n + 1) + j)]; }
 
 private:
     int n;
-    std::vector<double> entries;
+    double* entries;
 };
 
 double withSignOf(double magnitude, double sign) {
@@ -92,7 +93,7 @@ void toHessenberg(Matrix& a, int n) {
 
 // Francis double-shift QR on the Hessenberg matrix; false when one deflation
 // takes more than the allowed iterations.
-bool hessenbergQr(Matrix& a, int n, std::vector<double>& wr, std::vector<double>& wi) {
+bool hessenbergQr(Matrix& a, int n, double* wr, double* wi) {
     double anorm = 0.0;
     for (int i = 1; i <= n; ++i)
         for (int j = std::max(i - 1, 1); j <= n; ++j) anorm += std::abs(a(i, j));
@@ -225,33 +226,63 @@ bool hessenbergQr(Matrix& a, int n, std::vector<double>& wr, std::vector<double>
     return true;
 }
 
+// The three stages on the 1-based copy in `entries`; `wr` and `wi` receive
+// the values at positions 1 to n.
+bool solve(double* entries, int n, double* wr, double* wi) noexcept {
+    Matrix a(entries, n);
+    balance(a, n);
+    toHessenberg(a, n);
+    if (!hessenbergQr(a, n, wr, wi)) return false;
+    // Entries near the overflow limit can still turn the arithmetic into
+    // infinities or NaN; such values are no eigenvalues to hand on.
+    for (int i = 1; i <= n; ++i)
+        if (!std::isfinite(wr[i]) || !std::isfinite(wi[i])) return false;
+    return true;
+}
+
+// The 1-based copy of a row-major matrix; false when an entry is not finite.
+bool copyIn(const double* matrix, int n, int rowStride, double* entries) noexcept {
+    Matrix a(entries, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const double v = matrix[static_cast<std::size_t>((i - 1) * rowStride + (j - 1))];
+            if (!std::isfinite(v)) return false;
+            a(i, j) = v;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::complex<double>> eigenvalues(std::span<const double> matrix, int n) {
     if (n <= 0 || matrix.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) return {};
-    Matrix a(n);
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            const double v = matrix[static_cast<std::size_t>((i - 1) * n + (j - 1))];
-            if (!std::isfinite(v)) return {};
-            a(i, j) = v;
-        }
-    }
-    balance(a, n);
-    toHessenberg(a, n);
-    std::vector<double> wr(static_cast<std::size_t>(n + 1), 0.0);
-    std::vector<double> wi(static_cast<std::size_t>(n + 1), 0.0);
-    if (!hessenbergQr(a, n, wr, wi)) return {};
+    const auto size = static_cast<std::size_t>(n + 1);
+    std::vector<double> entries(size * size, 0.0);
+    if (!copyIn(matrix.data(), n, n, entries.data())) return {};
+    std::vector<double> wr(size, 0.0);
+    std::vector<double> wi(size, 0.0);
+    if (!solve(entries.data(), n, wr.data(), wi.data())) return {};
 
     std::vector<std::complex<double>> result;
     result.reserve(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        // Entries near the overflow limit can still turn the arithmetic into
-        // infinities or NaN; such values are no eigenvalues to hand on.
-        if (!std::isfinite(wr[i]) || !std::isfinite(wi[i])) return {};
-        result.emplace_back(wr[i], wi[i]);
-    }
+    for (std::size_t i = 1; i < size; ++i) result.emplace_back(wr[i], wi[i]);
     return result;
+}
+
+bool fixedEigenvalues(const double* matrix, int n, int rowStride, double* re, double* im) noexcept {
+    if (n <= 0 || n > maxFixedEigenOrder || rowStride < n) return false;
+    constexpr auto size = static_cast<std::size_t>(maxFixedEigenOrder + 1);
+    std::array<double, size * size> entries{};
+    if (!copyIn(matrix, n, rowStride, entries.data())) return false;
+    std::array<double, size> wr{};
+    std::array<double, size> wi{};
+    if (!solve(entries.data(), n, wr.data(), wi.data())) return false;
+    for (int i = 0; i < n; ++i) {
+        re[i] = wr[static_cast<std::size_t>(i + 1)];
+        im[i] = wi[static_cast<std::size_t>(i + 1)];
+    }
+    return true;
 }
 
 }  // namespace vntl

@@ -2,7 +2,8 @@
 
 // All eigenvalues of a small real square matrix (balancing, reduction to
 // Hessenberg form, Francis double-shift QR), for the resonance candidates of
-// the switch-position frequency search. Allocates: not for the audio thread.
+// the switch-position frequency search and for the modes of the audio path's
+// models.
 
 #include <complex>
 #include <span>
@@ -15,6 +16,13 @@ namespace vntl {
 // pair comes as neighbours, negative imaginary part first. Empty when there
 // are no eigenvalues to give: bad dimensions, a non-finite entry, or no
 // convergence within 60 iterations for one eigenvalue.
+// Allocates: not for the audio thread.
 std::vector<std::complex<double>> eigenvalues(std::span<const double> matrix, int n);
+
+// The same values in the same order without allocating, for the audio
+// thread: n at most maxFixedEigenOrder, rows `rowStride` entries apart; `re`
+// and `im` receive n values each. False where eigenvalues gives no values.
+constexpr int maxFixedEigenOrder = 16;
+bool fixedEigenvalues(const double* matrix, int n, int rowStride, double* re, double* im) noexcept;
 
 }  // namespace vntl

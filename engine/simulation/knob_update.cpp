@@ -15,13 +15,20 @@
 //   in each branch does to the derivatives and the output), Q = U' X_R (each
 //   branch's voltage per excitation), T = U' X_U.
 // At g = g0 + d, by the Woodbury identity on M + U diag(d) U':
-//   Y = Y0 - P Z,   (I + diag(d) T) Z = diag(d) Q,
-// so A = A0 - Ps Za, B = B0 - Ps Zb, C = C0 - p Za, D = D0 - p Zb (Ps the
-// state rows of P, p its output row, Zb the source column of Z, Za the rest).
+//   Y = Y0 - P Z,   (I + diag(d) T) Z = diag(d) Q,   so Z = N Q with
+//   N = (I + diag(d) T)^-1 diag(d), and A = A0 - Ps Za, B = B0 - Ps Zb,
+//   C = C0 - p Za, D = D0 - p Zb (Ps the state rows of P, p its output row,
+//   Zb the source column of Z, Za = N Qa the rest).
 // The trapezoidal rule needs L^-1 with L = I - kA = L0 + k Ps Za; with
 // Lambda = L0^-1 and Qd = Lambda Ps, the same identity gives
 //   L^-1 = Lambda - k Qd E,   (I + k Za Qd) E = Za Lambda,
 //   Ad = 2 L^-1 - I = Ad0 - Qd (2k E),   Bd = k L^-1 B = Bd0 - Qd (k Zb + k^2 E B).
+// Za Qd = N G and Za Lambda = N rho with G = Qa Qd and rho = Qa Lambda fixed
+// by the base, so every model of a movement is the base corrected along
+// fixed directions by a few numbers (a Correction):
+//   K = 2k (I + k N G)^-1 N:           Ad = Ad0 - Qd K rho,
+//   b = k Zb + (k/2) K (rho B0 - G Zb): Bd = Bd0 - Qd b,
+//   c = p' N, d = p' Zb:               C = C0 - c Qa, D = D0 - d.
 
 namespace vntl {
 
@@ -40,10 +47,35 @@ bool allFinite(const double* values, std::size_t count) noexcept {
     return std::all_of(values, values + count, [](double x) { return std::isfinite(x); });
 }
 
+// row times the modal step of `form`: a real pole scales its entry, a pair
+// (z1' = re z1 + im z2, z2' = re z2 - im z1) mixes its two.
+std::array<double, maxStates> timesPoles(const ModalForm& form, const std::array<double, maxStates>& row) noexcept {
+    std::array<double, maxStates> out{};
+    const auto reals = static_cast<std::size_t>(form.realPoles);
+    const auto n = static_cast<std::size_t>(form.order);
+    for (std::size_t j = 0; j < reals; ++j) out[j] = row[j] * form.pole[j];
+    for (std::size_t k = reals; k + 1 < n; k += 2) {
+        const double re = form.pole[k], im = form.pole[k + 1];
+        out[k] = row[k] * re - row[k + 1] * im;
+        out[k + 1] = row[k] * im + row[k + 1] * re;
+    }
+    return out;
+}
+
+// row times the input's share of the modes: 1 per real mode, (1, 0) per pair.
+double timesInput(const ModalForm& form, const std::array<double, maxStates>& row) noexcept {
+    double sum = 0.0;
+    const auto reals = static_cast<std::size_t>(form.realPoles);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(form.order); k += k < reals ? 1 : 2) sum += row[k];
+    return sum;
+}
+
 }  // namespace
 
 bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, double modelRate) noexcept {
     forget();
+    ++baseGeneration;
+    modesMade = false;
     const auto& branches = network.potBranches;
     if (!(std::isfinite(modelRate) && modelRate > 0.0)) return false;
 
@@ -64,6 +96,7 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
     if (!gaussSolve(system.data(), solution.data(), static_cast<int>(n), rhsColumns)) return false;
 
     readModel(network, shape, solution.data(), stride, continuousBase);
+    std::array<std::array<double, maxUpdateRank>, maxStates> stateGain{};  // Ps
     std::array<double, maxStates + 1> values;
     for (std::size_t i = 0; i < r; ++i) {
         readColumn(network, shape, solution.data(), stride, m + 1 + i, values.data());
@@ -97,12 +130,26 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
     if (!allFinite(rhs.data(), m * cols)) return false;
     discreteBase = continuousBase;
     for (std::size_t i = 0; i < m; ++i) {
-        for (std::size_t j = 0; j < m; ++j) {
-            inverse[i][j] = rhs[i * cols + j];
-            discreteBase.A[i][j] = 2.0 * inverse[i][j] - (i == j ? 1.0 : 0.0);
-        }
+        for (std::size_t j = 0; j < m; ++j) discreteBase.A[i][j] = 2.0 * rhs[i * cols + j] - (i == j ? 1.0 : 0.0);
         for (std::size_t l = 0; l < r; ++l) discreteGain[i][l] = rhs[i * cols + m + l];
         discreteBase.B[i] = rhs[i * cols + m + r];
+    }
+    // rho = Qa Lambda, G = Qa Qd, rho B0.
+    for (std::size_t i = 0; i < r; ++i) {
+        const double* qa = &branchVoltage[i][1];
+        for (std::size_t j = 0; j < m; ++j) {
+            double v = 0.0;
+            for (std::size_t l = 0; l < m; ++l) v += qa[l] * rhs[l * cols + j];
+            discreteVoltage[i][j] = v;
+        }
+        for (std::size_t l = 0; l < r; ++l) {
+            double v = 0.0;
+            for (std::size_t j = 0; j < m; ++j) v += qa[j] * discreteGain[j][l];
+            loop[i][l] = v;
+        }
+        double v = 0.0;
+        for (std::size_t j = 0; j < m; ++j) v += discreteVoltage[i][j] * continuousBase.B[j];
+        sourceVoltage[i] = v;
     }
 
     othersSlots = 0;
@@ -118,10 +165,8 @@ bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, do
     baseKnobs = knobs;
     baseRate = modelRate;
     lastKnobs = knobs;
-    lastA = {};
-    lastB = {};
-    lastC = {};
-    lastD = 0.0;
+    corrections[static_cast<std::size_t>(latestSlot)] = Correction{};
+    corrections[static_cast<std::size_t>(latestSlot)].rank = rank;
     baseNetwork = &network;
     return true;
 }
@@ -143,14 +188,100 @@ bool KnobUpdate::othersStill(const CompiledNetwork& network, const Knobs& to) co
     return true;
 }
 
-bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const Knobs& to, double modelRate,
-                        FixedStateSpace& model, ModelChange& change) noexcept {
+bool KnobUpdate::correctionAt(const CompiledNetwork& network, const Knobs& to, Correction& out) const noexcept {
+    const auto& branches = network.potBranches;
+    const auto r = static_cast<std::size_t>(rank);
+    const double k = halfStep;
+    if (r == 1) {
+        // One branch, the usual case, once per control group of a moving
+        // knob: the same steps on numbers, written over the branch's
+        // resistance R so that the two divisions do not wait for each other:
+        // with d = (1 - g0 R) / R, N = d / (1 + d T) = a / (R + a T) and
+        // K = 2k N / (1 + k N G) = 2k a / (R + a T + k a G), a = 1 - g0 R.
+        const auto branch = static_cast<std::size_t>(moving[0]);
+        const double resistance = branchResistance(branches[branch], to);
+        const double a = 1.0 - baseConductance[branch] * resistance;
+        const double below = resistance + a * transfer[0][0];
+        const double n = a / below;
+        const double kk = 2.0 * k * a / (below + k * a * loop[0][0]);
+        const double zb = n * branchVoltage[0][0];
+        out.rank = 1;
+        out.K[0][0] = kk;
+        out.b[0] = k * zb + 0.5 * k * kk * (sourceVoltage[0] - loop[0][0] * zb);
+        out.c[0] = outputGain[0] * n;
+        out.d = outputGain[0] * zb;
+        return std::isfinite(out.K[0][0] + out.b[0] + out.c[0] + out.d);
+    }
+
+    // (I + diag(d) T) N = diag(d)
+    std::array<double, maxUpdateRank * maxUpdateRank> square{}, n{};
+    std::array<double, maxUpdateRank> d;
+    for (std::size_t i = 0; i < r; ++i) {
+        const auto branch = static_cast<std::size_t>(moving[i]);
+        d[i] = 1.0 / branchResistance(branches[branch], to) - baseConductance[branch];
+        for (std::size_t l = 0; l < r; ++l) square[i * r + l] = (i == l ? 1.0 : 0.0) + d[i] * transfer[i][l];
+        n[i * r + i] = d[i];
+    }
+    if (!solveSmall(square.data(), n.data(), r, r)) return false;
+
+    // Zb = N Qb, then (I + k N G) K = 2k N.
+    std::array<double, maxUpdateRank> zb{};
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t l = 0; l < r; ++l) zb[i] += n[i * r + l] * branchVoltage[l][0];
+    std::array<double, maxUpdateRank * maxUpdateRank> kk;
+    for (std::size_t i = 0; i < r; ++i) {
+        for (std::size_t l = 0; l < r; ++l) {
+            double v = 0.0;
+            for (std::size_t j = 0; j < r; ++j) v += n[i * r + j] * loop[j][l];
+            square[i * r + l] = (i == l ? 1.0 : 0.0) + k * v;
+            kk[i * r + l] = 2.0 * k * n[i * r + l];
+        }
+    }
+    if (!solveSmall(square.data(), kk.data(), r, r)) return false;
+
+    out = Correction{};
+    out.rank = rank;
+    std::array<double, maxUpdateRank> rest;  // rho B0 - G Zb
+    for (std::size_t i = 0; i < r; ++i) {
+        double v = sourceVoltage[i];
+        for (std::size_t l = 0; l < r; ++l) v -= loop[i][l] * zb[l];
+        rest[i] = v;
+    }
+    for (std::size_t i = 0; i < r; ++i) {
+        double b = k * zb[i];
+        double c = 0.0;
+        for (std::size_t l = 0; l < r; ++l) {
+            out.K[i][l] = kk[i * r + l];
+            b += 0.5 * k * kk[i * r + l] * rest[l];
+            c += outputGain[l] * n[l * r + i];
+        }
+        out.b[i] = b;
+        out.c[i] = c;
+        out.d += outputGain[i] * zb[i];
+    }
+    // x * 0 is 0 for a finite x and NaN otherwise: one test for every number.
+    double notFinite = out.d * 0.0;
+    for (std::size_t i = 0; i < r; ++i) {
+        notFinite += out.b[i] * 0.0 + out.c[i] * 0.0;
+        for (std::size_t l = 0; l < r; ++l) notFinite += out.K[i][l] * 0.0;
+    }
+    return notFinite == 0.0;  // NaN compares unequal
+}
+
+// The base serves while the model in use is its latest and only its moving
+// branches have moved from it.
+bool KnobUpdate::keepsBase(const CompiledNetwork& network, const Knobs& from, const Knobs& to,
+                           double modelRate) const noexcept {
+    return baseNetwork == &network && baseRate == modelRate && lastKnobs == from && othersStill(network, to);
+}
+
+bool KnobUpdate::track(const CompiledNetwork& network, const Knobs& from, const Knobs& to, double modelRate,
+                       FixedStateSpace* unwritten) noexcept {
     const auto& branches = network.potBranches;
     if (!network.ok || branches.size() > static_cast<std::size_t>(maxUpdateBranches)) return false;
 
-    // The base serves while the model in use is its latest and only its
-    // moving branches have moved from it.
-    if (!(baseNetwork == &network && baseRate == modelRate && lastKnobs == from && othersStill(network, to))) {
+    if (!keepsBase(network, from, to, modelRate)) {
+        if (unwritten != nullptr && baseNetwork != nullptr) assemble(latest(), *unwritten);
         // A new base where this movement starts, for the branches it moves.
         forget();
         rank = 0;
@@ -161,70 +292,21 @@ bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const
         }
         if (rank == 0 || !makeBase(network, from, modelRate)) return false;
     }
-    std::array<double, maxUpdateRank> g;
-    for (int i = 0; i < rank; ++i)
-        g[static_cast<std::size_t>(i)] =
-            1.0 / branchResistance(branches[static_cast<std::size_t>(moving[static_cast<std::size_t>(i)])], to);
+    Correction& next = corrections[static_cast<std::size_t>(1 - latestSlot)];
+    if (!correctionAt(network, to, next)) return false;
+    latestSlot = 1 - latestSlot;
+    lastKnobs = to;
+    return true;
+}
 
+void KnobUpdate::assemble(const Correction& correction, FixedStateSpace& model) const noexcept {
     const auto m = static_cast<std::size_t>(order);
     const auto r = static_cast<std::size_t>(rank);
-    const double k = halfStep;
-
-    // (I + diag(d) T) Z = diag(d) Q
-    std::array<double, maxUpdateRank * maxUpdateRank> square;
-    std::array<double, maxUpdateRank*(maxStates + 1)> z;
-    const std::size_t zCols = m + 1;
-    for (std::size_t i = 0; i < r; ++i) {
-        const double d = g[i] - baseConductance[static_cast<std::size_t>(moving[i])];
-        for (std::size_t l = 0; l < r; ++l) square[i * r + l] = (i == l ? 1.0 : 0.0) + d * transfer[i][l];
-        for (std::size_t c = 0; c < zCols; ++c) z[i * zCols + c] = d * branchVoltage[i][c];
-    }
-    if (!solveSmall(square.data(), z.data(), r, zCols)) return false;
-    auto zb = [&](std::size_t i) { return z[i * zCols]; };
-    auto za = [&](std::size_t i, std::size_t j) { return z[i * zCols + 1 + j]; };
-
-    // The new continuous B, then (I + k Za Qd) E = Za Lambda.
-    std::array<double, maxStates> b;
-    for (std::size_t j = 0; j < m; ++j) {
-        double v = continuousBase.B[j];
-        for (std::size_t i = 0; i < r; ++i) v -= stateGain[j][i] * zb(i);
-        b[j] = v;
-    }
-    std::array<double, maxUpdateRank * maxStates> e;
-    for (std::size_t i = 0; i < r; ++i) {
-        for (std::size_t c = 0; c < m; ++c) {
-            double v = 0.0;
-            for (std::size_t j = 0; j < m; ++j) v += za(i, j) * inverse[j][c];
-            e[i * m + c] = v;
-        }
-        for (std::size_t l = 0; l < r; ++l) {
-            double v = 0.0;
-            for (std::size_t j = 0; j < m; ++j) v += za(i, j) * discreteGain[j][l];
-            square[i * r + l] = (i == l ? 1.0 : 0.0) + k * v;
-        }
-    }
-    if (!solveSmall(square.data(), e.data(), r, m)) return false;
-
-    // The corrections of this model against the base, a = 2k E, bd = k Zb +
-    // k^2 E B, c = p Za and d = p Zb: Ad = Ad0 - Qd a, Bd = Bd0 - Qd bd,
-    // C = C0 - c, D = D0 - d.
-    std::array<std::array<double, maxStates>, maxUpdateRank> a;
-    std::array<double, maxUpdateRank> bd;
-    std::array<double, maxStates> c{};
-    double d = 0.0;
-    for (std::size_t i = 0; i < r; ++i) {
-        double eb = 0.0;
-        for (std::size_t j = 0; j < m; ++j) {
-            a[i][j] = 2.0 * k * e[i * m + j];
-            eb += e[i * m + j] * b[j];
-        }
-        bd[i] = k * zb(i) + k * k * eb;
-        for (std::size_t j = 0; j < m; ++j) c[j] += outputGain[i] * za(i, j);
-        d += outputGain[i] * zb(i);
-    }
-
-    // x * 0 is 0 for a finite x and NaN otherwise: one test for every coefficient.
-    double notFinite = 0.0;
+    // K rho, row by row.
+    std::array<std::array<double, maxStates>, maxUpdateRank> a{};
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t l = 0; l < r; ++l)
+            for (std::size_t j = 0; j < m; ++j) a[i][j] += correction.K[i][l] * discreteVoltage[l][j];
     model.order = order;
     for (std::size_t j = 0; j < m; ++j) {
         model.stateKey[j] = discreteBase.stateKey[j];
@@ -232,37 +314,91 @@ bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const
             double v = discreteBase.A[j][col];
             for (std::size_t i = 0; i < r; ++i) v -= discreteGain[j][i] * a[i][col];
             model.A[j][col] = v;
-            notFinite += v * 0.0;
         }
-        double v = discreteBase.B[j];
-        for (std::size_t i = 0; i < r; ++i) v -= discreteGain[j][i] * bd[i];
-        model.B[j] = v;
-        model.C[j] = discreteBase.C[j] - c[j];
-        notFinite += v * 0.0 + model.C[j] * 0.0;
+        double b = discreteBase.B[j];
+        double c = discreteBase.C[j];
+        for (std::size_t i = 0; i < r; ++i) {
+            b -= discreteGain[j][i] * correction.b[i];
+            c -= correction.c[i] * branchVoltage[i][j + 1];
+        }
+        model.B[j] = b;
+        model.C[j] = c;
     }
-    model.D = discreteBase.D - d;
-    notFinite += model.D * 0.0;
-    if (notFinite != 0.0) return false;  // NaN compares unequal
+    model.D = discreteBase.D - correction.d;
+}
 
-    // The change from the model made last, whose corrections are last*.
+void KnobUpdate::changeBetween(const Correction& from, const Correction& to, ModelChange& change) const noexcept {
+    const auto m = static_cast<std::size_t>(order);
+    const auto r = static_cast<std::size_t>(rank);
     change.rank = rank;
-    for (std::size_t j = 0; j < m; ++j) {
-        for (std::size_t i = 0; i < r; ++i) change.left[j][i] = -discreteGain[j][i];
-        change.dC[j] = lastC[j] - c[j];
-        lastC[j] = c[j];
-    }
     for (std::size_t i = 0; i < r; ++i) {
         for (std::size_t j = 0; j < m; ++j) {
-            change.rightA[i][j] = a[i][j] - lastA[i][j];
-            lastA[i][j] = a[i][j];
+            double v = 0.0;
+            for (std::size_t l = 0; l < r; ++l) v += (to.K[i][l] - from.K[i][l]) * discreteVoltage[l][j];
+            change.rightA[i][j] = v;
         }
-        change.rightB[i] = bd[i] - lastB[i];
-        lastB[i] = bd[i];
+        change.rightB[i] = to.b[i] - from.b[i];
     }
-    change.dD = lastD - d;
-    lastD = d;
-    lastKnobs = to;
+    for (std::size_t j = 0; j < m; ++j) {
+        double dc = 0.0;
+        for (std::size_t i = 0; i < r; ++i) {
+            change.left[j][i] = -discreteGain[j][i];
+            dc -= (to.c[i] - from.c[i]) * branchVoltage[i][j + 1];
+        }
+        change.dC[j] = dc;
+    }
+    change.dD = from.d - to.d;
+}
+
+bool KnobUpdate::follow(const CompiledNetwork& network, const Knobs& from, const Knobs& to, double modelRate,
+                        FixedStateSpace& model, ModelChange& change) noexcept {
+    if (!track(network, from, to, modelRate)) return false;
+    assemble(latest(), model);
+    if (!isFinite(model)) {
+        forget();  // the next update starts over from the model in use
+        return false;
+    }
+    changeBetween(previous(), latest(), change);
     return true;
+}
+
+const MovementModes* KnobUpdate::makeModes() noexcept {
+    if (baseNetwork == nullptr) return nullptr;
+    modesMade = true;
+    MovementModes& out = baseModes;
+    modesUsable = makeModalForm(discreteBase, out.base);
+    if (!modesUsable) return nullptr;
+    const ModalForm& form = out.base;
+    const auto m = static_cast<std::size_t>(order);
+    const auto r = static_cast<std::size_t>(rank);
+    out.rank = rank;
+    for (std::size_t i = 0; i < r; ++i) {
+        for (std::size_t j = 0; j < m; ++j) {
+            double v = 0.0;
+            for (std::size_t l = 0; l < m; ++l) v += branchVoltage[i][l + 1] * form.fromModes[l][j];
+            out.voltage[0][i][j] = v;
+        }
+        for (std::size_t k = 1; k < MovementModes::lookAhead; ++k)
+            out.voltage[k][i] = timesPoles(form, out.voltage[k - 1][i]);
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+        for (std::size_t i = 0; i < r; ++i) {
+            double v = 0.0;
+            for (std::size_t l = 0; l < m; ++l) v += form.toModes[j][l] * discreteGain[l][i];
+            out.feedback[j][i] = v;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < MovementModes::lookAhead; ++k) {
+        for (std::size_t i = 0; i < r; ++i) {
+            out.voltageInput[k][i] = timesInput(form, out.voltage[k][i]);
+            for (std::size_t l = 0; l < r; ++l) {
+                double v = 0.0;
+                for (std::size_t j = 0; j < m; ++j) v += out.voltage[k][i][j] * out.feedback[j][l];
+                out.voltageLoop[k][i][l] = v;
+            }
+        }
+    }
+    return &out;
 }
 
 }  // namespace vntl

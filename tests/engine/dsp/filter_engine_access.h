@@ -25,6 +25,8 @@ struct FilterEngineInspector {
 
     // Every knob movement rebuilds the model in full, as before knob updates.
     void rebuildKnobsInFull() { engine.knobUpdates = false; }
+    // The modal kernels of one build, before anything is processed.
+    void useKernels(KernelSet set) { engine.kernels = set; }
     // This group's glide runs on the factors of an updated model's change.
     bool glidingByChange() const { return engine.interpolate && engine.glideByChange; }
 

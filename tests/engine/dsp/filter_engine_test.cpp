@@ -225,6 +225,40 @@ TEST(FilterEngine, MatchesTheContinuousResponseAtTheWarpedFrequency) {
     EXPECT_LT(std::abs(worstDb), 0.05) << "at " << worstHz << " Hz";
 }
 
+// Two identical sections side by side share their pole: their model has no
+// safe modal form and runs as it is. Only one section reaches the output, so
+// the engine must sound exactly as with that section alone, which has one.
+TEST(FilterEngine, ACircuitWithoutAModalFormSoundsAsItsModel) {
+    auto section = [](bool twin) {
+        CircuitBuilder b;
+        b.resistor("R1", "in", "out", 1000);
+        b.capacitor("C1", "out", "gnd", 100e-9);
+        if (twin) {
+            b.resistor("R2", "in", "b", 1000);
+            b.capacitor("C2", "b", "gnd", 100e-9);
+        }
+        return b.schematic();
+    };
+    const Schematic one = section(false), two = section(true);
+    FixedStateSpace model;
+    ModalForm form;
+    ASSERT_TRUE(discretise(test::continuousModel(two, setupWith(two, 0.0, noLoad)), 192000.0, model));
+    ASSERT_EQ(model.order, 2);
+    EXPECT_FALSE(makeModalForm(model, form));
+
+    Stereo outputs[2];
+    for (const bool twin : {false, true}) {
+        auto engine = preparedEngine();
+        const Schematic& s = twin ? two : one;
+        engine->publishModel(compiled(s, setupWith(s, 0.0, noLoad)));
+        outputs[twin ? 1 : 0] = noise(4800, 23);
+        run(*engine, outputs[twin ? 1 : 0], 480);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t n = 0; n < outputs[0][c].size(); ++n)
+            ASSERT_NEAR(outputs[1][c][n], outputs[0][c][n], 1e-6) << "channel " << c << " at " << n;
+}
+
 // Through a divider of one half the engine's own resampling path shows: flat
 // to 20 kHz at the rates that run at four times.
 TEST(FilterEngine, ResamplingPathIsFlatTo20kHz) {
@@ -463,6 +497,52 @@ TEST(FilterEngine, MovingKnobsSoundAsWithAFullRebuild) {
                         << "channel " << ch << " sample " << n;
                 }
         }
+    }
+}
+
+// Whichever build of the modal kernels runs (the baseline, or the fused one
+// where the processor has it), a knob moving and stopping sounds the same up
+// to rounding, and the host's block size changes no bit of it.
+TEST(FilterEngine, BothKernelBuildsSoundTheSame) {
+    const Schematic kit = test::equaliserKit();
+    const vntl::Setup setup = setupWith(kit, 600.0, 10000.0);
+    const Stereo input = noise(9600, 41, 0.25f);
+    for (const double rate : {48000.0, 192000.0}) {
+        auto render = [&](KernelSet set, int block) {
+            auto engine = std::make_unique<FilterEngine>();
+            FilterEngineInspector{*engine}.useKernels(set);
+            for (int k = 0; k < knobSlotCount; ++k)
+                engine->knobTarget[static_cast<std::size_t>(k)].exchange(setup.knobs[k]);
+            engine->prepare(rate, 2);
+            engine->publishModel(compiled(kit, setup));
+            Stereo s = input;
+            for (int done = 0; done < 9600;) {
+                if (done == 1000) engine->knobTarget[0].exchange(0.9);  // BOOST
+                if (done == 3000) engine->knobTarget[3].exchange(0.2);  // mid LEVEL
+                const int count = std::min({block, 9600 - done,
+                                            done < 1000   ? 1000 - done
+                                            : done < 3000 ? 3000 - done
+                                                          : 9600});
+                float* pointers[2] = {s[0].data() + done, s[1].data() + done};
+                engine->process(pointers, 2, count);
+                done += count;
+            }
+            return s;
+        };
+        SCOPED_TRACE(rate);
+        const Stereo baseline = render(KernelSet::Baseline, 1000);
+        const Stereo fastest = render(fastestKernels(), 1000);
+        for (const int block : {1, 37, 480}) {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(render(KernelSet::Baseline, block), baseline);
+            EXPECT_EQ(render(fastestKernels(), block), fastest);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (std::size_t n = 0; n < baseline[ch].size(); ++n) {
+                const double a = baseline[ch][n], b = fastest[ch][n];
+                ASSERT_LE(std::abs(a - b), 1e-9 + std::max(std::abs(a), std::abs(b)) * 0x1p-24)
+                    << "channel " << ch << " sample " << n;
+            }
     }
 }
 

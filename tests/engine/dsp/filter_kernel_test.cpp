@@ -158,6 +158,51 @@ TEST(FilterKernel, BlocksFollowStepStateSpace) {
     }
 }
 
+// Both builds of the modal kernels: the baseline, and the one this processor
+// runs best (the same where it has no fused multiply-adds).
+const KernelSet kernelSets[] = {KernelSet::Baseline, fastestKernels()};
+
+std::string nameOf(KernelSet set) {
+    return set == KernelSet::Fused ? "fused" : "baseline";
+}
+
+// The modal steps, on states taken into the form's coordinates and back,
+// against the model's own steps; one lane leaves the second alone.
+TEST(FilterKernel, ModalLanesFollowStepStateSpace) {
+    for (const Schematic& s : {rc(), test::equaliserKit(), test::lcLadder()}) {
+        const FixedStateSpace model = discrete(s, 600.0, 0.5);
+        ModalForm form;
+        ASSERT_TRUE(makeModalForm(model, form));
+        for (const auto& [set, lanes] :
+             {std::pair{kernelSets[0], 1}, {kernelSets[0], 2}, {kernelSets[1], 1}, {kernelSets[1], 2}}) {
+            SCOPED_TRACE(std::to_string(model.order) + " states, " + std::to_string(lanes) + " lanes, " + nameOf(set));
+            StateVector r0{}, r1{}, p0{}, p1{}, z0{}, z1{};
+            const StateVector untouched = z1;
+            std::vector<LanePair> out, ref;
+            unsigned seed = 11;
+            for (int pass = 0; pass < 40; ++pass) {
+                for (const int count : stretches) {
+                    std::vector<LanePair> x = noise(static_cast<std::size_t>(count), seed++);
+                    for (const LanePair& p : x)
+                        ref.push_back(
+                            {stepStateSpace(model, r0, p[0]), lanes == 2 ? stepStateSpace(model, r1, p[1]) : 0.0});
+                    toModes(form, p0, z0);
+                    if (lanes == 2) toModes(form, p1, z1);
+                    stepModalLanes(form, z0, z1, lanes, x.data(), count, set);
+                    fromModes(form, z0, p0);
+                    if (lanes == 2) fromModes(form, z1, p1);
+                    out.insert(out.end(), x.begin(), x.end());
+                }
+            }
+            EXPECT_LT(worstError(out, ref, lanes), tolerance);
+            for (std::size_t k = 0; k <= maxStates; ++k) EXPECT_NEAR(p0[k], r0[k], tolerance);
+            if (lanes == 1) {
+                EXPECT_EQ(z1, untouched);
+            }
+        }
+    }
+}
+
 // The glide of one group: states from the blend of both models' updates,
 // output from the blend of both output rows, the weight reaching 1 at the
 // end of the span; written here the plain way.
@@ -251,6 +296,58 @@ TEST(FilterKernel, GlidingLanesFollowTheGlide) {
                                       stepLanesGliding(from, change, a, b, 2, x, count, first, span);
                                   }),
                   tolerance);
+    }
+}
+
+// The same glide in the modes of the movement's base, from the corrections
+// of two updated models: rank 1 and 2, real poles and pairs, sixteen states.
+// The states go into the modes at each stretch and back.
+TEST(FilterKernel, ModalGlideFollowsTheGlide) {
+    struct Case {
+        const char* name;
+        Schematic schematic;
+        std::size_t slot;
+    };
+    const Case cases[] = {{"kit BOOST", test::equaliserKit(), 0},
+                          {"kit mid LEVEL", test::equaliserKit(), 3},
+                          {"ladder", test::lcLadder(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto network = compileNetwork(c.schematic, test::setupWith(c.schematic, 600.0, 10000.0));
+        auto update = std::make_unique<KnobUpdate>();
+        Knobs knobs[3] = {{}, {}, {}};
+        for (int i = 0; i < 3; ++i) {
+            knobs[i] = defaultSetup(c.schematic).knobs;
+            knobs[i][c.slot] = 0.3 + 0.05 * i;
+        }
+        ASSERT_TRUE(update->track(*network, knobs[0], knobs[1], 192000.0));
+        ASSERT_TRUE(update->track(*network, knobs[1], knobs[2], 192000.0));
+        const Correction previous = update->previous(), next = update->latest();
+        const MovementModes* modes = update->modes();
+        ASSERT_NE(modes, nullptr);
+        ASSERT_LE(modes->rank, maxGlideRank);
+        FixedStateSpace from, to;
+        update->assemble(previous, from);
+        update->assemble(next, to);
+        ModalGlide glide;
+        prepareModalGlide(*modes, glide);
+        glideBetween(modes->base, previous, next, glide);
+        for (const KernelSet set : kernelSets) {
+            SCOPED_TRACE(nameOf(set));
+            EXPECT_LT(
+                worstGlideError(from, to,
+                                [&](StateVector& a, StateVector& b, LanePair* x, int count, int firstIndex, int span) {
+                                    ModalGlideState ma, mb;
+                                    toModes(modes->base, a, ma.z);
+                                    toModes(modes->base, b, mb.z);
+                                    startModalGlide(*modes, ma);
+                                    startModalGlide(*modes, mb);
+                                    stepModalGlideLanes(glide, ma, mb, 2, x, count, firstIndex, span, set);
+                                    fromModes(modes->base, ma.z, a);
+                                    fromModes(modes->base, mb.z, b);
+                                }),
+                tolerance);
+        }
     }
 }
 

@@ -135,5 +135,40 @@ TEST(Eigenvalues, NoConvergenceGivesEmptyResult) {
     EXPECT_TRUE(eigenvalues(withRealRoot, 5).empty());
 }
 
+// The audio thread's form gives the same values in the same order, reads a
+// matrix out of a wider array, and answers no where the other gives none.
+TEST(Eigenvalues, FixedFormGivesTheSameValues) {
+    constexpr double eta = 1e-14;
+    const std::vector<double> cycling = {0, 1, 0, 0, 1, 0, eta, 0, 0, -eta, 0, 1, 0, 0, 1, 0};
+    const std::vector<std::vector<double>> matrices = {
+        companion({{-0.5, 3.0}, {-0.5, -3.0}, -2.0, {-1.0, 0.5}, {-1.0, -0.5}, 4.0}),
+        {0.0, 1.0, -4.0, 0.0},
+        {1, 2, std::numeric_limits<double>::quiet_NaN(), 4},
+        cycling,
+    };
+    for (const auto& matrix : matrices) {
+        const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(matrix.size()))));
+        SCOPED_TRACE(n);
+        std::vector<double> wide(static_cast<std::size_t>(n * maxFixedEigenOrder), -7.0);  // rows 16 apart
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                wide[static_cast<std::size_t>(i * maxFixedEigenOrder + j)] =
+                    matrix[static_cast<std::size_t>(i * n + j)];
+        std::vector<double> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
+        const bool found = fixedEigenvalues(wide.data(), n, maxFixedEigenOrder, re.data(), im.data());
+        const auto expected = eigenvalues(matrix, n);
+        ASSERT_EQ(found, !expected.empty());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Complex(re[i], im[i]), expected[i]) << i;
+    }
+    constexpr int tooLarge = maxFixedEigenOrder + 1;
+    const std::vector<double> identity = [] {
+        std::vector<double> m(static_cast<std::size_t>(tooLarge * tooLarge), 0.0);
+        for (int i = 0; i < tooLarge; ++i) m[static_cast<std::size_t>(i * tooLarge + i)] = 1.0;
+        return m;
+    }();
+    std::vector<double> re(tooLarge), im(tooLarge);
+    EXPECT_FALSE(fixedEigenvalues(identity.data(), tooLarge, tooLarge, re.data(), im.data()));
+}
+
 }  // namespace
 }  // namespace vntl
