@@ -3,8 +3,10 @@
 // the user made it, and nothing typed goes elsewhere.
 
 #include "engine/model/edit_operations.h"
+#include "plugin/Edits.h"
 
 #include <optional>
+#include <string>
 
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "tests/e2e/window_editor.h"
@@ -159,6 +161,34 @@ TEST_F(WindowEdits, ASnapshotNameGoesToTheSnapshotItWasTypedFor) {
     user.click(stored, row(1));
     EXPECT_EQ(stored.selectedRow, 1);
     EXPECT_EQ(knob(slot), static_cast<float>(memorySnapshots(1).at(1).knobs.at(static_cast<size_t>(slot))));
+}
+
+// A snapshot's name is typed up to 120 characters; a longer one kept from a
+// project opens whole, typing adds nothing to it, and Return keeps it.
+TEST_F(WindowEdits, ASnapshotNameIsTypedUpToItsLimit) {
+    auto& stored = editor->storedView;
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.key(XK_Return);
+    const std::string nearly(117, 'n');
+    processor.applyStoredSettingsEdit(edits::renameStoredEdit(0, nearly));
+    pump(100);  // the panel shows it
+    user.doubleClick(stored, stored.rowBounds(0).getCentre());
+    ASSERT_EQ(stored.renameRow, 0);
+    user.key(XK_End);
+    user.type("abcde");
+    user.key(XK_Return);
+    EXPECT_EQ(memorySnapshots(0).at(0).name, nearly + "abc");
+
+    const std::string longer(200, 'l');
+    processor.applyStoredSettingsEdit(edits::renameStoredEdit(0, longer));
+    pump(100);
+    user.doubleClick(stored, stored.rowBounds(0).getCentre());
+    ASSERT_EQ(stored.renameRow, 0);
+    EXPECT_EQ(stored.nameEditor.getText(), juce::String(longer));
+    user.key(XK_End);
+    user.type("x");
+    user.key(XK_Return);
+    EXPECT_EQ(memorySnapshots(0).at(0).name, longer);
 }
 
 }  // namespace

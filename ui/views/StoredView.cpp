@@ -190,6 +190,9 @@ void StoredView::beginRename(int i) {
     nameEditor.setColour(juce::TextEditor::outlineColourId, p.accentDim);
     nameEditor.setColour(juce::TextEditor::focusedOutlineColourId, p.accent);
     nameEditor.setIndents(6, 3);
+    // The limit holds back typing and pasting only: a longer name kept from
+    // a project is shown whole, and can be shortened.
+    nameEditor.setInputRestrictions(nameLimit);
     nameEditor.setText(nameOf(rows[static_cast<size_t>(i)]), juce::dontSendNotification);
     placeNameEditor();
     nameEditor.setVisible(true);
