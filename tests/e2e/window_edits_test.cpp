@@ -41,6 +41,22 @@ protected:
         return -1;
     }
     float knob(int slot) { return processor.parameterValues[static_cast<size_t>(slot)]->load(); }
+    // The gain of a memory of a schematic, whichever is shown.
+    float memoryGain(int memory, const std::string& schematic = "vantrel-kit") {
+        const juce::ScopedLock held(processor.lock);
+        if (processor.schematic->id == schematic && processor.currentMemory == memory)
+            return processor.parameterValues[11]->load();
+        return static_cast<float>(processor.sessions.sessions[schematic].memories[static_cast<size_t>(memory)].gain);
+    }
+    juce::Point<float> gainValue() const { return editor->topBar.layout.gainValue.getCentre(); }
+    // The host closes the window, and later opens a new one.
+    void closeAndReopen() {
+        frame.reset();
+        editor.reset();
+        editor = std::make_unique<VantrelEditor>(processor);
+        frame = std::make_unique<window::Frame>(*editor);
+        pump(700);
+    }
 };
 
 // Keys typed right after a click on a part reach the bubble it opens: the
@@ -161,6 +177,69 @@ TEST_F(WindowEdits, ASnapshotNameGoesToTheSnapshotItWasTypedFor) {
     user.click(stored, row(1));
     EXPECT_EQ(stored.selectedRow, 1);
     EXPECT_EQ(knob(slot), static_cast<float>(memorySnapshots(1).at(1).knobs.at(static_cast<size_t>(slot))));
+}
+
+// A gain typed for memory A reaches A, and never B, when B is clicked before
+// the gain is confirmed; the same when another schematic is chosen.
+TEST_F(WindowEdits, AGainTypedGoesToTheMemoryItWasTypedFor) {
+    processor.setParameterPlain("gain", -2.0f);
+    user.click(editor->topBar, memoryCell(1));
+    processor.setParameterPlain("gain", 5.0f);
+    user.click(editor->topBar, memoryCell(0));
+    ASSERT_FLOAT_EQ(memoryGain(0), -2.0f);
+
+    user.doubleClick(editor->topBar, gainValue());
+    ASSERT_NE(editor->topBar.gainEntry, nullptr);
+    user.type("3");
+    user.quickClick(editor->topBar, memoryCell(1));
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentMemory, 1);
+    EXPECT_FLOAT_EQ(memoryGain(0), 3.0f);
+    EXPECT_FLOAT_EQ(memoryGain(1), 5.0f);
+
+    // In B, a gain typed as the schematic menu opens on another schematic.
+    user.doubleClick(editor->topBar, gainValue());
+    user.type("7");
+    user.quickClick(editor->topBar, editor->topBar.layout.schematicName.getCentre());
+    user.key(XK_Down);
+    user.key(XK_Down);
+    user.key(XK_Return);
+    user.key(XK_Return);
+    ASSERT_NE(processor.currentSchematic()->id, "vantrel-kit");
+    EXPECT_FLOAT_EQ(memoryGain(1), 7.0f);
+    EXPECT_FLOAT_EQ(memoryGain(0), 3.0f);
+    EXPECT_NE(processor.parameterValues[11]->load(), 7.0f);
+}
+
+// What the user typed when the host closes the window is kept: a
+// snapshot's name, a title-block text, a gain. A part's value still being
+// typed is not: nothing was confirmed, and what plays returns to the Setup.
+TEST_F(WindowEdits, WhatIsTypedWhenTheWindowClosesIsKept) {
+    auto& stored = editor->storedView;
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    ASSERT_EQ(stored.renameRow, 0);
+    user.type("lead");
+    closeAndReopen();
+    EXPECT_EQ(memorySnapshots(0).at(0).name, "lead");
+
+    user.click(editor->schematicView, titleBlockCell(0));
+    ASSERT_TRUE(editor->textBubble.isVisible());
+    user.type("my title");
+    closeAndReopen();
+    EXPECT_EQ(processor.currentTitleBlock().title, "my title");
+
+    user.doubleClick(editor->topBar, gainValue());
+    user.type("4");
+    closeAndReopen();
+    EXPECT_FLOAT_EQ(memoryGain(0), 4.0f);
+
+    const auto r1 = static_cast<size_t>(part("r1"));
+    const double own = processor.copySetup().values.at(r1);
+    user.click(editor->schematicView, partValue(part("r1")));
+    user.type("47k");
+    closeAndReopen();
+    EXPECT_EQ(processor.copySetup().values.at(r1), own);
+    EXPECT_FALSE(processor.auditionActive);
 }
 
 // A snapshot's name is typed up to 120 characters; a longer one kept from a
