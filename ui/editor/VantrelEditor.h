@@ -177,6 +177,10 @@ public:
     void previewChanged(bool bubbleOpen);
     // Remembers what a bubble is opened on, to close it once that is outdated.
     void noteBubbleOpening(const vntl::Schematic& schematic);
+    // After a relayout (a host resize, a panel shown, the zoom) or a move of
+    // the drawing: each open bubble goes back beside what it edits, inside
+    // the window, keeping what was typed.
+    void placeOpenBubbles();
     void closeBubblesOnOutdatedState();
     // Whether the processor is still on the schematic and memory the open
     // bubble was opened on.
@@ -238,6 +242,8 @@ public:
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
     int auditionDueTicks = 0;  // ticks before `previewSetup` is heard; 0 none due
+    // Where the value and text bubbles' part and cell lie, in drawing units.
+    vntl::Box valueBubbleAnchor, textBubbleAnchor;
     // The schematic, memory and edit generation the open bubble was opened on.
     std::string bubbleSchematicId;
     int bubbleMemory = -1;

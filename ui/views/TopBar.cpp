@@ -436,6 +436,12 @@ void TopBar::openGainEntry() {
     };
 }
 
+void TopBar::applyLayout(const EditorLayout& newLayout) {
+    layout = newLayout;
+    if (gainEntry != nullptr) gainEntry->setBounds(layout.gainValue.toNearestInt());
+    repaint();
+}
+
 void TopBar::finishGainEntry(bool apply) {
     if (gainEntry == nullptr || !entryActive) return;
     entryActive = false;

@@ -98,6 +98,9 @@ public:
     // from what the bar last painted there, and nothing else.
     void showState(const vntl::Schematic* schematic, double sourceOhms, double loadOhms, int memory);
     int zoneAt(juce::Point<float> point) const;
+    // From the editor's layout pass: the bar's rectangles, and the gain field
+    // kept over the value it edits.
+    void applyLayout(const EditorLayout& newLayout);
     // Ends the gain field, applying its text or not (never once the processor
     // has left the schematic or memory it was opened for); the field itself
     // is deleted later, never inside its own callback.
