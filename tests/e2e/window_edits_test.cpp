@@ -242,6 +242,77 @@ TEST_F(WindowEdits, WhatIsTypedWhenTheWindowClosesIsKept) {
     EXPECT_FALSE(processor.auditionActive);
 }
 
+// The second click of a double-click never acts again: "+" adds one
+// snapshot and opens its name for typing, "-" deletes one, a link button
+// toggles its link once, the snapshots switch once, and the logo opens the
+// About panel, which the second click, beside its card, left open.
+TEST_F(WindowEdits, ADoubleClickOnAButtonActsOnce) {
+    auto& stored = editor->storedView;
+    const auto button = [&](int b) { return stored.buttonBounds(b).getCentre(); };
+    user.doubleClick(stored, button(ui::StoredView::addButton));
+    EXPECT_EQ(memorySnapshots(0).size(), 1u);
+    ASSERT_EQ(stored.renameRow, 0);
+    EXPECT_TRUE(stored.nameEditor.hasKeyboardFocus(false));
+    user.type("lead");
+    user.key(XK_Return);
+    EXPECT_EQ(memorySnapshots(0).at(0).name, "lead");
+
+    user.click(stored, button(ui::StoredView::addButton));
+    user.key(XK_Return);
+    ASSERT_EQ(memorySnapshots(0).size(), 2u);
+    user.doubleClick(stored, button(ui::StoredView::deleteButton));
+    EXPECT_EQ(memorySnapshots(0).size(), 1u);
+
+    auto* link = window::findChild<ui::LinkButton>(*editor);
+    ASSERT_NE(link, nullptr);
+    const bool linked = processor.copySetup().linkStates.at(0);
+    const size_t steps = undoSteps();
+    user.doubleClick(*link, link->getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ(processor.copySetup().linkStates.at(0), !linked);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    const bool storedShown = editor->prefs.showStored;
+    user.doubleClick(editor->topBar, editor->topBar.layout.storedToggle.getCentre());
+    EXPECT_EQ(editor->prefs.showStored, !storedShown);
+    user.doubleClick(editor->topBar, editor->topBar.layout.logo.getCentre());
+    EXPECT_TRUE(editor->aboutView.isVisible());
+}
+
+// A double-click on a value bubble's Apply button applies once; its second
+// click, on the drawing the bubble no longer covers, toggles no wire, moves
+// no switch and opens no other part.
+TEST_F(WindowEdits, TheSecondClickOnABubblesApplyReachesNothingBelow) {
+    auto& view = editor->schematicView;
+    auto& bubble = editor->valueBubble;
+    // A part whose bubble opens with its Apply button over something clickable.
+    std::optional<juce::Point<float>> value;
+    juce::Point<float> apply;
+    for (const auto& zone : view.drawing.hitZones) {
+        if (zone.component < 0 || value) continue;
+        const juce::Rectangle<float> area(view.toScreen({zone.box.minX, zone.box.minY}),
+                                          view.toScreen({zone.box.maxX, zone.box.maxY}));
+        editor->openValueBubble(zone.component, area);
+        apply = bubble.applyBounds().getCentre() + (bubble.getPosition() - view.getPosition()).toFloat();
+        if (view.isClickable(view.zoneAt(apply))) value = area.getCentre();
+        bubble.dismiss();
+    }
+    ASSERT_TRUE(value.has_value()) << "no Apply button over a clickable zone";
+
+    const auto before = processor.copySetup();
+    user.click(view, *value);
+    ASSERT_TRUE(bubble.isVisible());
+    const int part = bubble.component;
+    user.type("1k");
+    user.doubleClick(view, apply);
+    const auto after = processor.copySetup();
+    EXPECT_EQ(after.values.at(static_cast<size_t>(part)), 1000.0);
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(after.openWires, before.openWires);
+    EXPECT_EQ(after.disabled, before.disabled);
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_FALSE(editor->textBubble.isVisible());
+}
+
 // A snapshot's name is typed up to 120 characters; a longer one kept from a
 // project opens whole, typing adds nothing to it, and Return keeps it.
 TEST_F(WindowEdits, ASnapshotNameIsTypedUpToItsLimit) {

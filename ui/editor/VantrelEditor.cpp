@@ -247,6 +247,13 @@ void VantrelEditor::timerCallback() {
 
 void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     auto* pressed = e.originalComponent;
+    // The second press of a double-click belongs to the first click, which
+    // acted already: what that click opened (a bubble, a snapshot's name, the
+    // gain field) stays open. The drawing tells it by what the first click
+    // was made on.
+    const bool repeat =
+        pressed == &editor.schematicView ? editor.schematicView.repeatsLastClick(e) : e.getNumberOfClicks() > 1;
+    if (repeat) return;
     const auto inside = [pressed](const juce::Component* field) {
         return field != nullptr && (pressed == field || field->isParentOf(pressed));
     };
@@ -256,8 +263,6 @@ void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     // focused: its focus loss would not come.)
     if (!inside(&editor.storedView.nameEditor)) editor.storedView.finishRename(true);
     if (!inside(editor.topBar.gainEntry.get())) editor.topBar.finishGainEntry(true);
-    // The second press of a double-click on what the first click opened.
-    if (pressed == &editor.schematicView && editor.schematicView.repeatsLastClick(e)) return;
     const auto outside = [pressed](const juce::Component& bubble) {
         return bubble.isVisible() && &bubble != pressed && !bubble.isParentOf(pressed);
     };

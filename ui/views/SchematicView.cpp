@@ -363,6 +363,8 @@ void SchematicView::mouseExit(const juce::MouseEvent&) {
 }
 
 void SchematicView::mouseDown(const juce::MouseEvent& e) {
+    previousPressTime = pressTime;
+    pressTime = e.mouseDownTime;
     pressedInside = drawingArea().contains(e.position);
     dragLast = e.position;
     dragging = pressedInside && e.mods.isMiddleButtonDown();
@@ -438,6 +440,10 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
 
 bool SchematicView::repeatsLastClick(const juce::MouseEvent& e) const {
     if (e.getNumberOfClicks() < 2) return false;
+    // The click before this one, within the double-click time, was not
+    // pressed here: it acted where it was made.
+    const auto window = juce::RelativeTime::milliseconds(juce::MouseEvent::getDoubleClickTimeout());
+    if (e.mouseDownTime - previousPressTime >= window) return true;
     const int zone = zoneAt(e.mouseDownPosition);
     if (zone < 0) return false;
     // Compared by what the zones name: the drawing may have been rebuilt

@@ -234,7 +234,9 @@ void StoredView::mouseExit(const juce::MouseEvent&) {
 void StoredView::mouseUp(const juce::MouseEvent& e) {
     if (e.mouseWasDraggedSinceMouseDown()) return;
     if (const int button = buttonAt(e.position); button >= 0) {
-        if (!buttonEnabled(button)) return;
+        // The second click of a double-click acted with the first: "+" would
+        // add a second snapshot, "-" delete one more.
+        if (!buttonEnabled(button) || e.getNumberOfClicks() > 1) return;
         const int selected = selectedRow;
         switch (button) {
             case addButton:

@@ -360,7 +360,9 @@ void TopBar::mouseUp(const juce::MouseEvent& e) {
         dragging = false;
         return;
     }
-    if (e.mouseWasDraggedSinceMouseDown()) return;
+    // The second click of a double-click acted with the first: the snapshots
+    // switch would switch back, the About panel close again.
+    if (e.mouseWasDraggedSinceMouseDown() || e.getNumberOfClicks() > 1) return;
     const int zone = zoneAt(e.position);
     switch (zone) {
         case schematicZone:

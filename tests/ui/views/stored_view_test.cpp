@@ -195,6 +195,12 @@ TEST_F(StoredViewTest, ToolbarActsOnTheSelectionWhenEnabled) {
         EXPECT_EQ(calls, c.calls) << "button " << c.button << " with row " << c.selected;
         EXPECT_EQ(view.selectedRow, c.selectedAfter) << "button " << c.button << " with row " << c.selected;
     }
+    // The second click of a double-click acts no more.
+    view.selectRow(1);
+    calls.clear();
+    for (int b = 0; b < ui::StoredView::buttonCount; ++b)
+        view.mouseUp(mouseAt(view, view.buttonBounds(b).getCentre(), {}, {}, 2));
+    EXPECT_TRUE(calls.empty());
 
     // Centred five across, 30 x 24, 6 apart, 8 above the foot.
     EXPECT_EQ(view.buttonBounds(0), (juce::Rectangle<float>{23, 330, 30, 24}));
