@@ -278,9 +278,9 @@ TEST_F(WindowEdits, ADoubleClickOnAButtonActsOnce) {
     EXPECT_TRUE(editor->aboutView.isVisible());
 }
 
-// A double-click on a value bubble's Apply button applies once; its second
-// click, on the drawing the bubble no longer covers, toggles no wire, moves
-// no switch and opens no other part.
+// A double-click on a bubble's Apply button applies once; its second click,
+// on what the bubble no longer covers, toggles no wire, disables no switch
+// position, opens no other part and turns no knob back to its default.
 TEST_F(WindowEdits, TheSecondClickOnABubblesApplyReachesNothingBelow) {
     auto& view = editor->schematicView;
     auto& bubble = editor->valueBubble;
@@ -311,6 +311,23 @@ TEST_F(WindowEdits, TheSecondClickOnABubblesApplyReachesNothingBelow) {
     EXPECT_EQ(after.disabled, before.disabled);
     EXPECT_FALSE(bubble.isVisible());
     EXPECT_FALSE(editor->textBubble.isVisible());
+
+    // The source and load bubble lies over the controls: a knob, at this size.
+    for (const int slot : {0, 1, 2, 3, 4, 5})
+        processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
+    auto& bar = editor->topBar;
+    user.click(bar, bar.layout.sourceLoad.getCentre());
+    user.key(XK_Up);
+    user.key(XK_Return);
+    auto& sourceLoad = editor->sourceLoadBubble;
+    ASSERT_TRUE(sourceLoad.isVisible());
+    user.type("1k");
+    const auto applyAt =
+        sourceLoad.applyBounds().getCentre() + (sourceLoad.getPosition() - bar.getPosition()).toFloat();
+    user.doubleClick(bar, applyAt);
+    EXPECT_FALSE(sourceLoad.isVisible());
+    EXPECT_EQ(processor.copySetup().source, 1000.0);
+    for (const int slot : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(knob(slot), 0.9f) << "knob" << slot + 1;
 }
 
 // A snapshot's name is typed up to 120 characters; a longer one kept from a

@@ -363,8 +363,7 @@ void SchematicView::mouseExit(const juce::MouseEvent&) {
 }
 
 void SchematicView::mouseDown(const juce::MouseEvent& e) {
-    previousPressTime = pressTime;
-    pressTime = e.mouseDownTime;
+    presses.pressed(e);
     pressedInside = drawingArea().contains(e.position);
     dragLast = e.position;
     dragging = pressedInside && e.mods.isMiddleButtonDown();
@@ -440,10 +439,8 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
 
 bool SchematicView::repeatsLastClick(const juce::MouseEvent& e) const {
     if (e.getNumberOfClicks() < 2) return false;
-    // The click before this one, within the double-click time, was not
-    // pressed here: it acted where it was made.
-    const auto window = juce::RelativeTime::milliseconds(juce::MouseEvent::getDoubleClickTimeout());
-    if (e.mouseDownTime - previousPressTime >= window) return true;
+    // The first click was made elsewhere, and acted there.
+    if (presses.beganElsewhere(e)) return true;
     const int zone = zoneAt(e.mouseDownPosition);
     if (zone < 0) return false;
     // Compared by what the zones name: the drawing may have been rebuilt
@@ -454,8 +451,11 @@ bool SchematicView::repeatsLastClick(const juce::MouseEvent& e) const {
 }
 
 void SchematicView::mouseDoubleClick(const juce::MouseEvent& e) {
-    // Only where a single click does nothing: elsewhere the first click acted.
-    if (drawingArea().contains(e.position) && view.zoom > 0.0 && !isClickable(zoneAt(e.position))) fitToArea();
+    // Only where a single click does nothing: elsewhere the first click acted
+    // (here, or on a bubble that it closed over the drawing).
+    if (presses.continuesHere(e) && drawingArea().contains(e.position) && view.zoom > 0.0 &&
+        !isClickable(zoneAt(e.position)))
+        fitToArea();
 }
 
 void SchematicView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) {

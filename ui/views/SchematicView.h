@@ -17,6 +17,7 @@
 #include "engine/model/schematic.h"
 #include "engine/model/series.h"
 #include "engine/model/setup.h"
+#include "ui/widgets/PressTimes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -131,8 +132,7 @@ public:
 
     vntl::HitZone lastClick;  // the zone the last click acted on; none (all -1) before the first
     int pressedZone = -1;     // under the last left-button press
-    // When this view was last pressed, and the time before.
-    juce::Time pressTime, previousPressTime;
+    PressTimes presses;
     int hoveredButton = 0;  // one of the HeaderButton values
 
     enum HeaderButton { NoButton = 0, UndoButton = 1, RedoButton = 2, ExactButton = 4, SeriesButton = 5 };
