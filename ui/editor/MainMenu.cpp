@@ -258,7 +258,8 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
         for (const auto& s : processor.library)
             if (s->id == id) schematic = s;
     }
-    if (schematic == nullptr) return fail(TextCatalog::instance().textWith("project.unknownSchematic", fromUtf8(id)));
+    if (schematic == nullptr)
+        return fail(TextCatalog::instance().textWith("project.unknownSchematic", fromUtf8(id)));
 
     vntl::Montage montage;
     vntl::TitleBlock titleBlock;

@@ -195,8 +195,9 @@ public:
     // it is dropped, the views catch up, and this answers false.
     bool actionMeetsShownState();
 
-    // Closes the bubbles on any press outside them and commits a snapshot
-    // rename on any press outside its field, before what was pressed acts; a
+    // Closes the bubbles on any press outside them and commits a snapshot's
+    // name or a gain being typed on any press outside its field, before what
+    // was pressed acts, the second press of a double-click excepted; a
     // release that switched memory or schematic is shown at once.
     class OutsideClicks : public juce::MouseListener {
     public:
