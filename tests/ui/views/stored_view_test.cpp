@@ -320,6 +320,28 @@ TEST_F(StoredViewTest, RenameIsCommittedOnReturnFocusLossAndWheelDroppedOnEscape
     }
 }
 
+// A name pasted at any length is cut to what typing may bring it to; a
+// longer name kept from a project opens whole and, confirmed, changes nothing.
+TEST_F(StoredViewTest, PastingANameStopsAtTheLimitAStoredLongerNameStaysWhole) {
+    auto rows = snapshots(2);
+    rows[1].name = std::string(200, 'l');
+    view.setRows(rows);
+    view.beginRename(0);
+    view.nameEditor.insertTextAtCaret(juce::String::repeatedString("x", 80000));  // as a paste does
+    view.nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    deliverPostedMessages();
+    EXPECT_EQ(calls, std::vector<std::string>{"rename 0 " + std::string(ui::StoredView::nameLimit, 'x')});
+
+    calls.clear();
+    view.beginRename(1);
+    EXPECT_EQ(view.nameEditor.getText().length(), 200);
+    view.nameEditor.moveCaretToEnd();
+    view.nameEditor.insertTextAtCaret("x");
+    view.nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    deliverPostedMessages();
+    EXPECT_TRUE(calls.empty());
+}
+
 // A rename left open on one row keeps its text when another row's opens
 // (the toolbar's add opens the new row's name at once).
 TEST_F(StoredViewTest, OpeningAnotherRenameCommitsTheFirst) {
