@@ -1,7 +1,9 @@
 #pragma once
 
-// Reading the files a user names for the dossier (a logo, a description, a
-// project) safely: they may be anything, of any size.
+// Reading the files a user names or keeps (a logo, a description, a
+// project, the settings and language files) safely: they may be anything, of
+// any size. The dossier tool, the editor and the text catalogue all read
+// through it.
 
 #include <cstddef>
 #include <string>

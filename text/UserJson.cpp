@@ -1,10 +1,9 @@
 #include "text/UserJson.h"
 
+#include "dossier/read_file.h"
 #include "text/TextDecoding.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -91,20 +90,13 @@ juce::String withSurrogateEscapesCombined(const juce::String& text) {
 }  // namespace
 
 juce::String readUserFileText(const juce::File& file) {
-    // Regular files only: a pipe or a device would block or never end.
-    std::error_code error;
-    const std::filesystem::path path(file.getFullPathName().toStdString());
-    if (!std::filesystem::is_regular_file(path, error) || error) return {};
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > static_cast<std::uintmax_t>(maxUserFileBytes)) return {};
-
-    juce::FileInputStream in(file);
-    if (!in.openedOk()) return {};
-    // Read one byte beyond the limit, so a file that grew since is still caught.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, maxUserFileBytes + 1);
-    if (static_cast<juce::int64>(bytes.getSize()) > maxUserFileBytes) return {};
-    return decodeFileText(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    // Regular files only, and never opened in a way that waits: a pipe or a
+    // device would block or never end.
+    std::string bytes, reason;
+    if (!vntl::readRegularFile(file.getFullPathName().toStdString(), static_cast<std::size_t>(maxUserFileBytes), bytes,
+                               reason))
+        return {};
+    return decodeFileText(bytes.data(), bytes.size());
 }
 
 juce::var parseUserJson(const juce::String& text) {

@@ -221,4 +221,61 @@ TEST_F(WindowBubbles, TitleBlockDatesAreTypedInTheLanguagesFieldOrder) {
     EXPECT_FALSE(editor->textBubble.isVisible());
 }
 
+// The host resizes the window while a bubble or the gain field is open:
+// each stays beside what it edits, inside the window, and takes the keys
+// the user can see it take.
+TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
+    const auto inWindow = [&](const juce::Component& c) {
+        return editor->content.getLocalBounds().contains(c.getBounds());
+    };
+    // Within a few pixels of the point of the view, in the content.
+    const auto beside = [&](const juce::Component& c, const juce::Component& view, juce::Point<float> point) {
+        return c.getBounds().toFloat().expanded(40.0f).contains(point + view.getPosition().toFloat());
+    };
+
+    const int r4 = part("r4");
+    user.click(editor->schematicView, partValue(r4));
+    auto& value = editor->valueBubble;
+    ASSERT_TRUE(value.isVisible());
+    editor->setSize(1000, 900);  // from the host's frame: the window keeps its minimum width
+    pump(200);
+    EXPECT_TRUE(inWindow(value)) << value.getBounds().toString();
+    EXPECT_TRUE(beside(value, editor->schematicView, partValue(r4))) << value.getBounds().toString();
+    user.type("22k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r4)), 22000.0);
+
+    editor->setSize(1280, 1300);
+    pump(200);
+    user.click(editor->schematicView, titleBlockCell(0));
+    auto& text = editor->textBubble;
+    ASSERT_TRUE(text.isVisible());
+    editor->setSize(1400, 1150);
+    pump(200);
+    EXPECT_TRUE(inWindow(text)) << text.getBounds().toString();
+    EXPECT_TRUE(beside(text, editor->schematicView, titleBlockCell(0))) << text.getBounds().toString();
+    user.key(XK_Escape);
+
+    auto& bar = editor->topBar;
+    user.click(bar, bar.layout.sourceLoad.getCentre());
+    user.key(XK_Up);
+    user.key(XK_Return);
+    auto& sourceLoad = editor->sourceLoadBubble;
+    ASSERT_TRUE(sourceLoad.isVisible());
+    editor->setSize(1900, 900);  // wide enough for the box to move
+    pump(200);
+    EXPECT_TRUE(inWindow(sourceLoad)) << sourceLoad.getBounds().toString();
+    EXPECT_TRUE(beside(sourceLoad, bar, bar.layout.sourceLoad.getBottomLeft())) << sourceLoad.getBounds().toString();
+    user.key(XK_Escape);
+
+    user.doubleClick(bar, bar.layout.gainValue.getCentre());
+    ASSERT_NE(bar.gainEntry, nullptr);
+    editor->setSize(1200, 900);
+    pump(200);
+    EXPECT_EQ(bar.gainEntry->getBounds(), bar.layout.gainValue.toNearestInt());
+    user.type("2");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.parameterValues[11]->load(), 2.0f);
+}
+
 }  // namespace

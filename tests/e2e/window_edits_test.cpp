@@ -3,8 +3,10 @@
 // the user made it, and nothing typed goes elsewhere.
 
 #include "engine/model/edit_operations.h"
+#include "plugin/Edits.h"
 
 #include <optional>
+#include <string>
 
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "tests/e2e/window_editor.h"
@@ -39,6 +41,22 @@ protected:
         return -1;
     }
     float knob(int slot) { return processor.parameterValues[static_cast<size_t>(slot)]->load(); }
+    // The gain of a memory of a schematic, whichever is shown.
+    float memoryGain(int memory, const std::string& schematic = "vantrel-kit") {
+        const juce::ScopedLock held(processor.lock);
+        if (processor.schematic->id == schematic && processor.currentMemory == memory)
+            return processor.parameterValues[11]->load();
+        return static_cast<float>(processor.sessions.sessions[schematic].memories[static_cast<size_t>(memory)].gain);
+    }
+    juce::Point<float> gainValue() const { return editor->topBar.layout.gainValue.getCentre(); }
+    // The host closes the window, and later opens a new one.
+    void closeAndReopen() {
+        frame.reset();
+        editor.reset();
+        editor = std::make_unique<VantrelEditor>(processor);
+        frame = std::make_unique<window::Frame>(*editor);
+        pump(700);
+    }
 };
 
 // Keys typed right after a click on a part reach the bubble it opens: the
@@ -159,6 +177,189 @@ TEST_F(WindowEdits, ASnapshotNameGoesToTheSnapshotItWasTypedFor) {
     user.click(stored, row(1));
     EXPECT_EQ(stored.selectedRow, 1);
     EXPECT_EQ(knob(slot), static_cast<float>(memorySnapshots(1).at(1).knobs.at(static_cast<size_t>(slot))));
+}
+
+// A gain typed for memory A reaches A, and never B, when B is clicked before
+// the gain is confirmed; the same when another schematic is chosen.
+TEST_F(WindowEdits, AGainTypedGoesToTheMemoryItWasTypedFor) {
+    processor.setParameterPlain("gain", -2.0f);
+    user.click(editor->topBar, memoryCell(1));
+    processor.setParameterPlain("gain", 5.0f);
+    user.click(editor->topBar, memoryCell(0));
+    ASSERT_FLOAT_EQ(memoryGain(0), -2.0f);
+
+    user.doubleClick(editor->topBar, gainValue());
+    ASSERT_NE(editor->topBar.gainEntry, nullptr);
+    user.type("3");
+    user.quickClick(editor->topBar, memoryCell(1));
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentMemory, 1);
+    EXPECT_FLOAT_EQ(memoryGain(0), 3.0f);
+    EXPECT_FLOAT_EQ(memoryGain(1), 5.0f);
+
+    // In B, a gain typed as the schematic menu opens on another schematic.
+    user.doubleClick(editor->topBar, gainValue());
+    user.type("7");
+    user.quickClick(editor->topBar, editor->topBar.layout.schematicName.getCentre());
+    user.key(XK_Down);
+    user.key(XK_Down);
+    user.key(XK_Return);
+    user.key(XK_Return);
+    ASSERT_NE(processor.currentSchematic()->id, "vantrel-kit");
+    EXPECT_FLOAT_EQ(memoryGain(1), 7.0f);
+    EXPECT_FLOAT_EQ(memoryGain(0), 3.0f);
+    EXPECT_NE(processor.parameterValues[11]->load(), 7.0f);
+}
+
+// What the user typed when the host closes the window is kept: a
+// snapshot's name, a title-block text, a gain. A part's value still being
+// typed is not: nothing was confirmed, and what plays returns to the Setup.
+TEST_F(WindowEdits, WhatIsTypedWhenTheWindowClosesIsKept) {
+    auto& stored = editor->storedView;
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    ASSERT_EQ(stored.renameRow, 0);
+    user.type("lead");
+    closeAndReopen();
+    EXPECT_EQ(memorySnapshots(0).at(0).name, "lead");
+
+    user.click(editor->schematicView, titleBlockCell(0));
+    ASSERT_TRUE(editor->textBubble.isVisible());
+    user.type("my title");
+    closeAndReopen();
+    EXPECT_EQ(processor.currentTitleBlock().title, "my title");
+
+    user.doubleClick(editor->topBar, gainValue());
+    user.type("4");
+    closeAndReopen();
+    EXPECT_FLOAT_EQ(memoryGain(0), 4.0f);
+
+    const auto r1 = static_cast<size_t>(part("r1"));
+    const double own = processor.copySetup().values.at(r1);
+    user.click(editor->schematicView, partValue(part("r1")));
+    user.type("47k");
+    closeAndReopen();
+    EXPECT_EQ(processor.copySetup().values.at(r1), own);
+    EXPECT_FALSE(processor.auditionActive);
+}
+
+// The second click of a double-click never acts again: "+" adds one
+// snapshot and opens its name for typing, "-" deletes one, a link button
+// toggles its link once, the drawing's undo goes back one step, the
+// snapshots switch switches once, and the logo opens the About panel, which
+// the second click, beside its card, left open.
+TEST_F(WindowEdits, ADoubleClickOnAButtonActsOnce) {
+    auto& stored = editor->storedView;
+    const auto button = [&](int b) { return stored.buttonBounds(b).getCentre(); };
+    user.doubleClick(stored, button(ui::StoredView::addButton));
+    EXPECT_EQ(memorySnapshots(0).size(), 1u);
+    ASSERT_EQ(stored.renameRow, 0);
+    EXPECT_TRUE(stored.nameEditor.hasKeyboardFocus(false));
+    user.type("lead");
+    user.key(XK_Return);
+    EXPECT_EQ(memorySnapshots(0).at(0).name, "lead");
+
+    user.click(stored, button(ui::StoredView::addButton));
+    user.key(XK_Return);
+    ASSERT_EQ(memorySnapshots(0).size(), 2u);
+    user.doubleClick(stored, button(ui::StoredView::deleteButton));
+    EXPECT_EQ(memorySnapshots(0).size(), 1u);
+
+    auto* link = window::findChild<ui::LinkButton>(*editor);
+    ASSERT_NE(link, nullptr);
+    const bool linked = processor.copySetup().linkStates.at(0);
+    const size_t steps = undoSteps();
+    user.doubleClick(*link, link->getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ(processor.copySetup().linkStates.at(0), !linked);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    user.doubleClick(editor->schematicView, editor->schematicView.undoButtonBounds().getCentre());
+    EXPECT_EQ(processor.copySetup().linkStates.at(0), linked);
+    EXPECT_EQ(undoSteps(), steps);
+
+    const bool storedShown = editor->prefs.showStored;
+    user.doubleClick(editor->topBar, editor->topBar.layout.storedToggle.getCentre());
+    EXPECT_EQ(editor->prefs.showStored, !storedShown);
+    user.doubleClick(editor->topBar, editor->topBar.layout.logo.getCentre());
+    EXPECT_TRUE(editor->aboutView.isVisible());
+}
+
+// A double-click on a bubble's Apply button applies once; its second click,
+// on what the bubble no longer covers, toggles no wire, disables no switch
+// position, opens no other part and turns no knob back to its default.
+TEST_F(WindowEdits, TheSecondClickOnABubblesApplyReachesNothingBelow) {
+    auto& view = editor->schematicView;
+    auto& bubble = editor->valueBubble;
+    // A part whose bubble opens with its Apply button over something clickable.
+    std::optional<juce::Point<float>> value;
+    juce::Point<float> apply;
+    for (const auto& zone : view.drawing.hitZones) {
+        if (zone.component < 0 || value) continue;
+        const juce::Rectangle<float> area(view.toScreen({zone.box.minX, zone.box.minY}),
+                                          view.toScreen({zone.box.maxX, zone.box.maxY}));
+        editor->openValueBubble(zone.component, area);
+        apply = bubble.applyBounds().getCentre() + (bubble.getPosition() - view.getPosition()).toFloat();
+        if (view.isClickable(view.zoneAt(apply))) value = area.getCentre();
+        bubble.dismiss();
+    }
+    ASSERT_TRUE(value.has_value()) << "no Apply button over a clickable zone";
+
+    const auto before = processor.copySetup();
+    user.click(view, *value);
+    ASSERT_TRUE(bubble.isVisible());
+    const int part = bubble.component;
+    user.type("1k");
+    user.doubleClick(view, apply);
+    const auto after = processor.copySetup();
+    EXPECT_EQ(after.values.at(static_cast<size_t>(part)), 1000.0);
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(after.openWires, before.openWires);
+    EXPECT_EQ(after.disabled, before.disabled);
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_FALSE(editor->textBubble.isVisible());
+
+    // The source and load bubble lies over the controls: a knob, at this size.
+    for (const int slot : {0, 1, 2, 3, 4, 5})
+        processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
+    auto& bar = editor->topBar;
+    user.click(bar, bar.layout.sourceLoad.getCentre());
+    user.key(XK_Up);
+    user.key(XK_Return);
+    auto& sourceLoad = editor->sourceLoadBubble;
+    ASSERT_TRUE(sourceLoad.isVisible());
+    user.type("1k");
+    const auto applyAt =
+        sourceLoad.applyBounds().getCentre() + (sourceLoad.getPosition() - bar.getPosition()).toFloat();
+    user.doubleClick(bar, applyAt);
+    EXPECT_FALSE(sourceLoad.isVisible());
+    EXPECT_EQ(processor.copySetup().source, 1000.0);
+    for (const int slot : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(knob(slot), 0.9f) << "knob" << slot + 1;
+}
+
+// A snapshot's name is typed up to 120 characters; a longer one kept from a
+// project opens whole, typing adds nothing to it, and Return keeps it.
+TEST_F(WindowEdits, ASnapshotNameIsTypedUpToItsLimit) {
+    auto& stored = editor->storedView;
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.key(XK_Return);
+    const std::string nearly(117, 'n');
+    processor.applyStoredSettingsEdit(edits::renameStoredEdit(0, nearly));
+    pump(100);  // the panel shows it
+    user.doubleClick(stored, stored.rowBounds(0).getCentre());
+    ASSERT_EQ(stored.renameRow, 0);
+    user.key(XK_End);
+    user.type("abcde");
+    user.key(XK_Return);
+    EXPECT_EQ(memorySnapshots(0).at(0).name, nearly + "abc");
+
+    const std::string longer(200, 'l');
+    processor.applyStoredSettingsEdit(edits::renameStoredEdit(0, longer));
+    pump(100);
+    user.doubleClick(stored, stored.rowBounds(0).getCentre());
+    ASSERT_EQ(stored.renameRow, 0);
+    EXPECT_EQ(stored.nameEditor.getText(), juce::String(longer));
+    user.key(XK_End);
+    user.type("x");
+    user.key(XK_Return);
+    EXPECT_EQ(memorySnapshots(0).at(0).name, longer);
 }
 
 }  // namespace

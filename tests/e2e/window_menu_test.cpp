@@ -11,10 +11,17 @@
 #include "ui/editor/VantrelEditor.h"
 #include "ui/look/Palette.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "tests/e2e/window_support.h"
@@ -524,7 +531,7 @@ TEST_F(WindowMenu, SnapshotsAndMemoryCopiesLeaveTheCircuitPlaying) {
     choose(ui::menuCopyAToB);  // over a memory without the snapshot: asked first
     ASSERT_TRUE(answerQuestion(TextCatalog::instance().text("menu.copyAToB"),
                                TextCatalog::instance().text("memory.copyConfirm")));
-    p.selectMemory(1);  // as its button in the top bar does
+    p.selectMemory(1);                                                // as its button in the top bar does
     ASSERT_TRUE(waitFor([&] { return editor().shownMemory == 1; }));  // what the user then clicks in
     editor().storedView.onAdd();
     editor().storedView.finishRename(true);
@@ -754,6 +761,53 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
            juce::String::fromUTF8("Ce projet est fait sur le schéma « inconnu », que ce plug-in ne connaît pas."),
            "project-unknown");
     EXPECT_TRUE(vntl::sameEdits(processor().copySetup(), before));
+    folder.deleteRecursively();
+}
+
+// A project file that is a pipe, or far larger than a project, is refused at
+// once with the reason, read neither whole nor at all; nothing changes. A
+// pipe used to freeze the window for good, waiting for a writer.
+TEST_F(WindowMenu, AProjectFileThatIsNoneIsRefusedAtOnceWithTheReason) {
+    const auto folder = juce::File::createTempFile("no-projects");
+    folder.createDirectory();
+    const auto pipe = folder.getChildFile("x.vtproj");
+    ASSERT_EQ(mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto huge = folder.getChildFile("huge.vtproj");
+    ASSERT_TRUE(huge.create());
+    ASSERT_EQ(truncate(huge.getFullPathName().toRawUTF8(), 17 * 1024 * 1024), 0);  // sparse: costs no disk
+
+    // Should the opening wait for a writer, one comes and goes: the test
+    // then fails on the message instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            if (const int end = open(pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); end >= 0) close(end);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    const auto before = processor().copySetup();
+    const struct {
+        juce::File file;
+        const char* reason;
+    } cases[] = {{pipe, "ce n'est pas un fichier ordinaire"}, {huge, "fichier de plus de 16 Mio"}};
+    for (const auto& c : cases) {
+        editor().projectFileChosen(c.file);
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (alert = showingWindow<juce::AlertWindow>()) != nullptr; }));
+        EXPECT_EQ(alert->getName(), TextCatalog::instance().text("project.errorTitle"));
+        auto* text = findChild<juce::Label>(*alert);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->getText().endsWith(juce::String::fromUTF8("Le projet n'a pas pu être lu : ") +
+                                             c.file.getFullPathName() + " (" + juce::String::fromUTF8(c.reason) + ")"))
+            << text->getText();
+        user.key(XK_Return);
+        EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
+    }
+    done = true;
+    writer.join();
+    EXPECT_TRUE(vntl::sameEdits(processor().copySetup(), before));
+    EXPECT_TRUE(processor().currentProjectPath().isEmpty());
     folder.deleteRecursively();
 }
 

@@ -46,12 +46,16 @@ void SourceLoadBubble::open(double sourceOhms, double loadOhms, juce::Rectangle<
     applyHovered = false;
     updateFromText();
 
-    setTopLeftPosition(
-        placeBelow(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, placementFrame(*this)));
+    place(area);
     setVisible(true);
     toFront(false);
     sourceField.grabKeyboardFocus();
     sourceField.selectAll();
+}
+
+void SourceLoadBubble::place(juce::Rectangle<float> area) {
+    setTopLeftPosition(
+        placeBelow(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, placementFrame(*this)));
 }
 
 void SourceLoadBubble::updateFromText() {

@@ -22,6 +22,9 @@ public:
     // the fields, places, shows and focuses it.
     void open(double sourceOhms, double loadOhms, juce::Rectangle<float> area);
 
+    // Below `area`, the box it was opened from, within the parent: at
+    // opening, and again whenever the window's layout moves that box.
+    void place(juce::Rectangle<float> area);
     void updateFromText();
     void apply();
     // Hides the bubble and ends its preview: Escape, or a click outside it.

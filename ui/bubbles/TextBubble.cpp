@@ -135,13 +135,17 @@ void TextBubble::open(int titleBlockField, const vntl::TitleBlock& block, juce::
     textField.setText(openedText, false);
     validate();
 
-    setTopLeftPosition(placeBelowOrAbove(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())},
-                                         placementFrame(*this)));
+    place(area);
     setVisible(true);
     toFront(false);
     textField.grabKeyboardFocus();
     textField.selectAll();
     repaint();
+}
+
+void TextBubble::place(juce::Rectangle<float> area) {
+    setTopLeftPosition(placeBelowOrAbove(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())},
+                                         placementFrame(*this)));
 }
 
 void TextBubble::validate() {

@@ -35,6 +35,10 @@ public:
     // focuses it.
     void open(int titleBlockField, const vntl::TitleBlock& block, juce::Rectangle<float> area);
 
+    // Below `area`, the cell it edits, or above it near the bottom, within
+    // the parent: at opening, and again whenever the window's layout or the
+    // drawing moves that cell.
+    void place(juce::Rectangle<float> area);
     void validate();
     // Hands the text on; the stored text as it was when the field still
     // shows what the bubble opened on.

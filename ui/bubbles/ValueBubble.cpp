@@ -118,12 +118,16 @@ void ValueBubble::open(std::shared_ptr<const vntl::Schematic> shownSchematic, co
     }
     setValueText(setupValue(), taper);
 
-    setTopLeftPosition(
-        placeBeside(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, placementFrame(*this)));
+    place(area);
     setVisible(true);
     toFront(false);
     valueField.grabKeyboardFocus();
     valueField.selectAll();
+}
+
+void ValueBubble::place(juce::Rectangle<float> area) {
+    setTopLeftPosition(
+        placeBeside(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, placementFrame(*this)));
 }
 
 void ValueBubble::setValueText(double newValue, vntl::Taper newTaper) {

@@ -14,6 +14,18 @@ juce::Rectangle<float> inContent(const juce::Component& view, juce::Rectangle<fl
     return area + view.getPosition().toFloat();
 }
 
+// An area of the schematic view in drawing units, and back: the drawing's
+// zoom and pan, and the view's size in fit mode, move it on the screen.
+vntl::Box inDrawing(const ui::SchematicView& view, juce::Rectangle<float> area) {
+    const auto topLeft = view.toDrawing(area.getTopLeft());
+    const auto bottomRight = view.toDrawing(area.getBottomRight());
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+juce::Rectangle<float> onScreen(const ui::SchematicView& view, const vntl::Box& box) {
+    return {view.toScreen({box.minX, box.minY}), view.toScreen({box.maxX, box.maxY})};
+}
+
 }  // namespace
 
 void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) {
@@ -25,6 +37,7 @@ void VantrelEditor::openValueBubble(int component, juce::Rectangle<float> area) 
     // with the user's first change there, as on a first opening.
     if (valueBubble.isVisible()) valueBubble.dismiss();
     noteBubbleOpening(*schematic);
+    valueBubbleAnchor = inDrawing(schematicView, area);
     valueBubble.open(schematic, processor.copySetup(), component, prefs.seriesChoice(), inContent(schematicView, area));
 }
 
@@ -34,6 +47,7 @@ void VantrelEditor::openTextBubble(int field, juce::Rectangle<float> area) {
     if (valueBubble.isVisible()) valueBubble.dismiss();
     if (sourceLoadBubble.isVisible()) sourceLoadBubble.dismiss();
     noteBubbleOpening(*schematic);
+    textBubbleAnchor = inDrawing(schematicView, area);
     textBubble.open(field, processor.currentTitleBlock(), inContent(schematicView, area));
 }
 
@@ -43,6 +57,21 @@ void VantrelEditor::openSourceLoadBubble(juce::Rectangle<float> area) {
     if (valueBubble.isVisible()) valueBubble.dismiss();
     noteBubbleOpening(*processor.currentSchematic());
     sourceLoadBubble.open(setup.source, setup.load, inContent(topBar, area));
+}
+
+void VantrelEditor::placeOpenBubbles() {
+    if (sourceLoadBubble.isVisible()) sourceLoadBubble.place(inContent(topBar, topBar.layout.sourceLoad));
+    if (!valueBubble.isVisible() && !textBubble.isVisible()) return;
+    // Nothing the user does hides the drawing under an open bubble (any
+    // click closes it first); should it be hidden, its bubbles go with it.
+    if (!schematicView.isVisible()) {
+        valueBubble.dismiss();
+        textBubble.dismiss();
+        return;
+    }
+    if (valueBubble.isVisible())
+        valueBubble.place(inContent(schematicView, onScreen(schematicView, valueBubbleAnchor)));
+    if (textBubble.isVisible()) textBubble.place(inContent(schematicView, onScreen(schematicView, textBubbleAnchor)));
 }
 
 void VantrelEditor::valuePreviewed(const vntl::Setup* setup) {

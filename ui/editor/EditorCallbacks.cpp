@@ -158,6 +158,7 @@ void VantrelEditor::redoClicked() {
 }
 
 void VantrelEditor::drawingViewChanged(const vntl::SchematicView& view) {
+    placeOpenBubbles();  // the part or cell they edit moved with the drawing
     // Kept for the schematic the view shows, which the processor may have
     // left since the last refresh. Not an edit: no undo, no rebuild.
     if (schematicView.schematic == nullptr) return;

@@ -90,8 +90,7 @@ void VantrelEditor::layoutChildren() {
     content.setBounds(0, 0, logicalWidth, logicalHeight);
 
     topBar.setBounds(pixels(layout.bar));
-    topBar.layout = layout;
-    topBar.repaint();
+    topBar.applyLayout(layout);
 
     for (int i = 0; i < sections.size(); ++i) {
         auto* section = sections[i];
@@ -125,6 +124,7 @@ void VantrelEditor::layoutChildren() {
         viewBar.shown = shown;
         viewBar.repaint();
     }
+    placeOpenBubbles();
 
     repaint();
 }

@@ -78,9 +78,11 @@ void VantrelEditor::refreshFromProcessor() {
     closeBubblesOnOutdatedState();  // before a preview of an outdated Setup is shown
     const int memory = juce::jlimit(0, 1, processor.currentMemory);
     if (!showsProcessorState()) {
-        // A name typed for a snapshot of the list shown has nowhere to go
-        // once another list shows; the user's own switches commit it first.
+        // A snapshot's name or a gain typed for what the views showed has
+        // nowhere to go once the host has switched memory or schematic; the
+        // user's own switches commit them first.
         storedView.finishRename(false);
+        topBar.finishGainEntry(false);
     }
     if (memory != seenMemory) {
         currentMemorySlot = memory;

@@ -6,12 +6,14 @@
 
 #include "ui/editor/MainMenu.h"
 
+#include "dossier/read_file.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
 #include "engine/drawing/renumbering.h"
 #include "engine/model/edit_operations.h"
 #include "plugin/Edits.h"
 #include "text/TextCatalog.h"
+#include "text/TextDecoding.h"
 #include "ui/editor/VantrelEditor.h"
 #include "ui/look/Fonts.h"
 
@@ -68,6 +70,10 @@ void fillMainMenu(juce::PopupMenu& menu, const MainMenuState& state) {
 }  // namespace ui
 
 namespace {
+
+// A project is some tens of kilobytes; a file far larger is none, and is not
+// read into memory.
+constexpr std::size_t maxProjectBytes = 16 * 1024 * 1024;
 
 // A folder the user is offered: created when missing, so the dialog opens in it.
 juce::File preparedFolder(const juce::File& folder) {
@@ -236,7 +242,13 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
         showFileError("project.errorTitle", message);
         refreshFromProcessor();
     };
-    const std::string text = file.loadFileAsString().toStdString();
+    // As the settings and language files are read: a pipe put there would
+    // block the window for good, a huge file hold it and its memory.
+    std::string bytes, reason;
+    if (!vntl::readRegularFile(file.getFullPathName().toStdString(), maxProjectBytes, bytes, reason))
+        return fail(juce::String::fromUTF8("Le projet n'a pas pu être lu : ") + file.getFullPathName() + " (" +
+                    fromUtf8(reason) + ")");
+    const std::string text = decodeFileText(bytes.data(), bytes.size()).toStdString();
     std::string id, message;
     if (!vntl::projectSchematicId(text, id, message)) return fail(fromUtf8(message));
 

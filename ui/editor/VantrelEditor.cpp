@@ -137,6 +137,12 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
 VantrelEditor::~VantrelEditor() {
     stopTimer();
     removeMouseListener(&outsideClicks);
+    // The host closing the window is no choice of the user's to drop what
+    // was typed: a snapshot's name, a title-block text and a gain are kept
+    // as Return would keep them (the fields' focus loss would come too late).
+    storedView.finishRename(true);
+    textBubble.apply();
+    topBar.finishGainEntry(true);
     // A preview never outlives its bubble: the sound returns to the applied
     // state, also when it still plays a preview the typing has left.
     if (previewSetup || auditionDueTicks > 0) processor.clearAuditionSetup();
@@ -241,13 +247,22 @@ void VantrelEditor::timerCallback() {
 
 void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     auto* pressed = e.originalComponent;
-    // Committed to the snapshot it was opened on, before the press can
-    // switch memory or schematic, recall, add or move anything. (A press on
-    // another row keeps the field focused: its focus loss would not come.)
-    auto& nameField = editor.storedView.nameEditor;
-    if (pressed != &nameField && !nameField.isParentOf(pressed)) editor.storedView.finishRename(true);
-    // The second press of a double-click on what the first click opened.
-    if (pressed == &editor.schematicView && editor.schematicView.repeatsLastClick(e)) return;
+    // The second press of a double-click belongs to the first click, which
+    // acted already: what that click opened (a bubble, a snapshot's name, the
+    // gain field) stays open. The drawing tells it by what the first click
+    // was made on.
+    const bool repeat =
+        pressed == &editor.schematicView ? editor.schematicView.repeatsLastClick(e) : e.getNumberOfClicks() > 1;
+    if (repeat) return;
+    const auto inside = [pressed](const juce::Component* field) {
+        return field != nullptr && (pressed == field || field->isParentOf(pressed));
+    };
+    // Committed to the snapshot, memory and schematic they were typed for,
+    // before the press can switch memory or schematic, recall, add or move
+    // anything. (A press on another row, or on the top bar, keeps its field
+    // focused: its focus loss would not come.)
+    if (!inside(&editor.storedView.nameEditor)) editor.storedView.finishRename(true);
+    if (!inside(editor.topBar.gainEntry.get())) editor.topBar.finishGainEntry(true);
     const auto outside = [pressed](const juce::Component& bubble) {
         return bubble.isVisible() && &bubble != pressed && !bubble.isParentOf(pressed);
     };

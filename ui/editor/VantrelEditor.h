@@ -180,6 +180,10 @@ public:
     void previewChanged(bool bubbleOpen);
     // Remembers what a bubble is opened on, to close it once that is outdated.
     void noteBubbleOpening(const vntl::Schematic& schematic);
+    // After a relayout (a host resize, a panel shown, the zoom) or a move of
+    // the drawing: each open bubble goes back beside what it edits, inside
+    // the window, keeping what was typed.
+    void placeOpenBubbles();
     void closeBubblesOnOutdatedState();
     // Whether the processor is still on the schematic and memory the open
     // bubble was opened on.
@@ -194,8 +198,9 @@ public:
     // it is dropped, the views catch up, and this answers false.
     bool actionMeetsShownState();
 
-    // Closes the bubbles on any press outside them and commits a snapshot
-    // rename on any press outside its field, before what was pressed acts; a
+    // Closes the bubbles on any press outside them and commits a snapshot's
+    // name or a gain being typed on any press outside its field, before what
+    // was pressed acts, the second press of a double-click excepted; a
     // release that switched memory or schematic is shown at once.
     class OutsideClicks : public juce::MouseListener {
     public:
@@ -241,6 +246,8 @@ public:
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
     int auditionDueTicks = 0;  // ticks before `previewSetup` is heard; 0 none due
+    // Where the value and text bubbles' part and cell lie, in drawing units.
+    vntl::Box valueBubbleAnchor, textBubbleAnchor;
     // The schematic, memory and edit generation the open bubble was opened on.
     std::string bubbleSchematicId;
     int bubbleMemory = -1;

@@ -60,6 +60,9 @@ void AboutView::mouseMove(const juce::MouseEvent& e) {
 }
 
 void AboutView::mouseUp(const juce::MouseEvent& e) {
+    // The second click of the double-click that opened the panel (on the
+    // logo, beside the card) would close it again.
+    if (e.getNumberOfClicks() > 1) return;
     const bool outsideCard = !cardBounds().contains(e.position);
     if ((outsideCard || closeButtonBounds().contains(e.position)) && onClose) onClose();
 }

@@ -179,6 +179,9 @@ void PreferencesView::mouseMove(const juce::MouseEvent& e) {
 }
 
 void PreferencesView::mouseUp(const juce::MouseEvent& e) {
+    // The second click of the double-click that opened the panel (on the
+    // menu's item, beside the card) would close it again.
+    if (e.getNumberOfClicks() > 1) return;
     if (!panelBounds().contains(e.position) || closeButtonBounds().contains(e.position)) {
         commitUserFields();
         if (onClose) onClose();

@@ -461,6 +461,8 @@ void CurveView::mouseExit(const juce::MouseEvent&) {
 }
 
 void CurveView::mouseUp(const juce::MouseEvent& e) {
+    // The second click of a double-click would turn the layer off again.
+    if (e.getNumberOfClicks() > 1) return;
     for (const auto& item : legendItems()) {
         if (!juce::Rectangle<float>(item.x, item.y, item.width, item.height).contains(e.position)) continue;
         auto& flag = layerFlag(item.layer);

@@ -363,6 +363,7 @@ void SchematicView::mouseExit(const juce::MouseEvent&) {
 }
 
 void SchematicView::mouseDown(const juce::MouseEvent& e) {
+    presses.pressed(e);
     pressedInside = drawingArea().contains(e.position);
     dragLast = e.position;
     dragging = pressedInside && e.mods.isMiddleButtonDown();
@@ -396,6 +397,9 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
     pressedZone = -1;
     const auto at = e.position;
 
+    // The header's buttons act once for a double-click: undo would go back
+    // two steps.
+    if (at.y < headerHeight && e.getNumberOfClicks() > 1) return;
     if (fitButtonBounds().contains(at) && view.zoom > 0.0) {
         fitToArea();
         return;
@@ -438,6 +442,8 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
 
 bool SchematicView::repeatsLastClick(const juce::MouseEvent& e) const {
     if (e.getNumberOfClicks() < 2) return false;
+    // The first click was made elsewhere, and acted there.
+    if (presses.beganElsewhere(e)) return true;
     const int zone = zoneAt(e.mouseDownPosition);
     if (zone < 0) return false;
     // Compared by what the zones name: the drawing may have been rebuilt
@@ -448,8 +454,11 @@ bool SchematicView::repeatsLastClick(const juce::MouseEvent& e) const {
 }
 
 void SchematicView::mouseDoubleClick(const juce::MouseEvent& e) {
-    // Only where a single click does nothing: elsewhere the first click acted.
-    if (drawingArea().contains(e.position) && view.zoom > 0.0 && !isClickable(zoneAt(e.position))) fitToArea();
+    // Only where a single click does nothing: elsewhere the first click acted
+    // (here, or on a bubble that it closed over the drawing).
+    if (presses.continuesHere(e) && drawingArea().contains(e.position) && view.zoom > 0.0 &&
+        !isClickable(zoneAt(e.position)))
+        fitToArea();
 }
 
 void SchematicView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) {

@@ -17,6 +17,7 @@
 #include "engine/model/schematic.h"
 #include "engine/model/series.h"
 #include "engine/model/setup.h"
+#include "ui/widgets/PressTimes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,8 +62,10 @@ public:
     void fitToArea();  // back to fit mode
 
     // A press that repeats the click before it as part of a double-click, on
-    // the zone that click acted on: it acts no more, so a double-click edits
-    // at most once, and what the first click opened stays open.
+    // the zone that click acted on, or after a first click made elsewhere
+    // (on a bubble's button that closed over the drawing): it acts no more,
+    // so a double-click edits at most once, and what the first click opened
+    // stays open.
     bool repeatsLastClick(const juce::MouseEvent& e) const;
 
     // The zone under a view pixel (6 pixels of tolerance for wires), or -1.
@@ -129,7 +132,8 @@ public:
 
     vntl::HitZone lastClick;  // the zone the last click acted on; none (all -1) before the first
     int pressedZone = -1;     // under the last left-button press
-    int hoveredButton = 0;    // one of the HeaderButton values
+    PressTimes presses;
+    int hoveredButton = 0;  // one of the HeaderButton values
 
     enum HeaderButton { NoButton = 0, UndoButton = 1, RedoButton = 2, ExactButton = 4, SeriesButton = 5 };
 

@@ -190,6 +190,9 @@ void StoredView::beginRename(int i) {
     nameEditor.setColour(juce::TextEditor::outlineColourId, p.accentDim);
     nameEditor.setColour(juce::TextEditor::focusedOutlineColourId, p.accent);
     nameEditor.setIndents(6, 3);
+    // The limit holds back typing and pasting only: a longer name kept from
+    // a project is shown whole, and can be shortened.
+    nameEditor.setInputRestrictions(nameLimit);
     nameEditor.setText(nameOf(rows[static_cast<size_t>(i)]), juce::dontSendNotification);
     placeNameEditor();
     nameEditor.setVisible(true);
@@ -231,7 +234,9 @@ void StoredView::mouseExit(const juce::MouseEvent&) {
 void StoredView::mouseUp(const juce::MouseEvent& e) {
     if (e.mouseWasDraggedSinceMouseDown()) return;
     if (const int button = buttonAt(e.position); button >= 0) {
-        if (!buttonEnabled(button)) return;
+        // The second click of a double-click acted with the first: "+" would
+        // add a second snapshot, "-" delete one more.
+        if (!buttonEnabled(button) || e.getNumberOfClicks() > 1) return;
         const int selected = selectedRow;
         switch (button) {
             case addButton:

@@ -62,6 +62,10 @@ public:
 
     enum Button { addButton, deleteButton, upButton, downButton, updateButton, buttonCount };
 
+    // The most characters typing or pasting may bring a name to: as many as
+    // the title block's title takes.
+    static constexpr int nameLimit = 120;
+
 private:
     int rowAt(juce::Point<float> point) const;
     int buttonAt(juce::Point<float> point) const;

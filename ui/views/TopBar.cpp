@@ -318,6 +318,10 @@ void TopBar::mouseMove(const juce::MouseEvent& e) {
 }
 
 void TopBar::mouseDown(const juce::MouseEvent& e) {
+    // A gain being typed is the gain of the memory shown: it is kept before
+    // the press can switch memory or schematic (the field keeps the focus
+    // through a press on the bar, its parent, so no focus loss would come).
+    finishGainEntry(true);
     const int zone = zoneAt(e.position);
     if (zone != gainTrackZone && !(zone == gainValueZone && layout.compact)) return;
     dragStartDb = gainDb;
@@ -356,7 +360,9 @@ void TopBar::mouseUp(const juce::MouseEvent& e) {
         dragging = false;
         return;
     }
-    if (e.mouseWasDraggedSinceMouseDown()) return;
+    // The second click of a double-click acted with the first: the snapshots
+    // switch would switch back, the About panel close again.
+    if (e.mouseWasDraggedSinceMouseDown() || e.getNumberOfClicks() > 1) return;
     const int zone = zoneAt(e.position);
     switch (zone) {
         case schematicZone:
@@ -418,6 +424,8 @@ void TopBar::openGainEntry() {
     field.selectAll();
     if (isShowing()) field.grabKeyboardFocus();
     entryActive = true;
+    entrySchematicId = processor.currentSchematic()->id;
+    entryMemory = processor.currentMemory;
     const juce::Component::SafePointer<TopBar> safe(this);
     field.onReturnKey = [safe] {
         if (safe != nullptr) safe->finishGainEntry(true);
@@ -430,10 +438,20 @@ void TopBar::openGainEntry() {
     };
 }
 
+void TopBar::applyLayout(const EditorLayout& newLayout) {
+    layout = newLayout;
+    if (gainEntry != nullptr) gainEntry->setBounds(layout.gainValue.toNearestInt());
+    repaint();
+}
+
 void TopBar::finishGainEntry(bool apply) {
     if (gainEntry == nullptr || !entryActive) return;
     entryActive = false;
-    if (apply)
+    // The gain parameter is the current memory's: once the host has switched
+    // memory or schematic, what was typed has nowhere to go.
+    const bool sameState =
+        processor.currentSchematic()->id == entrySchematicId && processor.currentMemory == entryMemory;
+    if (apply && sameState)
         if (const auto typed = parseGainText(gainEntry->getText())) gainAttachment.setValueAsCompleteGesture(*typed);
     // Deleting the field inside its own callback would pull the object out
     // from under the code calling it. A field opened meanwhile stays.

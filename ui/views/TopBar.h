@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 class VantrelProcessor;
 
@@ -59,7 +60,11 @@ public:
     float dragStartDb = 0.0f;
     bool dragging = false;     // one host gesture, press to release
     bool entryActive = false;  // the gain field is open and not yet finished
-    EditorLayout layout;       // written by the editor's layout pass
+    // The schematic and memory the gain field was opened for: what is typed
+    // there is their gain, never another's.
+    std::string entrySchematicId;
+    int entryMemory = -1;
+    EditorLayout layout;  // written by the editor's layout pass
     std::array<float, 2> meterDb{-100.0f, -100.0f};
     bool meterStereo = true;
     bool meterClip = false;
@@ -93,8 +98,12 @@ public:
     // from what the bar last painted there, and nothing else.
     void showState(const vntl::Schematic* schematic, double sourceOhms, double loadOhms, int memory);
     int zoneAt(juce::Point<float> point) const;
-    // Ends the gain field, applying its text or not; the field itself is
-    // deleted later, never inside its own callback.
+    // From the editor's layout pass: the bar's rectangles, and the gain field
+    // kept over the value it edits.
+    void applyLayout(const EditorLayout& newLayout);
+    // Ends the gain field, applying its text or not (never once the processor
+    // has left the schematic or memory it was opened for); the field itself
+    // is deleted later, never inside its own callback.
     void finishGainEntry(bool apply);
 
     // The menus' completions.

@@ -117,6 +117,10 @@ void FreqColumn::mouseExit(const juce::MouseEvent&) {
 }
 
 void FreqColumn::mouseDown(const juce::MouseEvent& e) {
+    presses.pressed(e);
+    // The second click of a double-click whose first closed a bubble above
+    // the column: it was no click on a position.
+    if (presses.beganElsewhere(e)) return;
     const int position = positionAt(e.position);
     if (position <= 0 || slot < 0 || slot >= vntl::switchSlotCount) return;
     const auto schematic = processor.currentSchematic();

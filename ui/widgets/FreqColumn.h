@@ -6,6 +6,8 @@
 // its linked partner's); the column only shows what the editor writes into
 // it, so the lit cell moves at the editor's next pass. Message thread only.
 
+#include "ui/widgets/PressTimes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -38,6 +40,7 @@ public:
     bool ineffective = false;         // the editor also dims the component when set
     std::vector<int> positions;       // shown, ascending: 1..N without the disabled ones
     std::vector<double> frequencies;  // Hz by position - 1, 0 when none; empty until known
+    PressTimes presses;
 
     // Cell geometry: beyond this many positions the cells fold into two columns.
     static constexpr int rowsPerColumn = 8;

@@ -95,7 +95,8 @@ void Knob::paint(juce::Graphics& g) {
                   {0.0f, 199.0f, width, 16.0f}, juce::Justification::centred, p.textMuted, 0);
 }
 
-void Knob::mouseDown(const juce::MouseEvent&) {
+void Knob::mouseDown(const juce::MouseEvent& e) {
+    presses.pressed(e);
     dragStart = value;
     dragging = true;
     attachment.beginGesture();
@@ -116,7 +117,9 @@ void Knob::mouseUp(const juce::MouseEvent&) {
     dragging = false;
 }
 
-void Knob::mouseDoubleClick(const juce::MouseEvent&) {
+void Knob::mouseDoubleClick(const juce::MouseEvent& e) {
+    // Not a double-click on the knob whose first click closed a bubble above it.
+    if (!presses.continuesHere(e)) return;
     attachment.setValueAsCompleteGesture(defaultValue);
 }
 

@@ -6,6 +6,7 @@
 // changed the parameter (host, automation, recall, undo). Message thread only.
 
 #include "engine/model/schematic.h"
+#include "ui/widgets/PressTimes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,6 +42,7 @@ public:
     bool dragging = false;
     bool ineffective = false;  // the editor also dims the component when set
     int slot = 0;
+    PressTimes presses;
 
     // Knob geometry, in the knob's own coordinates.
     static constexpr float centreY = 148.0f;

@@ -35,6 +35,9 @@ void LinkButton::paint(juce::Graphics& g) {
 }
 
 void LinkButton::mouseUp(const juce::MouseEvent& e) {
+    // The second click of a double-click would unlink again, with an undo
+    // step of its own and the follower snapped to the leader.
+    if (e.getNumberOfClicks() > 1) return;
     const auto at = e.position.roundToInt();
     if (at.x < 0 || at.y < 0 || at.x >= getWidth() || at.y >= getHeight()) return;
     const bool link = !linked;

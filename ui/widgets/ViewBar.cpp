@@ -92,6 +92,8 @@ void ViewBar::mouseExit(const juce::MouseEvent&) {
 }
 
 void ViewBar::mouseUp(const juce::MouseEvent& e) {
+    // The second click of a double-click would close the panel it opened.
+    if (e.getNumberOfClicks() > 1) return;
     for (int i = 0; i < 3; ++i)
         if (tabBounds(i).contains(e.position) && onTabClicked) onTabClicked(i);
 }

@@ -73,6 +73,9 @@ TEST_F(AboutViewTest, ReleaseOutsideTheCardOrOnTheButtonCloses) {
         about.mouseUp(mouseAt(about, c.release, {}, c.press));
         EXPECT_EQ(closed, c.closes ? 1 : 0) << c.press.toString() << " -> " << c.release.toString();
     }
+    closed = 0;
+    about.mouseUp(mouseAt(about, {5, 5}, {}, {}, 2));  // the second click of the double-click that opened it
+    EXPECT_EQ(closed, 0);
     about.onClose = nullptr;
     about.mouseUp(mouseAt(about, {5, 5}));  // without a callback nothing happens
 }

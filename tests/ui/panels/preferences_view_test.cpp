@@ -152,6 +152,10 @@ TEST_F(PreferencesViewTest, OutsideTheCardOrOnCloseCommitsThenCloses) {
         EXPECT_EQ(applied[0].company, "Corvath " + at.toString());
         EXPECT_EQ(closedAfterApplies, 1) << "committed before closing";
     }
+    // The second click of the double-click that opened the panel.
+    closed = 0;
+    view.mouseUp(mouseAt(view, {20, 20}, {}, {}, 2));
+    EXPECT_EQ(closed, 0);
 }
 
 TEST_F(PreferencesViewTest, UserFieldsReportTrimmedChangesAsTyped) {

@@ -236,7 +236,8 @@ TEST_F(CurveViewTest, MouseMovesTheCursorAndClicksChangeTheLayers) {
     const auto centre = [&](int i) { return juce::Point<float>{items[size_t(i)].x + items[size_t(i)].width / 2, 19}; };
     view.mouseUp(mouseAt(view, centre(2), juce::ModifierKeys::rightButtonModifier));
     view.mouseUp(mouseAt(view, centre(0)));
-    view.mouseUp(mouseAt(view, {300, 200}));  // the plot: nothing
+    view.mouseUp(mouseAt(view, {300, 200}));            // the plot: nothing
+    view.mouseUp(mouseAt(view, centre(0), {}, {}, 2));  // a double-click's second click: nothing more
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_TRUE(reported[0].phase);
     EXPECT_TRUE(reported[0].curve);

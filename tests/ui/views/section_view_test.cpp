@@ -47,8 +47,8 @@ protected:
         const juce::ScopedLock held(processor.lock);
         return processor.histories[schematic->id][static_cast<size_t>(processor.currentMemory)].undoStack.size();
     }
-    void click(ui::FreqColumn& column, int position) {
-        column.mouseDown(mouseAt(column, column.cellBounds(position).getCentre()));
+    void click(ui::FreqColumn& column, int position, int clicks = 1) {
+        column.mouseDown(mouseAt(column, column.cellBounds(position).getCentre(), {}, {}, clicks));
     }
 
     VantrelProcessor processor;
@@ -142,6 +142,12 @@ TEST_F(SectionViewTest, ClickSetsTheSwitchAndItsLinkedPartner) {
         {false, true, 5, 2, 5},
         {false, false, 6, 6, 2},
     };
+    // The second click of a double-click whose first click was made
+    // elsewhere (on a bubble it closed over the column) moves nothing.
+    setSwitch(link.leaderSlot, 2);
+    click(columnForSlot(link.leaderSlot), 3, 2);
+    EXPECT_EQ(switchValue(link.leaderSlot), 2);
+
     for (const auto& c : cases) {
         setLinked(c.linked);
         setSwitch(link.leaderSlot, 2);

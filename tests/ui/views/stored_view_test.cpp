@@ -195,6 +195,12 @@ TEST_F(StoredViewTest, ToolbarActsOnTheSelectionWhenEnabled) {
         EXPECT_EQ(calls, c.calls) << "button " << c.button << " with row " << c.selected;
         EXPECT_EQ(view.selectedRow, c.selectedAfter) << "button " << c.button << " with row " << c.selected;
     }
+    // The second click of a double-click acts no more.
+    view.selectRow(1);
+    calls.clear();
+    for (int b = 0; b < ui::StoredView::buttonCount; ++b)
+        view.mouseUp(mouseAt(view, view.buttonBounds(b).getCentre(), {}, {}, 2));
+    EXPECT_TRUE(calls.empty());
 
     // Centred five across, 30 x 24, 6 apart, 8 above the foot.
     EXPECT_EQ(view.buttonBounds(0), (juce::Rectangle<float>{23, 330, 30, 24}));
@@ -312,6 +318,28 @@ TEST_F(StoredViewTest, RenameIsCommittedOnReturnFocusLossAndWheelDroppedOnEscape
         EXPECT_EQ(view.renameRow, -1);
         EXPECT_FALSE(view.nameEditor.isVisible());
     }
+}
+
+// A name pasted at any length is cut to what typing may bring it to; a
+// longer name kept from a project opens whole and, confirmed, changes nothing.
+TEST_F(StoredViewTest, PastingANameStopsAtTheLimitAStoredLongerNameStaysWhole) {
+    auto rows = snapshots(2);
+    rows[1].name = std::string(200, 'l');
+    view.setRows(rows);
+    view.beginRename(0);
+    view.nameEditor.insertTextAtCaret(juce::String::repeatedString("x", 80000));  // as a paste does
+    view.nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    deliverPostedMessages();
+    EXPECT_EQ(calls, std::vector<std::string>{"rename 0 " + std::string(ui::StoredView::nameLimit, 'x')});
+
+    calls.clear();
+    view.beginRename(1);
+    EXPECT_EQ(view.nameEditor.getText().length(), 200);
+    view.nameEditor.moveCaretToEnd();
+    view.nameEditor.insertTextAtCaret("x");
+    view.nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    deliverPostedMessages();
+    EXPECT_TRUE(calls.empty());
 }
 
 // A rename left open on one row keeps its text when another row's opens

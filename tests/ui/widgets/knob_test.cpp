@@ -132,12 +132,25 @@ TEST_F(KnobTest, DoubleClickResetsToTheDefault) {
     for (const auto& [start, gestures] : {std::pair{0.9f, 1}, std::pair{0.5f, 0}}) {
         setValue(start);
         knob.attachment.sendInitialUpdate();
+        for (const int clicks : {1, 2}) {
+            knob.mouseDown(mouseAt(knob, press, {}, press, clicks));
+            knob.mouseUp(mouseAt(knob, press, {}, press, clicks));
+        }
         begun = ended = 0;
         knob.mouseDoubleClick(mouseAt(knob, press, {}, press, 2));
         EXPECT_FLOAT_EQ(valueNow(), 0.5f);
         EXPECT_EQ(begun, gestures) << "from " << start;
         EXPECT_EQ(ended, gestures);
     }
+
+    // A double-click whose first click was made elsewhere, on a bubble that
+    // closed over the knob, leaves it alone.
+    ui::Knob other(parameter);
+    setValue(0.9f);
+    other.mouseDown(mouseAt(other, press, {}, press, 2));
+    other.mouseUp(mouseAt(other, press, {}, press, 2));
+    other.mouseDoubleClick(mouseAt(other, press, {}, press, 2));
+    EXPECT_FLOAT_EQ(valueNow(), 0.9f);
 }
 
 // Pixels at computed points: the body, the track, the value arc between the

@@ -61,6 +61,7 @@ TEST_F(ViewBarTest, HoverAndClicksReportTheTab) {
     bar.mouseUp(mouseAt(bar, centreOf(2)));
     bar.mouseUp(mouseAt(bar, between));
     bar.mouseUp(mouseAt(bar, centreOf(0)));
+    bar.mouseUp(mouseAt(bar, centreOf(0), {}, {}, 2));  // a double-click's second click
     EXPECT_EQ(clicked, (std::vector<int>{2, 0}));
     EXPECT_EQ(bar.shown, (std::array<bool, 3>{true, true, false}));  // only the editor changes it
 }
