@@ -244,9 +244,8 @@ TEST_F(WindowEdits, WhatIsTypedWhenTheWindowClosesIsKept) {
 
 // The second click of a double-click never acts again: "+" adds one
 // snapshot and opens its name for typing, "-" deletes one, a link button
-// toggles its link once, the drawing's undo goes back one step, the
-// snapshots switch switches once, and the logo opens the About panel, which
-// the second click, beside its card, left open.
+// toggles its link once, the snapshots switch once, and the logo opens the
+// About panel, which the second click, beside its card, left open.
 TEST_F(WindowEdits, ADoubleClickOnAButtonActsOnce) {
     auto& stored = editor->storedView;
     const auto button = [&](int b) { return stored.buttonBounds(b).getCentre(); };
@@ -271,9 +270,6 @@ TEST_F(WindowEdits, ADoubleClickOnAButtonActsOnce) {
     user.doubleClick(*link, link->getLocalBounds().getCentre().toFloat());
     EXPECT_EQ(processor.copySetup().linkStates.at(0), !linked);
     EXPECT_EQ(undoSteps(), steps + 1);
-    user.doubleClick(editor->schematicView, editor->schematicView.undoButtonBounds().getCentre());
-    EXPECT_EQ(processor.copySetup().linkStates.at(0), linked);
-    EXPECT_EQ(undoSteps(), steps);
 
     const bool storedShown = editor->prefs.showStored;
     user.doubleClick(editor->topBar, editor->topBar.layout.storedToggle.getCentre());

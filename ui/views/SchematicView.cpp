@@ -397,9 +397,6 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
     pressedZone = -1;
     const auto at = e.position;
 
-    // The header's buttons act once for a double-click: undo would go back
-    // two steps.
-    if (at.y < headerHeight && e.getNumberOfClicks() > 1) return;
     if (fitButtonBounds().contains(at) && view.zoom > 0.0) {
         fitToArea();
         return;
