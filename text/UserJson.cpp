@@ -1,6 +1,6 @@
 #include "text/UserJson.h"
 
-#include "dossier/read_file.h"
+#include "engine/documents/read_file.h"
 #include "text/TextDecoding.h"
 
 #include <string>

@@ -8,9 +8,9 @@
 #include "dossier/dossier_pdf.h"
 #include "dossier/font_files.h"
 #include "dossier/logo_reader.h"
-#include "dossier/read_file.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
+#include "engine/documents/read_file.h"
 #include "engine/model/builtin_schematics.h"
 #include "engine/model/schematic_reader.h"
 

@@ -6,9 +6,9 @@
 
 #include "ui/editor/MainMenu.h"
 
-#include "dossier/read_file.h"
 #include "engine/documents/montage.h"
 #include "engine/documents/project_file.h"
+#include "engine/documents/read_file.h"
 #include "engine/drawing/renumbering.h"
 #include "engine/model/edit_operations.h"
 #include "plugin/Edits.h"
@@ -258,8 +258,7 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
         for (const auto& s : processor.library)
             if (s->id == id) schematic = s;
     }
-    if (schematic == nullptr)
-        return fail(TextCatalog::instance().textWith("project.unknownSchematic", fromUtf8(id)));
+    if (schematic == nullptr) return fail(TextCatalog::instance().textWith("project.unknownSchematic", fromUtf8(id)));
 
     vntl::Montage montage;
     vntl::TitleBlock titleBlock;

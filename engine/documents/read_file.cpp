@@ -1,4 +1,4 @@
-#include "dossier/read_file.h"
+#include "engine/documents/read_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,8 @@ namespace {
 
 std::string sizeText(std::size_t bytes) {
     constexpr std::size_t kibi = 1024;
-    return bytes >= kibi * kibi ? std::to_string(bytes / (kibi * kibi)) + " Mio" : std::to_string(bytes / kibi) + " kio";
+    return bytes >= kibi * kibi ? std::to_string(bytes / (kibi * kibi)) + " Mio"
+                                : std::to_string(bytes / kibi) + " kio";
 }
 
 }  // namespace
