@@ -17,24 +17,21 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The kit's dossier rendered into memory as the editor asks for it: fonts
-// and logo held in memory, a fresh memory with state.range(0) snapshots of
-// different knob rotations, no file written. Goal: under 300 ms with 10.
-void kitDossierIntoMemory(benchmark::State& state) {
-    const vntl::Schematic kit = vntl::test::equaliserKit();
-    const vntl::Montage montage = vntl::initialMontage(kit);
+// The kit's dossier request in its initial montage, the logo and fonts read
+// from their files.
+vntl::DossierRequest kitRequest(const vntl::Schematic& kit, const vntl::Montage& montage) {
     vntl::DossierRequest request;
     request.schematic = &kit;
     request.setup = montage.setup;
     request.gainDb = montage.gain;
-    for (int i = 0; i < state.range(0); ++i) {
-        vntl::StoredSetting snapshot = vntl::makeStoredSetting(montage, std::to_string(i + 1));
-        snapshot.knobs.fill(static_cast<double>(i % 5) / 4.0);
-        request.storedSettings.push_back(snapshot);
-    }
     request.logoSvg = readFile(VANTREL_LOGO_SVG);
     for (const char* name : vntl::dossierFontFileNames)
         request.fonts.data.push_back(readFile(std::string(VANTREL_FONT_DIR) + "/" + name));
+    return request;
+}
+
+// Renders the request into memory for each iteration; the PDF's size in bytes.
+std::size_t renderEach(benchmark::State& state, const vntl::DossierRequest& request) {
     std::size_t size = 0;
     for (auto _ : state) {
         std::string bytes;
@@ -43,7 +40,22 @@ void kitDossierIntoMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         size = bytes.size();
     }
-    state.counters["bytes"] = static_cast<double>(size);
+    return size;
+}
+
+// The kit's dossier rendered into memory as the editor asks for it: fonts
+// and logo held in memory, a fresh memory with state.range(0) snapshots of
+// different knob rotations, no file written. Goal: under 300 ms with 10.
+void kitDossierIntoMemory(benchmark::State& state) {
+    const vntl::Schematic kit = vntl::test::equaliserKit();
+    const vntl::Montage montage = vntl::initialMontage(kit);
+    vntl::DossierRequest request = kitRequest(kit, montage);
+    for (int i = 0; i < state.range(0); ++i) {
+        vntl::StoredSetting snapshot = vntl::makeStoredSetting(montage, std::to_string(i + 1));
+        snapshot.knobs.fill(static_cast<double>(i % 5) / 4.0);
+        request.storedSettings.push_back(snapshot);
+    }
+    state.counters["bytes"] = static_cast<double>(renderEach(state, request));
 }
 BENCHMARK(kitDossierIntoMemory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -66,23 +78,10 @@ void kitDossierTitledInScript(benchmark::State& state) {
     const Texts& texts = scripts[state.range(0)];
     const vntl::Schematic kit = vntl::test::equaliserKit();
     const vntl::Montage montage = vntl::initialMontage(kit);
-    vntl::DossierRequest request;
-    request.schematic = &kit;
-    request.setup = montage.setup;
-    request.gainDb = montage.gain;
+    vntl::DossierRequest request = kitRequest(kit, montage);
     request.titleBlock.title = request.titleBlockTexts.values[0] = texts.title;
     request.titleBlock.description = request.titleBlockTexts.values[1] = texts.description;
-    request.logoSvg = readFile(VANTREL_LOGO_SVG);
-    for (const char* name : vntl::dossierFontFileNames)
-        request.fonts.data.push_back(readFile(std::string(VANTREL_FONT_DIR) + "/" + name));
-    std::size_t size = 0;
-    for (auto _ : state) {
-        std::string bytes;
-        const vntl::DossierResult result = vntl::buildDossierPdf(request, "", &bytes);
-        if (!result.ok) state.SkipWithError(result.error.c_str());
-        benchmark::DoNotOptimize(bytes.data());
-        size = bytes.size();
-    }
+    const std::size_t size = renderEach(state, request);
     state.SetLabel(texts.label);
     state.counters["bytes"] = static_cast<double>(size);
 }

@@ -1,5 +1,6 @@
 #include "plugin/StateText.h"
 
+#include "engine/model/text_clusters.h"
 #include "text/TextDecoding.h"
 
 #include <cstdint>
@@ -34,24 +35,6 @@ bool textOf(const void* data, int sizeInBytes, const unsigned char*& text, const
     if (const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text)))
         end = static_cast<const unsigned char*>(zero);
     return true;
-}
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 juce::String::CharPointerType chars(const unsigned char* p) {
@@ -191,7 +174,7 @@ private:
                 keep(run, p);
                 std::uint32_t code = 0;
                 if (!entity(code)) return false;
-                if (build != nullptr) appendUtf8(build->value, code);
+                if (build != nullptr) vntl::appendUtf8(build->value, static_cast<char32_t>(code));
                 run = p;
             } else {
                 ++p;

@@ -257,10 +257,7 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
     user.key(XK_Escape);
 
     auto& bar = editor->topBar;
-    user.click(bar, bar.layout.sourceLoad.getCentre());
-    user.key(XK_Up);
-    user.key(XK_Return);
-    auto& sourceLoad = editor->sourceLoadBubble;
+    auto& sourceLoad = openSourceLoad();
     ASSERT_TRUE(sourceLoad.isVisible());
     editor->setSize(1900, 900);  // wide enough for the box to move
     pump(200);

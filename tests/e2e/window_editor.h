@@ -81,6 +81,15 @@ protected:
         return {(first + last) / 2.0f, row.getCentreY()};
     }
 
+    // The source and load bubble, opened from the top bar's cell by the keyboard.
+    ui::SourceLoadBubble& openSourceLoad() {
+        auto& bar = editor->topBar;
+        user.click(bar, bar.layout.sourceLoad.getCentre());
+        user.key(XK_Up);
+        user.key(XK_Return);
+        return editor->sourceLoadBubble;
+    }
+
     int part(const char* id) const { return processor.currentSchematic()->componentIndex(id); }
 
     // The Setup of a memory of the current schematic, whichever is shown.

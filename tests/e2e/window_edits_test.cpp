@@ -316,10 +316,7 @@ TEST_F(WindowEdits, TheSecondClickOnABubblesApplyReachesNothingBelow) {
     for (const int slot : {0, 1, 2, 3, 4, 5})
         processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
     auto& bar = editor->topBar;
-    user.click(bar, bar.layout.sourceLoad.getCentre());
-    user.key(XK_Up);
-    user.key(XK_Return);
-    auto& sourceLoad = editor->sourceLoadBubble;
+    auto& sourceLoad = openSourceLoad();
     ASSERT_TRUE(sourceLoad.isVisible());
     user.type("1k");
     const auto applyAt =
