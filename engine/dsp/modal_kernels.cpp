@@ -312,6 +312,11 @@ inline __m128d sumOfHalves(__m256d value) noexcept {
     return _mm_add_pd(_mm256_castpd256_pd128(value), _mm256_extractf128_pd(value, 1));
 }
 
+// `low` in the low half, `high` times `sign` in the high half.
+inline __m256d packed(const BothLanes& low, const BothLanes& high, double sign) noexcept {
+    return _mm256_setr_pd(low.lane[0], low.lane[1], sign * high.lane[0], sign * high.lane[1]);
+}
+
 template <int K, int T, int Q>
 void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideState& second, int lanes, LanePair* x,
                         int count, int firstIndex, int span) noexcept {
@@ -343,15 +348,31 @@ void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideS
     // The weight by a product with 1 / span: for the engine's spans, powers
     // of two, the same as the quotient, and a division per step shows.
     const double perStep = 1.0 / static_cast<double>(span);
+    // The weight goes up by perStep at each step: a sum with no rounding
+    // for the engine's spans (the weights are multiples of a power of two),
+    // so the same weight as the product, and no conversion per step.
+    const __m256d stepUp = _mm256_set1_pd(perStep);
+    __m256d t4 = _mm256_set1_pd(static_cast<double>(firstIndex) * perStep);
+    // With one moving branch, the step's four weighted numbers two to an
+    // instruction: K and b, and D and -c, which the output takes with u and
+    // the voltage.
+    const __m256d Kb0 = packed(g.K0[0][0], g.b0[0], 1.0), Kbd = packed(g.Kd[0][0], g.bd[0], 1.0);
+    const __m256d Dc0 = packed(g.D0, g.c0[0], -1.0), Dcd = packed(g.Dd, g.cd[0], -1.0);
     for (int step = 0; step < count; ++step) {
-        const Lanes t = Lanes::of(static_cast<double>(firstIndex + step + 1) * perStep);
+        t4 = _mm256_add_pd(t4, stepUp);
+        const Lanes t{_mm256_castpd256_pd128(t4)};
         const Lanes u = Lanes::load(x[step]);
         const Lanes w = u + previous;
         std::array<Lanes, Q> e;
-        for (int i = 0; i < Q; ++i) {
-            Lanes sum = fma(at(g.bd[i]), t, at(g.b0[i])) * w;
-            for (int l = 0; l < Q; ++l) sum = fma(fma(at(g.Kd[i][l]), t, at(g.K0[i][l])), a[l], sum);
-            e[i] = sum;
+        if constexpr (Q == 1) {
+            const __m256d Kb = _mm256_fmadd_pd(Kbd, t4, Kb0);
+            e[0] = fma(Lanes{_mm256_castpd256_pd128(Kb)}, a[0], Lanes{_mm256_extractf128_pd(Kb, 1)} * w);
+        } else {
+            for (int i = 0; i < Q; ++i) {
+                Lanes sum = fma(at(g.bd[i]), t, at(g.b0[i])) * w;
+                for (int l = 0; l < Q; ++l) sum = fma(fma(at(g.Kd[i][l]), t, at(g.K0[i][l])), a[l], sum);
+                e[i] = sum;
+            }
         }
         // Each sum ordered so that the value that comes last in the step
         // (the product with the modes, the correction) enters last.
@@ -393,9 +414,17 @@ void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideS
         }
         y = next;
         previous = u;
-        Lanes out = fma(fma(at(g.Dd), t, at(g.D0)), u, product(g.wideC));
-        for (int i = 0; i < Q; ++i) out = fnma(fma(at(g.cd[i]), t, at(g.c0[i])), v0[i], out);
-        out.store(x[step]);
+        if constexpr (Q == 1) {
+            __m256d sum = _mm256_mul_pd(wideOf(g.wideC[0]), y[0].v);
+            for (int k = 1; k < K; ++k) sum = _mm256_fmadd_pd(wideOf(g.wideC[static_cast<std::size_t>(k)]), y[k].v, sum);
+            const __m256d uv = _mm256_insertf128_pd(_mm256_castpd128_pd256(u.v), v0[0].v, 1);
+            sum = _mm256_fmadd_pd(_mm256_fmadd_pd(Dcd, t4, Dc0), uv, sum);
+            Lanes{sumOfHalves(sum)}.store(x[step]);
+        } else {
+            Lanes out = fma(fma(at(g.Dd), t, at(g.D0)), u, product(g.wideC));
+            for (int i = 0; i < Q; ++i) out = fnma(fma(at(g.cd[i]), t, at(g.c0[i])), v0[i], out);
+            out.store(x[step]);
+        }
     }
     for (int k = 0; k < K; ++k) {
         alignas(32) std::array<double, 4> lane;
