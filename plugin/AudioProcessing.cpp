@@ -80,6 +80,7 @@ void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) 
         }
     }
     publishParameters();
+    processedBlocks.fetch_add(1, std::memory_order_release);
     if (bypassed) engine.bypass.exchange(true);
 
     auto* output = getBus(false, 0);

@@ -126,7 +126,20 @@ void VantrelProcessor::timerCallback() {
         if (i >= linkStates.size() || !linkStates[i]) continue;
         const int a = position(link.leaderSlot);
         const int b = position(link.followerSlot);
-        if (a == b) continue;
+        if (a == b) {
+            // The pair agrees by the link's own write: the host may still put
+            // its value back, some blocks later (its answer goes through its
+            // own queues and message thread). The write is remembered for a
+            // quarter of a second and four of the host's blocks, at most two
+            // seconds, so that a later move by the user is a move.
+            const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire) - before.blocksAtWrite;
+            const int ticks = before.ticksSinceWrite + 1;
+            if (before.wroteSlot >= 0 && ticks < 60 && (ticks < 8 || blocks < 4)) {
+                linkMemory[i] = before;
+                linkMemory[i].ticksSinceWrite = ticks;
+            }
+            continue;
+        }
         const bool leaderMoved = a != last(link.leaderSlot);
         const bool followerMoved = b != last(link.followerSlot);
         // A host that sends its own values every block puts the switch the link
@@ -138,12 +151,13 @@ void VantrelProcessor::timerCallback() {
             linkMemory[i].hostHolds = true;
             continue;
         }
+        const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire);
         if (followerMoved && !leaderMoved) {
             setSwitchNotifying(link.leaderSlot, b);
-            linkMemory[i] = {link.leaderSlot, a, false};
+            linkMemory[i] = {link.leaderSlot, a, false, blocks, 0};
         } else {
             setSwitchNotifying(link.followerSlot, a);
-            linkMemory[i] = {link.followerSlot, b, false};
+            linkMemory[i] = {link.followerSlot, b, false, blocks, 0};
         }
     }
     for (int k = 0; k < vntl::switchSlotCount; ++k) lastSwitchPositions[static_cast<size_t>(k)].store(position(k));

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -168,6 +169,8 @@ public:
     vntl::Setup appliedSetup;  // effective Setup of the last network handed over
     std::atomic<int> appliedGeneration{-1};
     std::array<std::atomic<int>, vntl::switchSlotCount> lastSwitchPositions{};
+    // Blocks the host has had processed: whether it has answered a link's write yet.
+    std::atomic<std::uint64_t> processedBlocks{0};
 
     // Display names of the parameters, behind a small spin lock (built before
     // the parameters exist: the host asks for names only afterwards).
@@ -211,6 +214,8 @@ private:
         int wroteSlot = -1;  // switch slot the link set, -1 none
         int wroteFrom = 0;   // that switch's position before
         bool hostHolds = false;
+        std::uint64_t blocksAtWrite = 0;  // `processedBlocks` when the link wrote
+        int ticksSinceWrite = 0;
     };
     std::vector<LinkMemory> linkMemory;
     const vntl::Schematic* linkSchematic = nullptr;

@@ -97,20 +97,32 @@ void Vst3Processing::point(const Vst::AudioBusBuffers* buses, int32 count, Piece
     }
 }
 
+// The block's parameter changes without its audio: the wrapper takes a call
+// without audio as changes alone.
+tresult Vst3Processing::changesAlone(Vst::ProcessData& data) {
+    Vst::ProcessData changesOnly = data;
+    changesOnly.numSamples = 0;
+    changesOnly.numInputs = changesOnly.numOutputs = 0;
+    changesOnly.inputs = changesOnly.outputs = nullptr;
+    return wrapped->process(changesOnly);
+}
+
 // Audio thread: allocates nothing, takes no lock.
 tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
+    if (data.numSamples < 0) {
+        // No audio in a block of negative length: the wrapper would copy it
+        // with a size that wraps round, over the host's memory. Its changes
+        // still count.
+        changesAlone(data);
+        return kInvalidArgument;
+    }
     const int32 limit = maxBlock.load();
     if (data.numSamples <= limit || data.symbolicSampleSize != Vst::kSample32) return wrapped->process(data);
     if (!fits(data.inputs, data.numInputs) || !fits(data.outputs, data.numOutputs)) {
         // Too many buses or channels to cut: silence rather than a write past
         // the wrapper's buffers. The plug-in has no such layout. The block's
-        // parameter changes still count: the wrapper takes a call without
-        // audio as changes alone.
-        Vst::ProcessData changesOnly = data;
-        changesOnly.numSamples = 0;
-        changesOnly.numInputs = changesOnly.numOutputs = 0;
-        changesOnly.inputs = changesOnly.outputs = nullptr;
-        const tresult result = wrapped->process(changesOnly);
+        // parameter changes still count.
+        const tresult result = changesAlone(data);
         if (data.outputs != nullptr)
             for (int32 b = 0; b < data.numOutputs; ++b)
                 if (data.outputs[b].channelBuffers32 != nullptr)

@@ -67,6 +67,7 @@ private:
         std::array<Steinberg::Vst::AudioBusBuffers, maxBuses> buses{};
         std::array<std::array<Steinberg::Vst::Sample32*, maxChannels>, maxBuses> channels{};
     };
+    Steinberg::tresult changesAlone(Steinberg::Vst::ProcessData& data);
     static bool fits(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count);
     static void point(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count, Pieces& pieces,
                       Steinberg::int32 offset);

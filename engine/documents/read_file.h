@@ -16,4 +16,20 @@ namespace vntl {
 // end) and a file larger than the limit (never read).
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason);
 
+// Strict UTF-8: no stray continuation byte, no overlong form, no surrogate,
+// nothing past U+10FFFF, no sequence cut by the end. Any thread; allocates
+// nothing.
+bool isValidUtf8(const unsigned char* bytes, std::size_t size);
+
+// The bytes before the first zero byte, as UTF-8: themselves when they are
+// valid UTF-8, else read as Windows-1252.
+std::string utf8OrWindows1252(const char* data, std::size_t size);
+
+// The text of a file's bytes, in UTF-8, however it was saved: UTF-16 in
+// either byte order after a byte-order mark; else, a UTF-8 byte-order mark
+// skipped, the bytes themselves when they are valid UTF-8, or Windows-1252
+// (as an editor of that system saves "café"). Stops at a zero byte or unit;
+// a lone surrogate becomes U+FFFD.
+std::string decodedFileText(const char* data, std::size_t size);
+
 }  // namespace vntl

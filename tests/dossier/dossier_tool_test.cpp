@@ -91,6 +91,34 @@ TEST(DossierTool, WritingOverAnInputIsRefused) {
     EXPECT_EQ(readBytes(logo), before[2]);
 }
 
+// A project saved in Windows-1252 or UTF-16 is read as the plug-in's window
+// reads it, its title whole. Before, the tool called it no project at all.
+TEST(DossierTool, AProjectIsDecodedAsTheWindowDecodesIt) {
+    const auto cloche = loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
+    ASSERT_TRUE(cloche.ok) << cloche.message;
+    TitleBlock block;
+    block.title = "Filtre du café";
+    const std::string utf8 = writeProject(cloche.schematic, initialMontage(cloche.schematic), block, "essai");
+    std::string windows1252, utf16 = "\xff\xfe";
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const bool e = utf8.compare(i, 2, "\xc3\xa9") == 0;  // the only character past ASCII
+        windows1252 += e ? '\xe9' : utf8[i];
+        utf16 += e ? std::string("\xe9\0", 2) : std::string(1, utf8[i]) + '\0';
+        if (e) ++i;
+    }
+    const std::pair<std::string, std::string> saved[] = {{"windows-1252", windows1252}, {"utf-16", utf16}};
+    for (const auto& [name, bytes] : saved) {
+        SCOPED_TRACE(name);
+        const std::string project = scratchPath(name + ".vtproj");
+        const std::string pdf = scratchPath(name + ".pdf");
+        { std::ofstream(project, std::ios::binary) << bytes; }
+        const ToolRun run = runDossierTool("--project " + quoted(project) + " brique-cloche " + quoted(pdf));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 -l 1 " + quoted(pdf) + " -").output;
+        EXPECT_NE(text.find("Filtre du café"), std::string::npos) << text;
+    }
+}
+
 // A logo the cover cannot draw is left out with a warning; the dossier is
 // still written, and the run succeeds. A pipe, a device or a huge file is
 // never read: the run neither hangs nor runs out of memory.

@@ -148,6 +148,36 @@ TEST(SessionStore, LinkedSwitchesLeaveAPairTheHostHoldsApart) {
     EXPECT_EQ(plain(processor, "switch2"), 3.0f);
 }
 
+// The host's answer to the link's write may come some ticks later (it goes
+// through the host's queues and blocks): a tick that sees the pair agreeing
+// in between still takes the answer for the host holding it. Once the host
+// has had its time and blocks, a user's later move back is a move.
+TEST(SessionStore, LinkedSwitchesWaitForTheHostsAnswer) {
+    VantrelProcessor processor;
+    processor.timerCallback();
+    processor.setParameterPlain("switch1", 5.0f);
+    processor.timerCallback();
+    ASSERT_EQ(plain(processor, "switch2"), 5.0f);
+    processor.timerCallback();  // the host has not answered yet
+    processor.processedBlocks += 3;
+    processor.setParameterPlain("switch2", 3.0f);  // its answer
+    processor.timerCallback();
+    EXPECT_EQ(plain(processor, "switch1"), 5.0f) << "the host's answer was taken for the user's move";
+
+    VantrelProcessor accepting;  // a host that keeps the link's write
+    accepting.timerCallback();
+    accepting.setParameterPlain("switch1", 5.0f);
+    accepting.timerCallback();
+    ASSERT_EQ(plain(accepting, "switch2"), 5.0f);
+    for (int tick = 0; tick < 8; ++tick) {
+        accepting.processedBlocks += 1;
+        accepting.timerCallback();
+    }
+    accepting.setParameterPlain("switch2", 3.0f);  // the user turns the follower back
+    accepting.timerCallback();
+    EXPECT_EQ(plain(accepting, "switch1"), 3.0f) << "a late move back was taken for the host's answer";
+}
+
 // The series change the circuit in series mode only.
 TEST(SessionStore, SeriesChoiceRebuildsOnlyWhenChanged) {
     VantrelProcessor processor;

@@ -256,6 +256,24 @@ TEST(Vst3Processing, ASilencedBlockKeepsItsChanges) {
     EXPECT_TRUE(std::all_of(bench.output[0].begin(), bench.output[0].end(), [](float x) { return x == 0.0f; }));
 }
 
+// A block of negative length reaches the wrapper as its changes alone and is
+// refused. Before, the wrapper copied it with a size that wrapped round and
+// corrupted the host's memory.
+TEST(Vst3Processing, ANegativeLengthIsRefusedAndKeepsItsChanges) {
+    for (const int32 length : {-5, std::numeric_limits<int32>::min()}) {
+        SCOPED_TRACE(length);
+        Bench bench(512, 64);
+        bench.data.numSamples = length;
+        bench.in.add(1, {{0, 0.7}});
+        EXPECT_EQ(bench.process(), kInvalidArgument);
+        const auto& w = bench.wrapper;
+        ASSERT_EQ(w.callCount, 1);
+        EXPECT_EQ(w.calls[0].samples, 0);
+        ASSERT_EQ(w.calls[0].changes, 1);
+        EXPECT_EQ(std::get<2>(w.calls[0].points[0]), 0.7);
+    }
+}
+
 // A host that announces no length: the wrapper is set up for its own 1024,
 // and longer blocks are cut at that. Before, the wrapper was set up for 0
 // samples (or less) and blocks were cut in pieces of one sample.

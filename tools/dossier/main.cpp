@@ -158,11 +158,14 @@ int main(int argc, char** argv) {
     vntl::Montage montage = vntl::initialMontage(schematic);
     vntl::TitleBlock titleBlock;
     if (!options.project.empty()) {
-        std::string text, reason;
-        if (!vntl::readRegularFile(options.project, maxInputBytes, text, reason)) {
+        std::string bytes, reason;
+        if (!vntl::readRegularFile(options.project, maxInputBytes, bytes, reason)) {
             std::cerr << options.project << " : fichier illisible (" << reason << ")\n";
             return 1;
         }
+        // Decoded as the plug-in's window opens it: one saved in UTF-16 or
+        // Windows-1252 is the same project.
+        const std::string text = vntl::decodedFileText(bytes.data(), bytes.size());
         if (!vntl::openProject(schematic, text, montage, titleBlock, message)) {
             std::cerr << options.project << " : " << message << "\n";
             return 1;
