@@ -21,39 +21,7 @@ namespace vntl {
 
 namespace {
 
-// Two doubles, one per channel. SSE2 is part of every x86-64 processor; other
-// targets get the same arithmetic one lane at a time.
-#ifdef VANTREL_SSE2_LANES
-struct Lanes {
-    __m128d v;
-
-    static Lanes of(double x) noexcept { return {_mm_set1_pd(x)}; }
-    static Lanes of(double lane0, double lane1) noexcept { return {_mm_set_pd(lane1, lane0)}; }
-    static Lanes load(const LanePair& p) noexcept { return {_mm_loadu_pd(p.data())}; }
-    void store(LanePair& p) const noexcept { _mm_storeu_pd(p.data(), v); }
-    double lane0() const noexcept { return _mm_cvtsd_f64(v); }
-    double lane1() const noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
-
-    friend Lanes operator+(Lanes a, Lanes b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
-    friend Lanes operator-(Lanes a, Lanes b) noexcept { return {_mm_sub_pd(a.v, b.v)}; }
-    friend Lanes operator*(Lanes a, Lanes b) noexcept { return {_mm_mul_pd(a.v, b.v)}; }
-};
-#else
-struct Lanes {
-    double a, b;
-
-    static Lanes of(double x) noexcept { return {x, x}; }
-    static Lanes of(double lane0, double lane1) noexcept { return {lane0, lane1}; }
-    static Lanes load(const LanePair& p) noexcept { return {p[0], p[1]}; }
-    void store(LanePair& p) const noexcept { p = {a, b}; }
-    double lane0() const noexcept { return a; }
-    double lane1() const noexcept { return b; }
-
-    friend Lanes operator+(Lanes x, Lanes y) noexcept { return {x.a + y.a, x.b + y.b}; }
-    friend Lanes operator-(Lanes x, Lanes y) noexcept { return {x.a - y.a, x.b - y.b}; }
-    friend Lanes operator*(Lanes x, Lanes y) noexcept { return {x.a * y.a, x.b * y.b}; }
-};
-#endif
+#include "engine/dsp/lanes.inc"
 
 // Calls f(0) ... f(N - 1) with compile-time indices, so that every loop over
 // sections or states unrolls and its values can live in registers.

@@ -17,6 +17,7 @@
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
 #define VANTREL_X86_64 1
+#define VANTREL_SSE2_LANES 1
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
@@ -31,39 +32,7 @@ constexpr std::size_t previousInput = maxStates;  // index of the previous input
 
 namespace baseline {
 
-#ifdef VANTREL_X86_64
-struct Lanes {
-    __m128d v;
-
-    static Lanes of(double x) noexcept { return {_mm_set1_pd(x)}; }
-    static Lanes of(double lane0, double lane1) noexcept { return {_mm_set_pd(lane1, lane0)}; }
-    static Lanes load(const LanePair& p) noexcept { return {_mm_loadu_pd(p.data())}; }
-    static Lanes load(const BothLanes& p) noexcept { return {_mm_load_pd(p.lane.data())}; }
-    void store(LanePair& p) const noexcept { _mm_storeu_pd(p.data(), v); }
-    double lane0() const noexcept { return _mm_cvtsd_f64(v); }
-    double lane1() const noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
-
-    friend Lanes operator+(Lanes a, Lanes b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
-    friend Lanes operator-(Lanes a, Lanes b) noexcept { return {_mm_sub_pd(a.v, b.v)}; }
-    friend Lanes operator*(Lanes a, Lanes b) noexcept { return {_mm_mul_pd(a.v, b.v)}; }
-};
-#else
-struct Lanes {
-    double a, b;
-
-    static Lanes of(double x) noexcept { return {x, x}; }
-    static Lanes of(double lane0, double lane1) noexcept { return {lane0, lane1}; }
-    static Lanes load(const LanePair& p) noexcept { return {p[0], p[1]}; }
-    static Lanes load(const BothLanes& p) noexcept { return {p.lane[0], p.lane[1]}; }
-    void store(LanePair& p) const noexcept { p = {a, b}; }
-    double lane0() const noexcept { return a; }
-    double lane1() const noexcept { return b; }
-
-    friend Lanes operator+(Lanes x, Lanes y) noexcept { return {x.a + y.a, x.b + y.b}; }
-    friend Lanes operator-(Lanes x, Lanes y) noexcept { return {x.a - y.a, x.b - y.b}; }
-    friend Lanes operator*(Lanes x, Lanes y) noexcept { return {x.a * y.a, x.b * y.b}; }
-};
-#endif
+#include "engine/dsp/lanes.inc"
 
 inline Lanes fma(Lanes a, Lanes b, Lanes c) noexcept {
     return a * b + c;
@@ -247,21 +216,7 @@ constexpr auto modalGlides2 = modalGlideTable<2>(std::make_integer_sequence<int,
 
 namespace fused {
 
-struct Lanes {
-    __m128d v;
-
-    static Lanes of(double x) noexcept { return {_mm_set1_pd(x)}; }
-    static Lanes of(double lane0, double lane1) noexcept { return {_mm_set_pd(lane1, lane0)}; }
-    static Lanes load(const LanePair& p) noexcept { return {_mm_loadu_pd(p.data())}; }
-    static Lanes load(const BothLanes& p) noexcept { return {_mm_load_pd(p.lane.data())}; }
-    void store(LanePair& p) const noexcept { _mm_storeu_pd(p.data(), v); }
-    double lane0() const noexcept { return _mm_cvtsd_f64(v); }
-    double lane1() const noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
-
-    friend Lanes operator+(Lanes a, Lanes b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
-    friend Lanes operator-(Lanes a, Lanes b) noexcept { return {_mm_sub_pd(a.v, b.v)}; }
-    friend Lanes operator*(Lanes a, Lanes b) noexcept { return {_mm_mul_pd(a.v, b.v)}; }
-};
+#include "engine/dsp/lanes.inc"
 
 inline Lanes fma(Lanes a, Lanes b, Lanes c) noexcept {
     return {_mm_fmadd_pd(a.v, b.v, c.v)};
@@ -416,7 +371,8 @@ void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideS
         previous = u;
         if constexpr (Q == 1) {
             __m256d sum = _mm256_mul_pd(wideOf(g.wideC[0]), y[0].v);
-            for (int k = 1; k < K; ++k) sum = _mm256_fmadd_pd(wideOf(g.wideC[static_cast<std::size_t>(k)]), y[k].v, sum);
+            for (int k = 1; k < K; ++k)
+                sum = _mm256_fmadd_pd(wideOf(g.wideC[static_cast<std::size_t>(k)]), y[k].v, sum);
             const __m256d uv = _mm256_insertf128_pd(_mm256_castpd128_pd256(u.v), v0[0].v, 1);
             sum = _mm256_fmadd_pd(_mm256_fmadd_pd(Dcd, t4, Dc0), uv, sum);
             Lanes{sumOfHalves(sum)}.store(x[step]);

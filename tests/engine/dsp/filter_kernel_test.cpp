@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -265,27 +266,38 @@ TEST(FilterKernel, InterpolatedLanesFollowTheGlide) {
     }
 }
 
+// A knob moved in three small steps, from its described setup: rank 1 (the
+// kit's BOOST, the ladder's resistor) and 2 (the kit's mid LEVEL, two tracks
+// of one pot).
+struct GlideCase {
+    const char* name;
+    Schematic schematic;
+    std::size_t slot;
+
+    std::array<Knobs, 3> knobSteps() const {
+        std::array<Knobs, 3> knobs;
+        for (std::size_t i = 0; i < 3; ++i) {
+            knobs[i] = defaultSetup(schematic).knobs;
+            knobs[i][slot] = 0.3 + 0.05 * static_cast<double>(i);
+        }
+        return knobs;
+    }
+};
+std::vector<GlideCase> glideCases() {
+    return {{"kit BOOST", test::equaliserKit(), 0},
+            {"kit mid LEVEL", test::equaliserKit(), 3},
+            {"ladder", test::lcLadder(), 0}};
+}
+
 // The same glide through the factors of the change between two updated
 // models: rank 1 (the kit's BOOST, the ladder's resistor) and 2 (the kit's
 // mid LEVEL, two tracks of one pot).
 TEST(FilterKernel, GlidingLanesFollowTheGlide) {
-    struct Case {
-        const char* name;
-        Schematic schematic;
-        std::size_t slot;
-    };
-    const Case cases[] = {{"kit BOOST", test::equaliserKit(), 0},
-                          {"kit mid LEVEL", test::equaliserKit(), 3},
-                          {"ladder", test::lcLadder(), 0}};
-    for (const Case& c : cases) {
+    for (const GlideCase& c : glideCases()) {
         SCOPED_TRACE(c.name);
         const auto network = compileNetwork(c.schematic, test::setupWith(c.schematic, 600.0, 10000.0));
         auto update = std::make_unique<KnobUpdate>();
-        Knobs knobs[3] = {{}, {}, {}};
-        for (int i = 0; i < 3; ++i) {
-            knobs[i] = defaultSetup(c.schematic).knobs;
-            knobs[i][c.slot] = 0.3 + 0.05 * i;
-        }
+        const std::array<Knobs, 3> knobs = c.knobSteps();
         FixedStateSpace from, to;
         ModelChange change;
         ASSERT_TRUE(update->follow(*network, knobs[0], knobs[1], 192000.0, from, change));
@@ -303,23 +315,11 @@ TEST(FilterKernel, GlidingLanesFollowTheGlide) {
 // of two updated models: rank 1 and 2, real poles and pairs, sixteen states.
 // The states go into the modes at each stretch and back.
 TEST(FilterKernel, ModalGlideFollowsTheGlide) {
-    struct Case {
-        const char* name;
-        Schematic schematic;
-        std::size_t slot;
-    };
-    const Case cases[] = {{"kit BOOST", test::equaliserKit(), 0},
-                          {"kit mid LEVEL", test::equaliserKit(), 3},
-                          {"ladder", test::lcLadder(), 0}};
-    for (const Case& c : cases) {
+    for (const GlideCase& c : glideCases()) {
         SCOPED_TRACE(c.name);
         const auto network = compileNetwork(c.schematic, test::setupWith(c.schematic, 600.0, 10000.0));
         auto update = std::make_unique<KnobUpdate>();
-        Knobs knobs[3] = {{}, {}, {}};
-        for (int i = 0; i < 3; ++i) {
-            knobs[i] = defaultSetup(c.schematic).knobs;
-            knobs[i][c.slot] = 0.3 + 0.05 * i;
-        }
+        const std::array<Knobs, 3> knobs = c.knobSteps();
         ASSERT_TRUE(update->track(*network, knobs[0], knobs[1], 192000.0));
         ASSERT_TRUE(update->track(*network, knobs[1], knobs[2], 192000.0));
         const Correction previous = update->previous(), next = update->latest();
