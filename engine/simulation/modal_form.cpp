@@ -327,24 +327,29 @@ bool makeModalForm(const FixedStateSpace& model, ModalForm& out) noexcept {
     return std::isfinite(model.D) && expectedError(out, condition, norm) <= maxRelativeError;
 }
 
-void toModes(const ModalForm& form, const StateVector& physical, StateVector& modal) noexcept {
-    const auto n = static_cast<std::size_t>(std::clamp(form.order, 0, maxStates));
+namespace {
+
+// One basis to the other by the form's matrix; the previous input, kept after
+// the states, goes along as it is.
+template <class Matrix>
+void changeBasis(const Matrix& matrix, int order, const StateVector& from, StateVector& to) noexcept {
+    const auto n = static_cast<std::size_t>(std::clamp(order, 0, maxStates));
     for (std::size_t i = 0; i < n; ++i) {
-        double z = 0.0;
-        for (std::size_t j = 0; j < n; ++j) z += form.toModes[i][j] * physical[j];
-        modal[i] = z;
+        double sum = 0.0;
+        for (std::size_t j = 0; j < n; ++j) sum += matrix[i][j] * from[j];
+        to[i] = sum;
     }
-    modal[maxStates] = physical[maxStates];
+    to[maxStates] = from[maxStates];
+}
+
+}  // namespace
+
+void toModes(const ModalForm& form, const StateVector& physical, StateVector& modal) noexcept {
+    changeBasis(form.toModes, form.order, physical, modal);
 }
 
 void fromModes(const ModalForm& form, const StateVector& modal, StateVector& physical) noexcept {
-    const auto n = static_cast<std::size_t>(std::clamp(form.order, 0, maxStates));
-    for (std::size_t i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (std::size_t j = 0; j < n; ++j) s += form.fromModes[i][j] * modal[j];
-        physical[i] = s;
-    }
-    physical[maxStates] = modal[maxStates];
+    changeBasis(form.fromModes, form.order, modal, physical);
 }
 
 }  // namespace vntl
