@@ -675,6 +675,29 @@ TEST_F(WindowMenu, CopyingAMemoryOverAnotherAsksFirst) {
     EXPECT_EQ(p.copySetup().source, vntl::defaultSetup(*p.currentSchematic()).source);
 }
 
+// The host closes the window while it asks a question: the question closes
+// with it, unanswered, and the next window takes the user's clicks (the
+// question used to stay, holding every click and key of the next window).
+TEST_F(WindowMenu, AQuestionOpenWhenTheWindowClosesClosesWithIt) {
+    auto& p = processor();
+    p.selectMemory(1);
+    p.setSourceLoad(600.0, 10000.0);
+    editor().refreshFromProcessor();
+    choose(ui::menuCopyAToB);
+    ASSERT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() != nullptr; }));
+
+    first->frame.reset();
+    first->view.reset();
+    EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
+    EXPECT_EQ(p.copySetup().source, 600.0);
+    first->view.reset(dynamic_cast<VantrelEditor*>(p.createEditorIfNeeded()));
+    first->frame = std::make_unique<window::Frame>(editor());
+    pump(700);
+    const bool shown = editor().prefs.showControls;
+    user.click(editor().viewBar, editor().viewBar.tabBounds(0).getCentre());
+    EXPECT_NE(editor().prefs.showControls, shown) << "the click was held";
+}
+
 // Settings that cannot be read are told once, over the first window that
 // shows; the next window keeps quiet, and the file stays as it was.
 TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {

@@ -148,6 +148,9 @@ VantrelEditor::~VantrelEditor() {
     if (previewSetup || auditionDueTicks > 0) processor.clearAuditionSetup();
     // Closing the window closes the panel: what the user typed there is confirmed.
     if (preferencesView.isVisible()) userDetailsConfirmed();
+    // A question or a message of this window has nowhere to go once it is
+    // closed; left open, it would hold the next window's every click and key.
+    lookAndFeel.closeAlerts();
     if (settingsDirty) saveSettings();
     setLookAndFeel(nullptr);
 }

@@ -33,6 +33,12 @@ VantrelLookAndFeel::~VantrelLookAndFeel() {
         if (alert != nullptr) alert->setLookAndFeel(nullptr);
 }
 
+void VantrelLookAndFeel::closeAlerts() {
+    // Ending the modal state hides each alert, and the framework deletes it.
+    for (auto& alert : alerts)
+        if (alert != nullptr && alert->isCurrentlyModal(false)) alert->exitModalState(0);
+}
+
 juce::AlertWindow* VantrelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
                                                          const juce::String& button1, const juce::String& button2,
                                                          const juce::String& button3, juce::MessageBoxIconType iconType,

@@ -19,6 +19,10 @@ public:
 
     void applyPalette();
 
+    // Closes the alerts still open, as their Cancel would: called by the
+    // window that opened them as it closes.
+    void closeAlerts();
+
     // The framework makes an alert with its associated component's look and
     // feel but leaves the window (a desktop window, without a parent) on the
     // default one: the alert is given this one, and handed back to the
