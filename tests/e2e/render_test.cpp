@@ -306,12 +306,14 @@ TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirPiece) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> steps = {"activate"};
+        // Offline, as a render is: a switch's new circuit is then built in
+        // the piece it comes with, not whenever the message thread gets to it.
+        std::vector<std::string> steps = {"offline", "activate"};
         steps.insert(steps.end(), c.direct.begin(), c.direct.end());
         steps.push_back("direct:40000");
         const auto direct = render("direct", steps, noise);
         ASSERT_EQ(direct.run.exitCode, 0) << direct.run.output;
-        steps = {"activate"};
+        steps = {"offline", "activate"};
         steps.insert(steps.end(), c.cut.begin(), c.cut.end());
         const auto cut = render("cut", steps, noise);
         ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;

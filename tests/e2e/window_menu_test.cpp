@@ -572,11 +572,10 @@ TEST_F(WindowMenu, GreekAndJapaneseTextsAreDrawnWithTheirLetters) {
         return item.style == vntl::DisplayItemStyle::TitleBlockValue && item.text.find("日本語") != std::string::npos;
     };
     ASSERT_TRUE(waitFor([&] { return std::any_of(items.begin(), items.end(), isTitle); }));
-    pump(200);  // painted
-    picture("greek-and-japanese");
 
     // Pixels of the text colour where each text is drawn: none would be
-    // there if its letters were missing.
+    // there if its letters were missing. Waited for: the first text in a
+    // script reads its font, which a loaded machine takes a while over.
     const auto inked = [&](juce::Component& view, juce::Rectangle<float> area) {
         const auto seen = user.look(view.localAreaToGlobal(area).getSmallestIntegerContainer());
         int count = 0;
@@ -586,12 +585,15 @@ TEST_F(WindowMenu, GreekAndJapaneseTextsAreDrawnWithTheirLetters) {
         return count;
     };
     for (int tab = 0; tab < 3; ++tab)
-        EXPECT_GT(inked(editor().viewBar, editor().viewBar.tabBounds(tab)), 20) << "tab " << tab;
+        EXPECT_TRUE(waitFor([&] { return inked(editor().viewBar, editor().viewBar.tabBounds(tab)) > 20; }, 10000))
+            << "tab " << tab;
     const auto title = std::find_if(items.begin(), items.end(), isTitle);
     const juce::Rectangle<float> box(view.toScreen({title->box.minX, title->box.minY}),
                                      view.toScreen({title->box.maxX, title->box.maxY}));
     // The Japanese half of the title, on its right.
-    EXPECT_GT(inked(editor().schematicView, box.withTrimmedLeft(box.getWidth() * 0.6f)), 20);
+    EXPECT_TRUE(
+        waitFor([&] { return inked(editor().schematicView, box.withTrimmedLeft(box.getWidth() * 0.6f)) > 20; }, 10000));
+    picture("greek-and-japanese");
     greek.deleteFile();
 }
 
