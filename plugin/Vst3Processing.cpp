@@ -63,6 +63,7 @@ tresult PLUGIN_API Vst3Processing::setupProcessing(Vst::ProcessSetup& setup) {
     const tresult result = wrapped->setupProcessing(given);
     if (result == kResultOk) {
         maxBlock.store(given.maxSamplesPerBlock);
+        sampleSize.store(given.symbolicSampleSize);
         rateSet(given.sampleRate);
     }
     return result;
@@ -117,7 +118,9 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
         return kInvalidArgument;
     }
     const int32 limit = maxBlock.load();
-    if (data.numSamples <= limit || data.symbolicSampleSize != Vst::kSample32) return wrapped->process(data);
+    // The block's own sample size is not the wrapper's guide but the set-up
+    // one: a long block that claims another would pass uncut and overrun it.
+    if (data.numSamples <= limit || sampleSize.load() != Vst::kSample32) return wrapped->process(data);
     if (!fits(data.inputs, data.numInputs) || !fits(data.outputs, data.numOutputs)) {
         // Too many buses or channels to cut: silence rather than a write past
         // the wrapper's buffers. The plug-in has no such layout. The block's

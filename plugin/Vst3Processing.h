@@ -81,6 +81,9 @@ private:
     std::function<void(double)> rateSet;
     Steinberg::Vst::IAudioProcessor* wrapped = nullptr;
     std::atomic<Steinberg::int32> maxBlock{defaultMaxBlock};
+    // The sample size set up, which the wrapper reads every block's buffers
+    // as, whatever the block itself says: 32-bit until the host sets another.
+    std::atomic<Steinberg::int32> sampleSize{Steinberg::Vst::kSample32};
     Pieces inputs, outputs;
     Steinberg::Vst::ProcessContext context{};
     PieceInputChanges inputChanges;

@@ -238,6 +238,23 @@ TEST(Vst3Processing, PointsOutOfOrderOrOutsideTheBlockComeOnce) {
     EXPECT_EQ(w.calls[1].points[2], std::make_tuple(Vst::ParamID{1}, int32{511}, 0.4));
 }
 
+// The wrapper reads every block as the sample size it was set up with: a
+// long block whose own field says otherwise (64-bit, or a careless host's
+// garbage) is cut all the same. Before, it passed uncut and overran the
+// wrapper's buffers.
+TEST(Vst3Processing, ABlockClaimingAnotherSampleSizeIsCutAllTheSame) {
+    for (const int32 claimed : {int32{Vst::kSample64}, int32{7}}) {
+        SCOPED_TRACE(claimed);
+        Bench bench(512, 1024);
+        bench.data.symbolicSampleSize = claimed;
+        ASSERT_EQ(bench.process(), kResultOk);
+        const auto& w = bench.wrapper;
+        ASSERT_EQ(w.callCount, 2);
+        EXPECT_EQ(w.calls[1].samples, 512);
+        EXPECT_EQ(w.calls[1].firstInput, 512.0f);
+    }
+}
+
 // A block of a layout too wide to cut is silenced, and its parameter changes
 // still reach the wrapper, in a call without audio. Before, they were lost.
 TEST(Vst3Processing, ASilencedBlockKeepsItsChanges) {
