@@ -677,6 +677,37 @@ TEST_F(WindowMenu, CopyingAMemoryOverAnotherAsksFirst) {
     EXPECT_EQ(p.copySetup().source, vntl::defaultSetup(*p.currentSchematic()).source);
 }
 
+// Once a file dialog or a question has closed, Ctrl+Z and Ctrl+Y reach the
+// window again: the framework left the focus with no one, and the keys went
+// nowhere until the user clicked in the window.
+TEST_F(WindowMenu, UndoKeysWorkOnceADialogOrQuestionHasClosed) {
+    auto& p = processor();
+    const int r3 = p.currentSchematic()->componentIndex("r3");
+    const double own = p.copySetup().values[size_t(r3)];
+    const auto setR3 = [&] {
+        p.applySetupEdit([&](const vntl::Schematic&, vntl::Setup& setup) {
+            setup.values[size_t(r3)] = 8660;
+            return true;
+        });
+        editor().refreshFromProcessor();
+    };
+    const auto undone = [&] {
+        user.key(XK_z, XK_Control_L);
+        return p.copySetup().values[size_t(r3)] == own;
+    };
+
+    setR3();
+    choose(ui::menuSaveProjectAs);
+    ASSERT_TRUE(answerDialog("project.saveTitle", TRANS("Save"), "keys"));
+    EXPECT_TRUE(undone()) << "after the file dialog";
+
+    setR3();  // memory A now differs from B: the copy asks first
+    choose(ui::menuCopyAToB);
+    const auto& catalog = TextCatalog::instance();
+    ASSERT_TRUE(answerQuestion(catalog.text("menu.copyAToB"), catalog.text("dialog.cancel")));
+    EXPECT_TRUE(undone()) << "after the question";
+}
+
 // The host closes the window while it asks a question: the question closes
 // with it, unanswered, and the next window takes the user's clicks (the
 // question used to stay, holding every click and key of the next window).

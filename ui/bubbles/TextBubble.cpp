@@ -122,6 +122,7 @@ void TextBubble::open(int titleBlockField, const vntl::TitleBlock& block, juce::
     const auto& catalog = TextCatalog::instance();
     field = titleBlockField;
     fieldName = catalog.text(fieldNameKeys[field]);
+    dateFormat = catalog.text("date.format");
     applyHovered = false;
 
     styleTextField(textField);
@@ -153,7 +154,7 @@ void TextBubble::validate() {
         valid = true;
     } else {
         const auto date =
-            readTypedDate(textField.getText(), parseDateFormat(TextCatalog::instance().text("date.format")));
+            readTypedDate(textField.getText(), parseDateFormat(dateFormat));
         valid = date.has_value();
         isoDate = date.value_or(std::string());
     }
@@ -206,7 +207,7 @@ void TextBubble::paint(juce::Graphics& g) {
         hint = catalog.text("titleblock.dateError");
         hintColour = p.error;
     } else if (textField.getText().trim().isNotEmpty())
-        hint = catalog.textWith("titleblock.dateHint", catalog.text("date.format"));
+        hint = catalog.textWith("titleblock.dateHint", dateFormat);
     else
         hint = catalog.text("titleblock.dateAuto");
     drawTextInBox(g, hint, makeUiFont(11.0f, false, 0.0f), hintBounds(), left, hintColour, 1);

@@ -66,6 +66,9 @@ public:
     bool applyHovered = false;
     bool valid = true;
     std::string isoDate;        // the date read, YYYY-MM-DD, or empty
+    // The date order of the language the bubble opened in: what is typed was
+    // typed in it, should another window change the language meanwhile.
+    juce::String dateFormat;
     juce::String openedStored;  // the stored text the bubble opened on
     juce::String openedText;    // what the field showed then
 

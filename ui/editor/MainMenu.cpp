@@ -170,8 +170,9 @@ void VantrelEditor::copyMemoryOnceAgreed(int from) {
         catalog.text("memory.copyConfirm"), catalog.text("dialog.cancel"), this,
         juce::ModalCallbackFunction::create(
             [editor = juce::Component::SafePointer<VantrelEditor>(this), asked, from](int result) {
-                if (result != 0 && editor != nullptr && editor->processor.currentSchematic()->id == asked)
-                    editor->copyMemory(from);
+                if (editor == nullptr) return;
+                editor->takeFocusBack();
+                if (result != 0 && editor->processor.currentSchematic()->id == asked) editor->copyMemory(from);
             }));
 }
 
@@ -213,8 +214,18 @@ void VantrelEditor::showAboutPanel() {
 void VantrelEditor::showFileError(const char* titleKey, const juce::String& message) {
     // The editor as associated component: the alert takes its look and
     // feel and is centred on it.
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                           TextCatalog::instance().text(titleKey), message, {}, this);
+    juce::AlertWindow::showMessageBoxAsync(
+        juce::MessageBoxIconType::WarningIcon, TextCatalog::instance().text(titleKey), message, {}, this,
+        juce::ModalCallbackFunction::create([editor = juce::Component::SafePointer<VantrelEditor>(this)](int) {
+            if (editor != nullptr) editor->takeFocusBack();
+        }));
+}
+
+void VantrelEditor::takeFocusBack() {
+    // The framework gives the focus to no one when its modal windows close,
+    // and the host's window passes no keys down to an editor without it.
+    if (isShowing() && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+        grabKeyboardFocus();
 }
 
 void VantrelEditor::launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern,
@@ -227,8 +238,10 @@ void VantrelEditor::launchChooser(const juce::String& title, const juce::File& s
     fileChooser = std::make_unique<juce::FileChooser>(title, start, pattern);  // closes any chooser still open
     fileChooser->launchAsync(
         flags, [editor = juce::Component::SafePointer<VantrelEditor>(this), chosen](const juce::FileChooser& result) {
+            if (editor == nullptr) return;
+            editor->takeFocusBack();
             const auto file = result.getResult();
-            if (editor != nullptr && file.getFullPathName().isNotEmpty()) (editor.getComponent()->*chosen)(file);
+            if (file.getFullPathName().isNotEmpty()) (editor.getComponent()->*chosen)(file);
         });
 }
 
@@ -304,7 +317,9 @@ void VantrelEditor::writeUnlessRefused(const juce::File& chosen, const juce::Fil
         TRANS("Overwrite"), TRANS("Cancel"), this,
         juce::ModalCallbackFunction::create(
             [editor = juce::Component::SafePointer<VantrelEditor>(this), target, write](int result) {
-                if (result != 0 && editor != nullptr) write(target);
+                if (editor == nullptr) return;
+                editor->takeFocusBack();
+                if (result != 0) write(target);
             }));
 }
 

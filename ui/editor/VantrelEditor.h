@@ -140,6 +140,10 @@ public:
     void closeBubbles();
     // A warning box titled by the catalogue key, over this window.
     void showFileError(const char* titleKey, const juce::String& message);
+    // Once a dialog or question of the window's has closed: the keys (undo,
+    // redo) reach the window again, as they did before it opened, unless
+    // another one is open by then.
+    void takeFocusBack();
     // A file chooser in place of the open one (which it closes), opening or
     // saving files of the pattern; the file chosen goes to `chosen` while the
     // editor lives, and nothing happens when none is.

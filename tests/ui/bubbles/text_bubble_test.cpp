@@ -103,6 +103,18 @@ TEST_F(TextBubbleTest, OpeningShowsStoredDateInLanguageOrder) {
     }
 }
 
+// The language changed from another window while a date is typed: the date
+// is read in the order it was typed in, never with day and month swapped.
+TEST_F(TextBubbleTest, ADateIsReadInTheOrderOfTheLanguageItWasTypedIn) {
+    TextCatalog::instance().setLanguage("fr");
+    open(6);
+    retype(bubble.textField, u8("05/03/2026"));
+    TextCatalog::instance().setLanguage("en");
+    pressKey(bubble.textField, returnKey);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], "6:2026-03-05");
+}
+
 // Typing takes each field to its limit, the user's details to the limits
 // the settings keep them at; a longer stored text opens whole, typing adds
 // nothing to it, and confirming it unchanged stores nothing. Texts other than
