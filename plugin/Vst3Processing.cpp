@@ -56,7 +56,7 @@ tresult PLUGIN_API Vst3Processing::setupProcessing(Vst::ProcessSetup& setup) {
     // No announced length is no length at all: the wrapper would size its
     // buffers for none and every block would overrun them. An absurd one
     // (2^31 - 1) would have it allocate gigabytes, and fail: longer blocks go
-    // through in pieces instead.
+    // through in slices instead.
     Vst::ProcessSetup given = setup;
     if (given.maxSamplesPerBlock <= 0) given.maxSamplesPerBlock = defaultMaxBlock;
     given.maxSamplesPerBlock = std::min(given.maxSamplesPerBlock, mostMaxBlock);
@@ -84,17 +84,17 @@ bool Vst3Processing::fits(const Vst::AudioBusBuffers* buses, int32 count) {
     });
 }
 
-void Vst3Processing::point(const Vst::AudioBusBuffers* buses, int32 count, Pieces& pieces, int32 offset) {
+void Vst3Processing::point(const Vst::AudioBusBuffers* buses, int32 count, Slices& slices, int32 offset) {
     for (int32 b = 0; b < count; ++b) {
         const auto& bus = buses[b];
-        auto& piece = pieces.buses[static_cast<size_t>(b)];
-        piece = bus;
+        auto& slice = slices.buses[static_cast<size_t>(b)];
+        slice = bus;
         if (bus.channelBuffers32 == nullptr) continue;
-        auto& channels = pieces.channels[static_cast<size_t>(b)];
+        auto& channels = slices.channels[static_cast<size_t>(b)];
         for (int32 c = 0; c < bus.numChannels; ++c)
             channels[static_cast<size_t>(c)] =
                 bus.channelBuffers32[c] != nullptr ? bus.channelBuffers32[c] + offset : nullptr;
-        piece.channelBuffers32 = channels.data();
+        slice.channelBuffers32 = channels.data();
     }
 }
 
@@ -135,18 +135,18 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
         return result;
     }
 
-    // Each piece takes the parameter changes that fall in it (the wrapper
-    // applies a piece's at its start); events arrive with the first.
-    Vst::ProcessData piece = data;
-    piece.inputs = inputs.buses.data();
-    piece.outputs = outputs.buses.data();
+    // Each slice takes the parameter changes that fall in it (the wrapper
+    // applies a slice's at its start); events arrive with the first.
+    Vst::ProcessData slice = data;
+    slice.inputs = inputs.buses.data();
+    slice.outputs = outputs.buses.data();
     inputChanges.begin(data.inputParameterChanges);
     outputChanges.begin(data.outputParameterChanges);
-    if (data.inputParameterChanges != nullptr) piece.inputParameterChanges = &inputChanges;
-    if (data.outputParameterChanges != nullptr) piece.outputParameterChanges = &outputChanges;
-    for (int32 done = 0; done < data.numSamples; done += piece.numSamples) {
-        piece.numSamples = std::min(limit, data.numSamples - done);
-        inputChanges.select(done, piece.numSamples, done + piece.numSamples == data.numSamples);
+    if (data.inputParameterChanges != nullptr) slice.inputParameterChanges = &inputChanges;
+    if (data.outputParameterChanges != nullptr) slice.outputParameterChanges = &outputChanges;
+    for (int32 done = 0; done < data.numSamples; done += slice.numSamples) {
+        slice.numSamples = std::min(limit, data.numSamples - done);
+        inputChanges.select(done, slice.numSamples, done + slice.numSamples == data.numSamples);
         outputChanges.select(done);
         point(data.inputs, data.numInputs, inputs, done);
         point(data.outputs, data.numOutputs, outputs, done);
@@ -154,11 +154,11 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
             context = *data.processContext;
             context.projectTimeSamples += done;
             context.continousTimeSamples += done;
-            piece.processContext = &context;
+            slice.processContext = &context;
         }
-        const tresult result = wrapped->process(piece);
+        const tresult result = wrapped->process(slice);
         if (result != kResultOk) return result;
-        piece.inputEvents = nullptr;
+        slice.inputEvents = nullptr;
     }
     return kResultOk;
 }

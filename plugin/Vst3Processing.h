@@ -2,10 +2,10 @@
 
 // Stands in front of the framework's VST3 audio processor interface, which it
 // passes every call to, for two things the framework's wrapper leaves out:
-// - a block longer than the host announced goes through in pieces of the
+// - a block longer than the host announced goes through in slices of the
 //   announced length, since the wrapper's own buffers hold no more; each
-//   piece carries the parameter changes that fall in it, and the changes the
-//   plug-in reports are placed where their piece starts. A host announcing
+//   slice carries the parameter changes that fall in it, and the changes the
+//   plug-in reports are placed where their slice starts. A host announcing
 //   no length (0 or less) gets the wrapper's own default, 1024, and one
 //   announcing more than 65,536 samples gets that;
 // - the processor learns the sample rate as soon as the host sets processing
@@ -15,7 +15,7 @@
 // processor interface; its lifetime and every other interface are the
 // component's.
 
-#include "plugin/PieceChanges.h"
+#include "plugin/SliceChanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,17 +59,17 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
 private:
-    // Room for the pieces' buses: the audio thread allocates nothing. The
+    // Room for the slices' buses: the audio thread allocates nothing. The
     // plug-in has one stereo bus each way.
     static constexpr int maxBuses = 4;
     static constexpr int maxChannels = 8;
-    struct Pieces {
+    struct Slices {
         std::array<Steinberg::Vst::AudioBusBuffers, maxBuses> buses{};
         std::array<std::array<Steinberg::Vst::Sample32*, maxChannels>, maxBuses> channels{};
     };
     Steinberg::tresult changesAlone(Steinberg::Vst::ProcessData& data);
     static bool fits(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count);
-    static void point(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count, Pieces& pieces,
+    static void point(const Steinberg::Vst::AudioBusBuffers* buses, Steinberg::int32 count, Slices& slices,
                       Steinberg::int32 offset);
 
     static constexpr Steinberg::int32 defaultMaxBlock = 1024;  // the wrapper's own until the host says
@@ -84,8 +84,8 @@ private:
     // The sample size set up, which the wrapper reads every block's buffers
     // as, whatever the block itself says: 32-bit until the host sets another.
     std::atomic<Steinberg::int32> sampleSize{Steinberg::Vst::kSample32};
-    Pieces inputs, outputs;
+    Slices inputs, outputs;
     Steinberg::Vst::ProcessContext context{};
-    PieceInputChanges inputChanges;
-    PieceOutputChanges outputChanges;
+    SliceInputChanges inputChanges;
+    SliceOutputChanges outputChanges;
 };

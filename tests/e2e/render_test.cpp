@@ -264,9 +264,9 @@ TEST(HostChanges, LatencyIsRightBeforeTheFirstActivation) {
 }
 
 // A host that sends blocks longer than it announced: they go through in
-// pieces of the announced length, as if the host had cut them. Before, the
+// slices of the announced length, as if the host had cut them. Before, the
 // framework's buffers were overrun and the host crashed.
-TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
+TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInSlices) {
     const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
     const auto announced = render("announced", {"activate", "play:40000"}, noise);
     ASSERT_EQ(announced.run.exitCode, 0) << announced.run.output;
@@ -279,24 +279,24 @@ TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInPieces) {
 }
 
 // Parameter changes inside a block longer than announced, each at its own
-// sample: each piece takes those that fall in it, as it would had the host
-// cut the block itself and sent each change with its piece (where the
-// framework applies a block's changes at its start). Before, every piece
+// sample: each slice takes those that fall in it, as it would had the host
+// cut the block itself and sent each change with its slice (where the
+// framework applies a block's changes at its start). Before, every slice
 // took every change of the block: a change meant for sample 39,000 of
-// 40,000 was heard from the first piece on.
-TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirPiece) {
+// 40,000 was heard from the first slice on.
+TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirSlice) {
     const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
     struct Case {
         const char* name;
         std::vector<std::string> direct;  // the changes, in one block of 40,000
-        std::vector<std::string> cut;     // the same, the block cut in pieces of 512 by the host
+        std::vector<std::string> cut;     // the same, the block cut in slices of 512 by the host
     };
     const Case cases[] = {
         {"near the end", {"at:39000:gain=0"}, {"play:38912", "set:gain=0", "play:1088"}},
         {"at the first and the last sample",
          {"at:0:knob2=0.9", "at:39999:gain=0"},
          {"set:knob2=0.9", "play:39936", "set:gain=0", "play:64"}},
-        {"twice in one piece, at its ends",
+        {"twice in one slice, at its ends",
          {"at:512:gain=0.3", "at:1023:gain=0.7"},
          {"play:512", "set:gain=0.7", "play:39488"}},
         {"through the block",
@@ -307,7 +307,7 @@ TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirPiece) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Offline, as a render is: a switch's new circuit is then built in
-        // the piece it comes with, not whenever the message thread gets to it.
+        // the slice it comes with, not whenever the message thread gets to it.
         std::vector<std::string> steps = {"offline", "activate"};
         steps.insert(steps.end(), c.direct.begin(), c.direct.end());
         steps.push_back("direct:40000");
@@ -322,7 +322,7 @@ TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirPiece) {
 }
 
 // A host that announces no block length (0 or less) gets the framework's
-// own, 1024, and longer blocks go through in pieces of it. Before, the
+// own, 1024, and longer blocks go through in slices of it. Before, the
 // framework's buffers held no sample and every block overran them.
 TEST(HostChanges, NoBlockLengthAnnouncedIsTheFrameworksOwn) {
     const std::vector<std::string> noise = {"--signal", "noise", "--block", "1024"};
@@ -337,12 +337,12 @@ TEST(HostChanges, NoBlockLengthAnnouncedIsTheFrameworksOwn) {
 }
 
 // A host that announces an absurd block length (2^31 - 1, 10^9 samples) gets
-// 65,536: longer blocks go through in pieces of it, as if the host had cut
+// 65,536: longer blocks go through in slices of it, as if the host had cut
 // them, each with the changes that fall in it. Before, the framework's
 // wrapper tried to allocate buffers of the announced length and threw.
 TEST(HostChanges, AnAbsurdBlockLengthAnnouncedIsCapped) {
     const std::vector<std::string> noise = {"--signal", "noise"};
-    // 96,000 samples cut by the host at 65,536, a change at 70,000 with the second piece.
+    // 96,000 samples cut by the host at 65,536, a change at 70,000 with the second slice.
     const auto cut = render("cut", {"activate:65536", "block:65536", "play:65536", "set:gain=0", "play:30464"}, noise);
     ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
     // A host that would ask for gigabytes is refused them, and fails, rather

@@ -1,6 +1,6 @@
 // The audio processor interface in front of the framework's wrapper, against
 // a stand-in wrapper that records what each call brings: how a block longer
-// than announced is cut, which parameter changes each piece carries, where
+// than announced is cut, which parameter changes each slice carries, where
 // the changes the plug-in reports land, what an unannounced or absurd length
 // becomes.
 
@@ -91,7 +91,7 @@ public:
 // What one call of the wrapper's process brought.
 struct Call {
     int32 samples = 0;
-    float firstInput = 0.0f;  // the piece's first input sample
+    float firstInput = 0.0f;  // the slice's first input sample
     int32 changes = 0;        // (id, offset, value) below
     std::array<std::tuple<Vst::ParamID, int32, Vst::ParamValue>, maxPoints> points{};
 };
@@ -190,12 +190,12 @@ struct Bench {
     Vst::ProcessData data{};
 };
 
-// Each piece carries the points that fall in it, counted from its start,
-// without allocating; the points the plug-in reports land where their piece
-// starts. Before, every piece carried every point at its own offset, and
+// Each slice carries the points that fall in it, counted from its start,
+// without allocating; the points the plug-in reports land where their slice
+// starts. Before, every slice carried every point at its own offset, and
 // every report landed on the block's first sample.
-TEST(Vst3Processing, EachPieceCarriesItsOwnChanges) {
-    Bench bench(512, 2000);  // pieces start at 0, 512, 1024 and 1536
+TEST(Vst3Processing, EachSliceCarriesItsOwnChanges) {
+    Bench bench(512, 2000);  // slices start at 0, 512, 1024 and 1536
     bench.in.add(1, {{0, 0.1}, {511, 0.2}, {512, 0.3}, {1999, 0.4}});
     bench.in.add(2, {{1100, 0.5}, {1200, 0.6}});
     const vntl::test::AllocationProbe probe;
@@ -223,7 +223,7 @@ TEST(Vst3Processing, EachPieceCarriesItsOwnChanges) {
 }
 
 // Points a careless host sends out of order or outside the block each come
-// once, in the host's order, with the piece the points before them reached.
+// once, in the host's order, with the slice the points before them reached.
 TEST(Vst3Processing, PointsOutOfOrderOrOutsideTheBlockComeOnce) {
     Bench bench(512, 1024);
     bench.in.add(1, {{-7, 0.1}, {700, 0.2}, {100, 0.3}, {5000, 0.4}});
@@ -293,7 +293,7 @@ TEST(Vst3Processing, ANegativeLengthIsRefusedAndKeepsItsChanges) {
 
 // A host that announces no length: the wrapper is set up for its own 1024,
 // and longer blocks are cut at that. Before, the wrapper was set up for 0
-// samples (or less) and blocks were cut in pieces of one sample.
+// samples (or less) and blocks were cut in slices of one sample.
 TEST(Vst3Processing, NoLengthAnnouncedIsTheWrappersOwn) {
     for (const int32 announced : {0, -5}) {
         SCOPED_TRACE(announced);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the headless VST3 host.
+// Shared slices of the headless VST3 host.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>

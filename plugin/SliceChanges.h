@@ -1,7 +1,7 @@
 #pragma once
 
-// The host's parameter changes as one piece of a block cut in pieces sees
-// them (Vst3Processing): the input points that fall in the piece, their
+// The host's parameter changes as one slice of a block cut in slices sees
+// them (Vst3Processing): the input points that fall in the slice, their
 // offsets counted from its start; and output points stamped at their place
 // in the whole block. Both stand in front of the host's own objects and
 // copy no point; they live as long as the processing object, so the audio
@@ -20,8 +20,8 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
 
-// A host queue as a piece sees it.
-class PieceQueue : public Steinberg::Vst::IParamValueQueue {
+// A host queue as a slice sees it.
+class SliceQueue : public Steinberg::Vst::IParamValueQueue {
 public:
     Steinberg::Vst::IParamValueQueue* host = nullptr;
 
@@ -31,29 +31,29 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
 
-class PieceInputChanges final : public UncountedChanges {
+class SliceInputChanges final : public UncountedChanges {
 public:
-    // Queues a piece can carry. A host sends one per parameter it changes,
+    // Queues a slice can carry. A host sends one per parameter it changes,
     // and the plug-in has fourteen; queues past this many are left out.
     static constexpr Steinberg::int32 maxQueues = 64;
 
-    // Audio thread, before the first piece: the host's changes for the whole
+    // Audio thread, before the first slice: the host's changes for the whole
     // block, null for none.
     void begin(Steinberg::Vst::IParameterChanges* hostChanges);
     // The points of [start, start + length), in the host's order; the last
-    // piece also takes those past the block's end. A point whose offset goes
-    // back in time goes with the piece the points before it reached.
+    // slice also takes those past the block's end. A point whose offset goes
+    // back in time goes with the slice the points before it reached.
     void select(Steinberg::int32 start, Steinberg::int32 length, bool last);
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return presented; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
-    // The piece's changes are the host's: nothing is added to them.
+    // The slice's changes are the host's: nothing is added to them.
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
                                                                   Steinberg::int32& index) override;
 
 private:
     // Points first .. first + count - 1 of a host queue, shifted by -start.
-    class Queue final : public PieceQueue {
+    class Queue final : public SliceQueue {
     public:
         Steinberg::int32 first = 0, count = 0, start = 0, length = 1;
 
@@ -66,21 +66,21 @@ private:
 
     Steinberg::Vst::IParameterChanges* host = nullptr;
     Steinberg::int32 queueCount = 0;                  // host queues read, at most maxQueues
-    std::array<Steinberg::int32, maxQueues> given{};  // per host queue: points given to earlier pieces
-    std::array<Queue, maxQueues> queues;              // the piece's, those with points only
+    std::array<Steinberg::int32, maxQueues> given{};  // per host queue: points given to earlier slices
+    std::array<Queue, maxQueues> queues;              // the slice's, those with points only
     Steinberg::int32 presented = 0;
 };
 
-class PieceOutputChanges final : public UncountedChanges {
+class SliceOutputChanges final : public UncountedChanges {
 public:
     // Host queues written through in one block; past this many a queue is
     // handed over as it is, its points stamped at the block's start.
     static constexpr Steinberg::int32 maxQueues = 64;
 
-    // Audio thread, before the first piece: the host's changes to fill,
+    // Audio thread, before the first slice: the host's changes to fill,
     // null for none.
     void begin(Steinberg::Vst::IParameterChanges* hostChanges);
-    // Where in the block the piece starts.
+    // Where in the block the slice starts.
     void select(Steinberg::int32 pieceStart) { start = pieceStart; }
 
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -89,8 +89,8 @@ public:
                                                                   Steinberg::int32& index) override;
 
 private:
-    // A host queue whose offsets are the piece's.
-    class Queue final : public PieceQueue {
+    // A host queue whose offsets are the slice's.
+    class Queue final : public SliceQueue {
     public:
         const Steinberg::int32* start = nullptr;
 

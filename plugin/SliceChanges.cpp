@@ -1,4 +1,4 @@
-#include "plugin/PieceChanges.h"
+#include "plugin/SliceChanges.h"
 
 #include <algorithm>
 
@@ -24,20 +24,20 @@ tresult PLUGIN_API UncountedChanges::queryInterface(const TUID iid, void** obj) 
     return answer<Vst::IParameterChanges>(this, iid, Vst::IParameterChanges_iid, obj);
 }
 
-tresult PLUGIN_API PieceQueue::queryInterface(const TUID iid, void** obj) {
+tresult PLUGIN_API SliceQueue::queryInterface(const TUID iid, void** obj) {
     return answer<Vst::IParamValueQueue>(this, iid, Vst::IParamValueQueue_iid, obj);
 }
 
 // ---- Input ------------------------------------------------------------------
 
-void PieceInputChanges::begin(Vst::IParameterChanges* hostChanges) {
+void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges) {
     host = hostChanges;
     queueCount = host != nullptr ? std::clamp(host->getParameterCount(), int32{0}, maxQueues) : 0;
     std::fill_n(given.begin(), queueCount, 0);
     presented = 0;
 }
 
-void PieceInputChanges::select(int32 start, int32 length, bool last) {
+void SliceInputChanges::select(int32 start, int32 length, bool last) {
     presented = 0;
     for (int32 i = 0; i < queueCount; ++i) {
         auto* queue = host->getParameterData(i);
@@ -48,7 +48,7 @@ void PieceInputChanges::select(int32 start, int32 length, bool last) {
         for (; end < points; ++end) {
             int32 offset = 0;
             Vst::ParamValue value = 0.0;
-            // A point the host cannot give goes with this piece, and fails again there.
+            // A point the host cannot give goes with this slice, and fails again there.
             if (!last && queue->getPoint(end, offset, value) == kResultOk && offset >= start + length) break;
         }
         given[static_cast<size_t>(i)] = end;
@@ -63,50 +63,50 @@ void PieceInputChanges::select(int32 start, int32 length, bool last) {
     }
 }
 
-Vst::IParamValueQueue* PLUGIN_API PieceInputChanges::getParameterData(int32 index) {
+Vst::IParamValueQueue* PLUGIN_API SliceInputChanges::getParameterData(int32 index) {
     return index >= 0 && index < presented ? &queues[static_cast<size_t>(index)] : nullptr;
 }
 
-Vst::IParamValueQueue* PLUGIN_API PieceInputChanges::addParameterData(const Vst::ParamID&, int32& index) {
+Vst::IParamValueQueue* PLUGIN_API SliceInputChanges::addParameterData(const Vst::ParamID&, int32& index) {
     index = -1;
     return nullptr;
 }
 
-tresult PLUGIN_API PieceInputChanges::Queue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) {
+tresult PLUGIN_API SliceInputChanges::Queue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) {
     if (index < 0 || index >= count) return kInvalidArgument;
     const tresult result = host->getPoint(first + index, sampleOffset, value);
-    // Points before the piece (a host going back in time) come at its start,
+    // Points before the slice (a host going back in time) come at its start,
     // those past the block's end at its last sample.
     if (result == kResultOk) sampleOffset = std::clamp(sampleOffset - start, int32{0}, length - 1);
     return result;
 }
 
-tresult PLUGIN_API PieceInputChanges::Queue::addPoint(int32, Vst::ParamValue, int32& index) {
+tresult PLUGIN_API SliceInputChanges::Queue::addPoint(int32, Vst::ParamValue, int32& index) {
     index = -1;
     return kResultFalse;
 }
 
 // ---- Output -----------------------------------------------------------------
 
-void PieceOutputChanges::begin(Vst::IParameterChanges* hostChanges) {
+void SliceOutputChanges::begin(Vst::IParameterChanges* hostChanges) {
     host = hostChanges;
     start = 0;
     used = 0;
 }
 
-int32 PLUGIN_API PieceOutputChanges::getParameterCount() {
+int32 PLUGIN_API SliceOutputChanges::getParameterCount() {
     return host != nullptr ? host->getParameterCount() : 0;
 }
 
-Vst::IParamValueQueue* PLUGIN_API PieceOutputChanges::getParameterData(int32 index) {
+Vst::IParamValueQueue* PLUGIN_API SliceOutputChanges::getParameterData(int32 index) {
     return host != nullptr ? through(host->getParameterData(index)) : nullptr;
 }
 
-Vst::IParamValueQueue* PLUGIN_API PieceOutputChanges::addParameterData(const Vst::ParamID& id, int32& index) {
+Vst::IParamValueQueue* PLUGIN_API SliceOutputChanges::addParameterData(const Vst::ParamID& id, int32& index) {
     return host != nullptr ? through(host->addParameterData(id, index)) : nullptr;
 }
 
-Vst::IParamValueQueue* PieceOutputChanges::through(Vst::IParamValueQueue* queue) {
+Vst::IParamValueQueue* SliceOutputChanges::through(Vst::IParamValueQueue* queue) {
     if (queue == nullptr) return nullptr;
     const auto held =
         std::find_if(queues.begin(), queues.begin() + used, [&](const Queue& q) { return q.host == queue; });
@@ -118,12 +118,12 @@ Vst::IParamValueQueue* PieceOutputChanges::through(Vst::IParamValueQueue* queue)
     return &q;
 }
 
-tresult PLUGIN_API PieceOutputChanges::Queue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) {
+tresult PLUGIN_API SliceOutputChanges::Queue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) {
     const tresult result = host->getPoint(index, sampleOffset, value);
     if (result == kResultOk) sampleOffset -= *start;
     return result;
 }
 
-tresult PLUGIN_API PieceOutputChanges::Queue::addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) {
+tresult PLUGIN_API SliceOutputChanges::Queue::addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) {
     return host->addPoint(sampleOffset + *start, value, index);
 }
