@@ -255,6 +255,15 @@ TEST(Vst3Processing, ABlockClaimingAnotherSampleSizeIsCutAllTheSame) {
     }
 }
 
+// The wrapper was called once, without audio, with the block's one change.
+void expectChangesAlone(const Bench& bench, double value) {
+    const auto& w = bench.wrapper;
+    ASSERT_EQ(w.callCount, 1);
+    EXPECT_EQ(w.calls[0].samples, 0);
+    ASSERT_EQ(w.calls[0].changes, 1);
+    EXPECT_EQ(std::get<2>(w.calls[0].points[0]), value);
+}
+
 // A block of a layout too wide to cut is silenced, and its parameter changes
 // still reach the wrapper, in a call without audio. Before, they were lost.
 TEST(Vst3Processing, ASilencedBlockKeepsItsChanges) {
@@ -265,11 +274,7 @@ TEST(Vst3Processing, ASilencedBlockKeepsItsChanges) {
     bench.outBus.numChannels = 9;
     bench.outBus.channelBuffers32 = wide.data();
     ASSERT_EQ(bench.process(), kResultOk);
-    const auto& w = bench.wrapper;
-    ASSERT_EQ(w.callCount, 1);
-    EXPECT_EQ(w.calls[0].samples, 0);
-    ASSERT_EQ(w.calls[0].changes, 1);
-    EXPECT_EQ(std::get<2>(w.calls[0].points[0]), 0.7);
+    expectChangesAlone(bench, 0.7);
     EXPECT_TRUE(std::all_of(bench.output[0].begin(), bench.output[0].end(), [](float x) { return x == 0.0f; }));
 }
 
@@ -283,11 +288,7 @@ TEST(Vst3Processing, ANegativeLengthIsRefusedAndKeepsItsChanges) {
         bench.data.numSamples = length;
         bench.in.add(1, {{0, 0.7}});
         EXPECT_EQ(bench.process(), kInvalidArgument);
-        const auto& w = bench.wrapper;
-        ASSERT_EQ(w.callCount, 1);
-        EXPECT_EQ(w.calls[0].samples, 0);
-        ASSERT_EQ(w.calls[0].changes, 1);
-        EXPECT_EQ(std::get<2>(w.calls[0].points[0]), 0.7);
+        expectChangesAlone(bench, 0.7);
     }
 }
 
