@@ -1,7 +1,7 @@
 #include "plugin/StateText.h"
 
+#include "engine/documents/read_file.h"
 #include "engine/model/text_clusters.h"
-#include "text/TextDecoding.h"
 
 #include <cstdint>
 #include <cstring>
@@ -264,13 +264,14 @@ bool inOurForm(const void* data, int sizeInBytes) {
     const unsigned char* text = nullptr;
     const unsigned char* end = nullptr;
     if (!textOf(data, sizeInBytes, text, end)) return true;
-    return isValidUtf8(text, static_cast<std::size_t>(end - text)) && Reader(text, end, nullptr).document();
+    return vntl::isValidUtf8(text, static_cast<std::size_t>(end - text)) && Reader(text, end, nullptr).document();
 }
 
 std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes) {
     const unsigned char* text = nullptr;
     const unsigned char* end = nullptr;
-    if (!textOf(data, sizeInBytes, text, end) || !isValidUtf8(text, static_cast<std::size_t>(end - text))) return {};
+    if (!textOf(data, sizeInBytes, text, end) || !vntl::isValidUtf8(text, static_cast<std::size_t>(end - text)))
+        return {};
     Builder builder;
     if (!Reader(text, end, &builder).document()) return {};
     return std::move(builder.root);

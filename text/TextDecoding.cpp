@@ -13,10 +13,6 @@ juce::String fromUtf8(const std::string& text) {
 
 }  // namespace
 
-bool isValidUtf8(const unsigned char* p, std::size_t n) {
-    return vntl::isValidUtf8(p, n);
-}
-
 juce::String utf8OrWindows1252(const char* data, std::size_t size) {
     return fromUtf8(vntl::utf8OrWindows1252(data, size));
 }

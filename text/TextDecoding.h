@@ -8,11 +8,6 @@
 
 #include <cstddef>
 
-// Strict UTF-8: no stray continuation byte, no overlong form, no surrogate,
-// nothing past U+10FFFF, no sequence cut by the end. Any thread; allocates
-// nothing.
-bool isValidUtf8(const unsigned char* bytes, std::size_t size);
-
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252. Stops at a zero
 // byte, where a juce::String would end anyway.
 juce::String utf8OrWindows1252(const char* data, std::size_t size);

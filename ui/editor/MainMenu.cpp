@@ -224,8 +224,7 @@ void VantrelEditor::showFileError(const char* titleKey, const juce::String& mess
 void VantrelEditor::takeFocusBack() {
     // The framework gives the focus to no one when its modal windows close,
     // and the host's window passes no keys down to an editor without it.
-    if (isShowing() && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
-        grabKeyboardFocus();
+    if (isShowing() && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0) grabKeyboardFocus();
 }
 
 void VantrelEditor::launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern,
@@ -261,7 +260,7 @@ void VantrelEditor::projectFileChosen(const juce::File& file) {
     if (!vntl::readRegularFile(file.getFullPathName().toStdString(), maxProjectBytes, bytes, reason))
         return fail(juce::String::fromUTF8("Le projet n'a pas pu être lu : ") + file.getFullPathName() + " (" +
                     fromUtf8(reason) + ")");
-    const std::string text = decodeFileText(bytes.data(), bytes.size()).toStdString();
+    const std::string text = vntl::decodedFileText(bytes.data(), bytes.size());
     std::string id, message;
     if (!vntl::projectSchematicId(text, id, message)) return fail(fromUtf8(message));
 
