@@ -342,6 +342,7 @@ void FilterEngine::followKnobs(bool fresh) noexcept {
             interpolate = !fresh;
             return;
         }
+        model = previousModel;  // the rebuild glides from the model in use, never from this one
     }
     settleModel();
     previousModel = model;

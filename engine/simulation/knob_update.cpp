@@ -74,8 +74,6 @@ double timesInput(const ModalForm& form, const std::array<double, maxStates>& ro
 
 bool KnobUpdate::makeBase(const CompiledNetwork& network, const Knobs& knobs, double modelRate) noexcept {
     forget();
-    ++baseGeneration;
-    modesMade = false;
     const auto& branches = network.potBranches;
     if (!(std::isfinite(modelRate) && modelRate > 0.0)) return false;
 

@@ -76,10 +76,13 @@ struct MovementModes {
 class KnobUpdate {
 public:
     // Drops the base: the next update makes a new one. After the network, the
-    // rate or the model in use changed by other means.
+    // rate or the model in use changed by other means. Its generation ends
+    // with it, so that a caller holding a model of the base still to be
+    // written knows it was written out.
     void forget() noexcept {
         baseNetwork = nullptr;
         modesMade = false;
+        ++baseGeneration;
     }
 
     // The discrete model of `network` at `to` (by knob slot) for `modelRate`,
@@ -115,7 +118,7 @@ public:
         if (modesMade) return modesUsable ? &baseModes : nullptr;  // once per control group of a movement
         return makeModes();
     }
-    unsigned generation() const noexcept { return baseGeneration; }  // 0 before the first base
+    unsigned generation() const noexcept { return baseGeneration; }  // changes as a base is made or dropped
 
 private:
     bool makeBase(const CompiledNetwork& network, const Knobs& knobs, double modelRate) noexcept;
