@@ -28,7 +28,7 @@ struct ReplaceFailure {
         other,
     };
     Problem problem = Problem::other;
-    std::string place;
+    std::string place{};
     int systemError = 0;
 };
 

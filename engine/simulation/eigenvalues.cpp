@@ -28,11 +28,14 @@ double withSignOf(double magnitude, double sign) {
     return sign >= 0.0 ? std::abs(magnitude) : -std::abs(magnitude);
 }
 
-// Scales rows and columns by powers of 2 so that each row and column have
-// comparable norms, which makes the eigenvalues better conditioned.
-void balance(Matrix& a, int n) {
+// Scales row i by 1 / f and column i by f, powers of 2 chosen so that each
+// row and column have comparable norms, which makes the eigenvalues better
+// conditioned; the scaling rounds nothing. `scale`, where given (1-based),
+// receives the product of each index's factors.
+void balance(Matrix& a, int n, double* scale = nullptr) {
     constexpr double radix = 2.0;
     constexpr double radixSquared = radix * radix;
+    if (scale != nullptr) std::fill_n(scale + 1, n, 1.0);
     bool changed = true;
     while (changed) {
         changed = false;
@@ -52,6 +55,7 @@ void balance(Matrix& a, int n) {
             while (c > r * radix && std::isfinite(c)) c /= radixSquared, f /= radix;
             if ((c + r) / f < 0.95 * s) {
                 changed = true;
+                if (scale != nullptr) scale[i] *= f;
                 const double g = 1.0 / f;
                 for (int j = 1; j <= n; ++j) a(i, j) *= g;
                 for (int j = 1; j <= n; ++j) a(j, i) *= f;
@@ -226,11 +230,10 @@ bool hessenbergQr(Matrix& a, int n, double* wr, double* wi) {
     return true;
 }
 
-// The three stages on the 1-based copy in `entries`; `wr` and `wi` receive
-// the values at positions 1 to n.
-bool solve(double* entries, int n, double* wr, double* wi) noexcept {
+// The last two stages on the balanced 1-based copy in `entries`; `wr` and
+// `wi` receive the values at positions 1 to n.
+bool solveBalanced(double* entries, int n, double* wr, double* wi) noexcept {
     Matrix a(entries, n);
-    balance(a, n);
     toHessenberg(a, n);
     if (!hessenbergQr(a, n, wr, wi)) return false;
     // Entries near the overflow limit can still turn the arithmetic into
@@ -262,7 +265,9 @@ std::vector<std::complex<double>> eigenvalues(std::span<const double> matrix, in
     if (!copyIn(matrix.data(), n, n, entries.data())) return {};
     std::vector<double> wr(size, 0.0);
     std::vector<double> wi(size, 0.0);
-    if (!solve(entries.data(), n, wr.data(), wi.data())) return {};
+    Matrix a(entries.data(), n);
+    balance(a, n);
+    if (!solveBalanced(entries.data(), n, wr.data(), wi.data())) return {};
 
     std::vector<std::complex<double>> result;
     result.reserve(static_cast<std::size_t>(n));
@@ -271,13 +276,27 @@ std::vector<std::complex<double>> eigenvalues(std::span<const double> matrix, in
 }
 
 bool fixedEigenvalues(const double* matrix, int n, int rowStride, double* re, double* im) noexcept {
+    return fixedEigenvalues(matrix, n, rowStride, re, im, nullptr, nullptr);
+}
+
+bool fixedEigenvalues(const double* matrix, int n, int rowStride, double* re, double* im, double* balanced,
+                      double* scale) noexcept {
     if (n <= 0 || n > maxFixedEigenOrder || rowStride < n) return false;
     constexpr auto size = static_cast<std::size_t>(maxFixedEigenOrder + 1);
     std::array<double, size * size> entries{};
     if (!copyIn(matrix, n, rowStride, entries.data())) return false;
+    Matrix a(entries.data(), n);
+    std::array<double, size> factors{};
+    balance(a, n, factors.data());
+    if (balanced != nullptr && scale != nullptr) {
+        for (int i = 0; i < n; ++i) {
+            scale[i] = factors[static_cast<std::size_t>(i + 1)];
+            for (int j = 0; j < n; ++j) balanced[i * rowStride + j] = a(i + 1, j + 1);
+        }
+    }
     std::array<double, size> wr{};
     std::array<double, size> wi{};
-    if (!solve(entries.data(), n, wr.data(), wi.data())) return false;
+    if (!solveBalanced(entries.data(), n, wr.data(), wi.data())) return false;
     for (int i = 0; i < n; ++i) {
         re[i] = wr[static_cast<std::size_t>(i + 1)];
         im[i] = wi[static_cast<std::size_t>(i + 1)];

@@ -25,4 +25,10 @@ std::vector<std::complex<double>> eigenvalues(std::span<const double> matrix, in
 constexpr int maxFixedEigenOrder = 16;
 bool fixedEigenvalues(const double* matrix, int n, int rowStride, double* re, double* im) noexcept;
 
+// The same, and the balanced matrix the values were sought in, for a caller
+// that goes on to the eigenvectors: `balanced` (rows `rowStride` apart)
+// receives S^-1 A S and `scale` the n powers of two on the diagonal of S.
+bool fixedEigenvalues(const double* matrix, int n, int rowStride, double* re, double* im, double* balanced,
+                      double* scale) noexcept;
+
 }  // namespace vntl

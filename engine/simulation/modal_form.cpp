@@ -96,40 +96,6 @@ bool eigenvector(const Square& matrix, std::size_t n, T pole, double norm, std::
     return true;
 }
 
-// Scales row i of `a` by 1 / scale[i] and column i by scale[i], powers of
-// two chosen so that each row and column have comparable norms (the
-// balancing of the eigenvalue search). The states of a circuit differ in
-// size by orders of magnitude (volts against amperes through small parts);
-// balanced, every entry of an eigenvector is found to the same relative
-// accuracy, and the scaling itself rounds nothing.
-void balance(Square& a, std::size_t n, std::array<double, largest>& scale) noexcept {
-    constexpr double radix = 2.0;
-    std::fill_n(scale.begin(), n, 1.0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            double c = 0.0;
-            double r = 0.0;
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == i) continue;
-                c += std::abs(a[j][i]);
-                r += std::abs(a[i][j]);
-            }
-            if (c == 0.0 || r == 0.0 || !std::isfinite(c) || !std::isfinite(r)) continue;
-            double f = 1.0;
-            const double sum = c + r;
-            while (c < r / radix) c *= radix * radix, f *= radix;
-            while (c > r * radix) c /= radix * radix, f /= radix;
-            if ((c + r) / f < 0.95 * sum) {
-                changed = true;
-                scale[i] *= f;
-                for (std::size_t j = 0; j < n; ++j) a[i][j] /= f;
-                for (std::size_t j = 0; j < n; ++j) a[j][i] *= f;
-            }
-        }
-    }
-}
-
 // V^-1, all entries finite.
 bool invert(const Square& v, std::size_t n, Square& inverse) noexcept {
     std::array<double, largest * largest> lhs;
@@ -218,7 +184,14 @@ bool makeModalForm(const FixedStateSpace& model, ModalForm& out) noexcept {
     const auto n = static_cast<std::size_t>(order);
 
     std::array<double, largest> re{}, im{};
-    if (!fixedEigenvalues(&model.A[0][0], order, maxStates, re.data(), im.data())) return false;
+    // The balanced model, S^-1 A S, S^-1 B, C S, is what everything below
+    // works on: the states of a circuit differ in size by orders of
+    // magnitude (volts against amperes through small parts); balanced, every
+    // entry of an eigenvector is found to the same relative accuracy.
+    Square a{};
+    std::array<double, largest> scale;
+    if (!fixedEigenvalues(&model.A[0][0], order, maxStates, re.data(), im.data(), &a[0][0], scale.data()))
+        return false;
     std::size_t reals = 0;
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -227,12 +200,6 @@ bool makeModalForm(const FixedStateSpace& model, ModalForm& out) noexcept {
     }
     if (reals + 2 * pairs != n) return false;
 
-    // Everything below works on the balanced model: S^-1 A S, S^-1 B, C S.
-    Square a{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) a[i][j] = model.A[i][j];
-    std::array<double, largest> scale;
-    balance(a, n, scale);
     const double norm = rowSumNorm(a, n);
     Square v{};
     std::size_t real = 0;

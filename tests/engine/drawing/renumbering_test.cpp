@@ -18,7 +18,7 @@ Schematic drawnChain(const std::vector<Placed>& parts, bool withDeadPart) {
     test::CircuitBuilder b;
     std::string from = "in";
     for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string to = i + 1 == parts.size() ? "out" : "n" + std::to_string(i);
+        const std::string to = i + 1 == parts.size() ? "out" : std::string("n") + std::to_string(i);
         b.resistor(parts[i].ref, from, to, 1000);
         from = to;
     }

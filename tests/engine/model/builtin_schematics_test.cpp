@@ -154,7 +154,7 @@ TEST(BuiltinSchematics, KitNodesAreTheDescribedOnes) {
         for (int p = 1; p <= 6; ++p) {
             // Position p of each header engages the p-th capacitor of its row.
             const std::string contact = std::string(header) + "/" + std::to_string(p);
-            const Component& cap = s.components[static_cast<size_t>(component(s, "c" + std::to_string(6 * row + p)))];
+            const Component& cap = s.components[static_cast<size_t>(component(s, std::string("c") + std::to_string(6 * row + p)))];
             named.emplace_back(cap.pins[0], bus);
             named.emplace_back(cap.pins[1], contact);
             named.emplace_back(sw.positions[static_cast<size_t>(p - 1)], contact);
@@ -228,8 +228,8 @@ TEST(BuiltinSchematics, KitPartsCarryTheirValues) {
                                    3.3e-08, 2.2e-08, 1e-06,   6.8e-07, 4.7e-07, 3.3e-07, 2.2e-07, 1.5e-07};
     for (int n = 1; n <= 24; ++n) {
         const Component& c = s.components[static_cast<size_t>(9 + n)];
-        EXPECT_EQ(c.id, "c" + std::to_string(n));
-        EXPECT_EQ(c.ref, "C" + std::to_string(n));
+        EXPECT_EQ(c.id, std::string("c") + std::to_string(n));
+        EXPECT_EQ(c.ref, std::string("C") + std::to_string(n));
         EXPECT_EQ(c.value, capacitors[n - 1]) << c.id;
     }
     const char* headers[][2] = {{"k3", "J3"}, {"k4", "J4"}, {"k5", "J5"}, {"k6", "J6"}};
