@@ -124,32 +124,8 @@ void stepModalGlideFixed(const ModalGlide& g, ModalGlideState& first, ModalGlide
         const Lanes t = Lanes::of(static_cast<double>(firstIndex + step + 1) * perStep);
         const Lanes u = Lanes::load(x[step]);
         const Lanes w = u + previous;
-        std::array<Lanes, Q> e;
-        for (int i = 0; i < Q; ++i) {
-            Lanes sum = fma(at(g.bd[i]), t, at(g.b0[i])) * w;
-            for (int l = 0; l < Q; ++l) sum = fma(fma(at(g.Kd[i][l]), t, at(g.K0[i][l])), a[l], sum);
-            e[i] = sum;
-        }
-        // Each sum ordered so that the value that comes last in the step
-        // (the product with the modes, the correction) enters last.
-        std::array<Lanes, Q> v0;  // after the step
-        for (int i = 0; i < Q; ++i) {
-            // What the step's input and correction add to each voltage: to
-            // the two the correction reads last, so that the correction's
-            // own recursion is short; to the others first, so that the
-            // product's way to the correction is.
-            std::array<Lanes, L + 1> added;
-            for (int k = 0; k <= L; ++k) {
-                Lanes sum = k < 2 ? fma(at(g.voltageInput[k][i]), w, v[k][i]) : at(g.voltageInput[k][i]) * w;
-                for (int l = 0; l < Q; ++l) sum = fnma(at(g.voltageLoop[k][i][l]), e[l], sum);
-                added[k] = sum;
-            }
-            v0[i] = added[0];
-            v[0][i] = added[1];
-            for (int k = 1; k + 1 < L; ++k) v[k][i] = added[k + 1] + v[k + 1][i];
-            v[L - 1][i] = added[L] + dotRow(g.ahead[i], z);
-            a[i] = v0[i] + v[0][i];
-        }
+        const std::array<Lanes, Q> e = glideCorrection<Q>(g, t, w, a);
+        const std::array<Lanes, Q> v0 = glideVoltages<Q>(g, w, e, v, a, [&](int i) { return dotRow(g.ahead[i], z); });
         for (int j = 0; j < R; ++j) {
             const auto js = static_cast<std::size_t>(j);
             Lanes in = w;  // less the correction
@@ -323,32 +299,10 @@ void stepModalGlideWide(const ModalGlide& g, ModalGlideState& first, ModalGlideS
             const __m256d Kb = _mm256_fmadd_pd(Kbd, t4, Kb0);
             e[0] = fma(Lanes{_mm256_castpd256_pd128(Kb)}, a[0], Lanes{_mm256_extractf128_pd(Kb, 1)} * w);
         } else {
-            for (int i = 0; i < Q; ++i) {
-                Lanes sum = fma(at(g.bd[i]), t, at(g.b0[i])) * w;
-                for (int l = 0; l < Q; ++l) sum = fma(fma(at(g.Kd[i][l]), t, at(g.K0[i][l])), a[l], sum);
-                e[i] = sum;
-            }
+            e = glideCorrection<Q>(g, t, w, a);
         }
-        // Each sum ordered so that the value that comes last in the step
-        // (the product with the modes, the correction) enters last.
-        std::array<Lanes, Q> v0;  // after the step
-        for (int i = 0; i < Q; ++i) {
-            // What the step's input and correction add to each voltage: to
-            // the two the correction reads last, so that the correction's
-            // own recursion is short; to the others first, so that the
-            // product's way to the correction is.
-            std::array<Lanes, L + 1> added;
-            for (int k = 0; k <= L; ++k) {
-                Lanes sum = k < 2 ? fma(at(g.voltageInput[k][i]), w, v[k][i]) : at(g.voltageInput[k][i]) * w;
-                for (int l = 0; l < Q; ++l) sum = fnma(at(g.voltageLoop[k][i][l]), e[l], sum);
-                added[k] = sum;
-            }
-            v0[i] = added[0];
-            v[0][i] = added[1];
-            for (int k = 1; k + 1 < L; ++k) v[k][i] = added[k + 1] + v[k + 1][i];
-            v[L - 1][i] = added[L] + product(g.wideAhead[static_cast<std::size_t>(i)]);
-            a[i] = v0[i] + v[0][i];
-        }
+        const std::array<Lanes, Q> v0 =
+            glideVoltages<Q>(g, w, e, v, a, [&](int i) { return product(g.wideAhead[static_cast<std::size_t>(i)]); });
         const __m256d wide = bothHalves(w.v);
         std::array<Wide, Q> wideE;
         for (int l = 0; l < Q; ++l) wideE[l].v = bothHalves(e[l].v);
