@@ -91,9 +91,17 @@ juce::String utf8(const std::string& text) {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
 }
 
+// The number a text starts with; one that is no number ("nan", as a host's
+// user may type) reads as a text with none, 0: the host would otherwise get
+// a value that is no number back, and could keep it in its automation.
+float numberInText(const juce::String& text) {
+    const float value = text.getFloatValue();
+    return std::isnan(value) ? 0.0f : value;
+}
+
 // A knob shows its rotation x 10; typing what it shows must give it back.
 float knobValueFromText(const juce::String& text) {
-    return juce::jlimit(0.0f, 1.0f, text.trim().replaceCharacter(',', '.').getFloatValue() / 10.0f);
+    return juce::jlimit(0.0f, 1.0f, numberInText(text.trim().replaceCharacter(',', '.')) / 10.0f);
 }
 
 }  // namespace
@@ -203,7 +211,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelProcessor::createPara
     const float gain = static_cast<float>(vntl::compensationGain(*s, copySetup()));
     layout.add(named(std::make_unique<VantrelNamedParameter<juce::AudioParameterFloat>>(
         juce::ParameterID{"gain", 1}, "gain", juce::NormalisableRange<float>(-24.0f, 48.0f, 0.01f), gain,
-        juce::AudioParameterFloatAttributes().withLabel("dB"))));
+        juce::AudioParameterFloatAttributes().withLabel("dB").withValueFromStringFunction(numberInText))));
     layout.add(named(std::make_unique<VantrelNamedParameter<juce::AudioParameterBool>>(juce::ParameterID{"bypass", 1},
                                                                                        "bypass", false)));
     return layout;

@@ -1,5 +1,7 @@
 #include "plugin/Vst3Processing.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <algorithm>
 
 using namespace Steinberg;
@@ -35,8 +37,26 @@ uint32 PLUGIN_API Vst3Processing::release() {
     return wrapped != nullptr ? wrapped->release() : 1;
 }
 
+// The component's count of audio buses one way, or -1 when it cannot say.
+static int32 audioBusCount(Vst::IAudioProcessor* processor, Vst::BusDirection direction) {
+    Vst::IComponent* component = nullptr;
+    if (processor->queryInterface(Vst::IComponent_iid, reinterpret_cast<void**>(&component)) != kResultOk ||
+        component == nullptr)
+        return -1;
+    const int32 count = component->getBusCount(Vst::kAudio, direction);
+    component->release();
+    return count;
+}
+
 tresult PLUGIN_API Vst3Processing::setBusArrangements(Vst::SpeakerArrangement* ins, int32 numIns,
                                                       Vst::SpeakerArrangement* outs, int32 numOuts) {
+    // Arrangements the wrapper would read through a null pointer, or answer
+    // "false", which is the interface's kResultOk, for a count of buses the
+    // plug-in has not: refused here.
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && ins == nullptr) || (numOuts > 0 && outs == nullptr))
+        return kInvalidArgument;
+    const int32 inBuses = audioBusCount(wrapped, Vst::kInput), outBuses = audioBusCount(wrapped, Vst::kOutput);
+    if ((inBuses >= 0 && numIns > inBuses) || (outBuses >= 0 && numOuts > outBuses)) return kResultFalse;
     return wrapped->setBusArrangements(ins, numIns, outs, numOuts);
 }
 
@@ -110,6 +130,15 @@ tresult Vst3Processing::changesAlone(Vst::ProcessData& data) {
 
 // Audio thread: allocates nothing, takes no lock.
 tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
+    if (data.numInputs < 0 || data.numOutputs < 0 || (data.numInputs > 0 && data.inputs == nullptr) ||
+        (data.numOutputs > 0 && data.outputs == nullptr)) {
+        // Buses counted but not given are none: the wrapper would read them
+        // through a null or wild pointer. The block goes on with the others.
+        Vst::ProcessData given = data;
+        if (given.numInputs < 0 || given.inputs == nullptr) given.numInputs = 0;
+        if (given.numOutputs < 0 || given.outputs == nullptr) given.numOutputs = 0;
+        return process(given);
+    }
     if (data.numSamples < 0) {
         // No audio in a block of negative length: the wrapper would copy it
         // with a size that wraps round, over the host's memory. Its changes

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stands in front of the framework's VST3 audio processor interface, which it
-// passes every call to, for two things the framework's wrapper leaves out:
+// passes every call to, for what the framework's wrapper leaves out:
 // - a block longer than the host announced goes through in slices of the
 //   announced length, since the wrapper's own buffers hold no more; each
 //   slice carries the parameter changes that fall in it, and the changes the
@@ -10,7 +10,12 @@
 //   announcing more than 65,536 samples gets that;
 // - the processor learns the sample rate as soon as the host sets processing
 //   up, so that a host reading the latency before activation reads the right
-//   one (the wrapper passes the rate on in no call the processor sees).
+//   one (the wrapper passes the rate on in no call the processor sees);
+// - buses a host counts without giving them (a null array, a count below
+//   zero) are none, and bus arrangements it could not read, or naming more
+//   buses than the plug-in has, are refused: the wrapper would read through
+//   the null pointer, or answer the latter with a "false" that reads as
+//   kResultOk.
 // The host reaches it by asking the plug-in's component for its audio
 // processor interface; its lifetime and every other interface are the
 // component's.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -127,6 +128,21 @@ TEST(HostParameters, KnobTextShowsTenTimesTheRotationAndParsesBack) {
     }
     EXPECT_FLOAT_EQ(knob->getValueForText("5.00"), 0.5f) << "what the host shows gives the knob back";
     EXPECT_FLOAT_EQ(knob->getValueForText("25"), 1.0f);
+}
+
+// A text whose number is no number ("nan", as a host's user may type) reads
+// as one with no number in it, for every parameter: the host never gets a
+// value that is no number back. Before, the knobs and the gain gave NaN.
+TEST(HostParameters, ATextThatIsNoNumberReadsAsNoNumberAtAll) {
+    VantrelProcessor processor;
+    for (auto* p : processor.getParameters()) {
+        const float none = p->getValueForText({});
+        for (const juce::String text : {"nan", "NaN", " -nan ", "nan dB"}) {
+            const float value = p->getValueForText(text);
+            EXPECT_FALSE(std::isnan(value)) << p->getName(100) << " '" << text << "'";
+            EXPECT_EQ(value, none) << p->getName(100) << " '" << text << "'";
+        }
+    }
 }
 
 }  // namespace

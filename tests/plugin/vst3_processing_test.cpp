@@ -6,6 +6,7 @@
 
 #include "plugin/Vst3Processing.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "tests/engine/realtime/allocation_counter.h"
@@ -91,9 +92,38 @@ public:
 // What one call of the wrapper's process brought.
 struct Call {
     int32 samples = 0;
+    int32 inputBuses = 0, outputBuses = 0;  // as the call counted them
+    int32 outputChannels = 0;                // of its first output bus
     float firstInput = 0.0f;  // the slice's first input sample
     int32 changes = 0;        // (id, offset, value) below
     std::array<std::tuple<Vst::ParamID, int32, Vst::ParamValue>, maxPoints> points{};
+};
+
+// The component side of the wrapper's object, as far as its buses go: one
+// audio bus each way.
+class Component final : public Vst::IComponent {
+public:
+    int32 PLUGIN_API getBusCount(Vst::MediaType type, Vst::BusDirection) override {
+        return type == Vst::kAudio ? 1 : 0;
+    }
+    tresult PLUGIN_API initialize(FUnknown*) override { return kResultOk; }
+    tresult PLUGIN_API terminate() override { return kResultOk; }
+    tresult PLUGIN_API getControllerClassId(TUID) override { return kNotImplemented; }
+    tresult PLUGIN_API setIoMode(Vst::IoMode) override { return kNotImplemented; }
+    tresult PLUGIN_API getBusInfo(Vst::MediaType, Vst::BusDirection, int32, Vst::BusInfo&) override {
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API getRoutingInfo(Vst::RoutingInfo&, Vst::RoutingInfo&) override { return kNotImplemented; }
+    tresult PLUGIN_API activateBus(Vst::MediaType, Vst::BusDirection, int32, TBool) override { return kResultOk; }
+    tresult PLUGIN_API setActive(TBool) override { return kResultOk; }
+    tresult PLUGIN_API setState(IBStream*) override { return kNotImplemented; }
+    tresult PLUGIN_API getState(IBStream*) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
 };
 
 // Stands in for the framework's wrapper, which the processor hands over as
@@ -104,12 +134,18 @@ public:
     std::array<Call, 128> calls{};
     int32 callCount = 0;
     int32 setUpWith = -1;  // the largest block the wrapper was set up with
+    int32 arrangementsPassed = 0;
+    Component component;  // what the wrapper's object answers for its buses
 
     juce::Optional<PositionInfo> getPosition() const override { return {}; }
 
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         auto& call = calls[static_cast<size_t>(callCount++)];
         call.samples = data.numSamples;
+        // Every bus counted is read, as the framework's wrapper reads them.
+        call.inputBuses = data.numInputs;
+        call.outputBuses = data.numOutputs;
+        if (data.numOutputs > 0) call.outputChannels = data.outputs[0].numChannels;
         if (data.numInputs > 0 && data.inputs[0].numChannels > 0)
             call.firstInput = data.inputs[0].channelBuffers32[0][0];
         if (auto* changes = data.inputParameterChanges)
@@ -134,6 +170,7 @@ public:
     }
 
     tresult PLUGIN_API setBusArrangements(Vst::SpeakerArrangement*, int32, Vst::SpeakerArrangement*, int32) override {
+        ++arrangementsPassed;
         return kResultOk;
     }
     tresult PLUGIN_API getBusArrangement(Vst::BusDirection, int32, Vst::SpeakerArrangement&) override {
@@ -143,7 +180,11 @@ public:
     uint32 PLUGIN_API getLatencySamples() override { return 0; }
     tresult PLUGIN_API setProcessing(TBool) override { return kResultOk; }
     uint32 PLUGIN_API getTailSamples() override { return 0; }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        if (FUnknownPrivate::iidEqual(iid, Vst::IComponent_iid)) {
+            *obj = static_cast<Vst::IComponent*>(&component);
+            return kResultOk;
+        }
         *obj = nullptr;
         return kNoInterface;
     }
@@ -317,6 +358,75 @@ TEST(Vst3Processing, AnAbsurdLengthAnnouncedIsCapped) {
         ASSERT_EQ(bench.process(), kResultOk);
         ASSERT_EQ(bench.wrapper.callCount, 2);
         EXPECT_EQ(bench.wrapper.calls[1].samples, 70000 - 65536);
+    }
+}
+
+// Buses a careless host counts but does not give (a null array, a count
+// below zero) reach the wrapper as none, the block's changes with them; the
+// other way's buses go through. Before, the wrapper read them through a null
+// or wild pointer and the host crashed.
+TEST(Vst3Processing, BusesCountedButNotGivenAreNone) {
+    struct Case {
+        int32 inputs, outputs;  // the counts the host gives
+        bool inputsGiven, outputsGiven;
+        int32 inputsSeen, outputsSeen;  // what the wrapper sees
+    };
+    for (const auto& c : std::vector<Case>{{1, 1, false, true, 0, 1},
+                                           {1, 1, true, false, 1, 0},
+                                           {-1, 1, true, true, 0, 1},
+                                           {1, -3, true, true, 1, 0},
+                                           {1, 1, false, false, 0, 0}})
+        for (const int32 samples : {512, 0}) {
+            SCOPED_TRACE(testing::Message() << c.inputs << " " << c.outputs << " " << c.inputsGiven << " "
+                                            << c.outputsGiven << " samples " << samples);
+            Bench bench(512, 512);
+            bench.data.numSamples = samples;
+            bench.data.numInputs = c.inputs;
+            bench.data.numOutputs = c.outputs;
+            if (!c.inputsGiven) bench.data.inputs = nullptr;
+            if (!c.outputsGiven) bench.data.outputs = nullptr;
+            bench.in.add(1, {{0, 0.7}});
+            EXPECT_EQ(bench.process(), kResultOk);
+            const auto& w = bench.wrapper;
+            ASSERT_EQ(w.callCount, 1);
+            EXPECT_EQ(w.calls[0].inputBuses, c.inputsSeen);
+            EXPECT_EQ(w.calls[0].outputBuses, c.outputsSeen);
+            EXPECT_EQ(w.calls[0].outputChannels, c.outputsSeen > 0 ? 2 : 0);
+            ASSERT_EQ(w.calls[0].changes, 1);
+            EXPECT_EQ(std::get<2>(w.calls[0].points[0]), 0.7);
+        }
+}
+
+// Bus arrangements the wrapper would read through a null pointer, or answer
+// "false" for (which is the interface's kResultOk) when they name more buses
+// than the plug-in has, are refused before they reach it; one the plug-in
+// can have is the wrapper's to answer. Before, the first crashed the host and
+// the others were taken as accepted.
+TEST(Vst3Processing, ArrangementsThePluginCannotHaveAreRefused) {
+    Vst::SpeakerArrangement one[] = {Vst::SpeakerArr::kStereo};
+    Vst::SpeakerArrangement two[] = {Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo};
+    struct Case {
+        Vst::SpeakerArrangement* ins;
+        int32 numIns;
+        Vst::SpeakerArrangement* outs;
+        int32 numOuts;
+        tresult expected;
+        bool passed;  // reached the wrapper
+    };
+    const std::vector<Case> cases = {{nullptr, 1, one, 1, kInvalidArgument, false},
+                                     {one, 1, nullptr, 1, kInvalidArgument, false},
+                                     {one, -1, one, 1, kInvalidArgument, false},
+                                     {one, 1, one, -1, kInvalidArgument, false},
+                                     {two, 2, one, 1, kResultFalse, false},
+                                     {one, 1, two, 2, kResultFalse, false},
+                                     {one, 1, one, 1, kResultOk, true},
+                                     {nullptr, 0, one, 1, kResultOk, true}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = cases[i];
+        Bench bench(512, 512);
+        EXPECT_EQ(bench.processing.setBusArrangements(c.ins, c.numIns, c.outs, c.numOuts), c.expected);
+        EXPECT_EQ(bench.wrapper.arrangementsPassed, c.passed ? 1 : 0);
     }
 }
 
