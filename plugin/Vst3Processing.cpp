@@ -128,6 +128,11 @@ tresult Vst3Processing::changesAlone(Vst::ProcessData& data) {
     return wrapped->process(changesOnly);
 }
 
+// A sample time `by` samples on.
+static int64 later(int64 time, int32 by) {
+    return static_cast<int64>(static_cast<uint64>(time) + static_cast<uint64>(static_cast<int64>(by)));
+}
+
 // Audio thread: allocates nothing, takes no lock.
 tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
     if (data.numInputs < 0 || data.numOutputs < 0 || (data.numInputs > 0 && data.inputs == nullptr) ||
@@ -180,9 +185,11 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
         point(data.inputs, data.numInputs, inputs, done);
         point(data.outputs, data.numOutputs, outputs, done);
         if (data.processContext != nullptr) {
+            // Counted on as the host's own count would go, round past the
+            // end of its range rather than into undefined arithmetic.
             context = *data.processContext;
-            context.projectTimeSamples += done;
-            context.continousTimeSamples += done;
+            context.projectTimeSamples = later(context.projectTimeSamples, done);
+            context.continousTimeSamples = later(context.continousTimeSamples, done);
             slice.processContext = &context;
         }
         const tresult result = wrapped->process(slice);

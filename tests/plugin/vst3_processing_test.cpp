@@ -95,6 +95,7 @@ struct Call {
     int32 inputBuses = 0, outputBuses = 0;  // as the call counted them
     int32 outputChannels = 0;                // of its first output bus
     float firstInput = 0.0f;  // the slice's first input sample
+    int64 projectTime = 0, continuousTime = 0;  // its process context's, when it has one
     int32 changes = 0;        // (id, offset, value) below
     std::array<std::tuple<Vst::ParamID, int32, Vst::ParamValue>, maxPoints> points{};
 };
@@ -148,6 +149,10 @@ public:
         if (data.numOutputs > 0) call.outputChannels = data.outputs[0].numChannels;
         if (data.numInputs > 0 && data.inputs[0].numChannels > 0)
             call.firstInput = data.inputs[0].channelBuffers32[0][0];
+        if (data.processContext != nullptr) {
+            call.projectTime = data.processContext->projectTimeSamples;
+            call.continuousTime = data.processContext->continousTimeSamples;
+        }
         if (auto* changes = data.inputParameterChanges)
             for (int32 i = 0; i < changes->getParameterCount(); ++i) {
                 auto* queue = changes->getParameterData(i);
@@ -261,6 +266,25 @@ TEST(Vst3Processing, EachSliceCarriesItsOwnChanges) {
     const auto& reported = bench.out.queues[0];
     ASSERT_EQ(reported.count, 4);
     for (int32 c = 0; c < 4; ++c) EXPECT_EQ(reported.points[static_cast<size_t>(c)].first, 512 * c);
+}
+
+// Each slice is timed where it starts; a time at the end of its range goes
+// round, as the host's own count would, where the sum overflowed.
+TEST(Vst3Processing, EachSliceIsTimedWhereItStarts) {
+    constexpr int64 largest = std::numeric_limits<int64>::max();
+    Bench bench(512, 1500);
+    Vst::ProcessContext context{};
+    context.projectTimeSamples = 1000;
+    context.continousTimeSamples = largest - 600;
+    bench.data.processContext = &context;
+    ASSERT_EQ(bench.process(), kResultOk);
+    ASSERT_EQ(bench.wrapper.callCount, 3);
+    const int64 projectTimes[] = {1000, 1512, 2024};
+    const int64 continuousTimes[] = {largest - 600, largest - 88, std::numeric_limits<int64>::min() + 423};
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(bench.wrapper.calls[c].projectTime, projectTimes[c]) << c;
+        EXPECT_EQ(bench.wrapper.calls[c].continuousTime, continuousTimes[c]) << c;
+    }
 }
 
 // Points a careless host sends out of order or outside the block each come
