@@ -22,6 +22,27 @@ std::string sizeText(std::size_t bytes) {
 
 constexpr char32_t replacementCharacter = 0xfffd;
 
+// Why a file could not be opened, in the words the checked replace uses for
+// the same causes: a user who named a link that loops, or a file they may
+// not read, is told so.
+std::string openFailure(int error) {
+    switch (error) {
+        case ENOENT:
+            return "fichier introuvable";
+        case EACCES:
+        case EPERM:
+            return "lecture non autorisée";
+        case ELOOP:
+            return "trop de liens symboliques";
+        case ENOTDIR:
+            return "le chemin passe par un fichier";
+        case ENAMETOOLONG:
+            return "le nom est trop long";
+        default:
+            return "fichier impossible à ouvrir";
+    }
+}
+
 // Windows-1252 differs from Latin-1 only in 0x80..0x9f; its five unassigned
 // bytes keep their own value.
 char32_t windows1252(unsigned char b) {
@@ -63,7 +84,7 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     // was opened is then what is looked at.
     const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) {
-        reason = errno == ENOENT ? "fichier introuvable" : "fichier impossible à ouvrir";
+        reason = openFailure(errno);
         return false;
     }
     struct stat status {};

@@ -8,14 +8,20 @@
 #include "VantrelBinaryData.h"
 #include "dossier/dossier_pdf.h"
 #include "engine/documents/replace_file.h"
+#include "engine/model/text_clusters.h"
 #include "text/DossierTexts.h"
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ValueTexts.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int createdField = 6;
+
+// The bytes of one file name on Linux file systems (ext4, XFS, Btrfs, tmpfs).
+constexpr int nameMaxBytes = 255;
 
 std::string bytesOf(const char* data, int size) {
     return {data, static_cast<size_t>(size)};
@@ -44,10 +50,25 @@ void VantrelEditor::prefillTitleBlock() {
 }
 
 juce::String VantrelEditor::proposedFileName(const char* extension) const {
+    // The framework keeps 128 characters, which Windows takes; Linux file
+    // systems take 255 bytes, which 128 characters of most scripts pass: the
+    // name is cut between whole characters and their marks to fit, or no
+    // file of that name could be written.
+    const auto room = static_cast<std::size_t>(nameMaxBytes) - std::strlen(extension);
+    const auto fitted = [room](const juce::String& name) {
+        if (name.getNumBytesAsUTF8() <= room) return name;
+        const std::string text = name.toStdString();
+        std::size_t end = 0;
+        for (const std::size_t next : vntl::clusterEnds(text)) {
+            if (next > room) break;
+            end = next;
+        }
+        return fromUtf8(text.substr(0, end));
+    };
     // Dots and spaces at either end go too: a title made only of characters
     // a file name cannot hold would propose a hidden file without a name.
-    const auto legal = [](const std::string& text) {
-        return juce::File::createLegalFileName(fromUtf8(text))
+    const auto legal = [&fitted](const std::string& text) {
+        return fitted(juce::File::createLegalFileName(fromUtf8(text)))
             .trim()
             .trimCharactersAtStart(". ")
             .trimCharactersAtEnd(". ");

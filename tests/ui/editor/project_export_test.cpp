@@ -3,6 +3,10 @@
 #include "tests/ui/editor/editor_fixture.h"
 #include "text/DossierTexts.h"
 
+#include <unistd.h>
+
+#include <cstring>
+
 namespace {
 
 class ProjectExport : public EditorFixture {
@@ -134,6 +138,38 @@ TEST_F(ProjectExport, ChoosersProposeTheTitleOrTheSchematicName) {
     editor->saveAsFileChosen(folder.getChildFile("studio"));
     EXPECT_EQ(editor->proposedDossierFile(), folder.getChildFile("Basseaigu v2.pdf"));
     EXPECT_EQ(editor->proposedProjectFile(), folder.getChildFile("studio.vtproj"));
+}
+
+// A long title in a script of several bytes a character proposes a name the
+// file system takes: cut between whole characters to its limit in bytes.
+// Before, 120 Japanese characters (the most a title is typed with) proposed
+// 360 bytes, and saving under the name proposed failed.
+TEST_F(ProjectExport, AProposedNameFitsTheFileSystemInEveryScript) {
+    const auto nameMax = static_cast<int>(pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX));
+    ASSERT_GT(nameMax, 0);
+    const std::pair<const char*, int> titles[] = {
+        {"\xe6\x97\xa5\xe6\x9c\xac", 60},  // Japanese, 3 bytes a character: 120 characters
+        {"\xce\x95\xce\xbb", 70},          // Greek, 2 bytes: 140 characters
+        {"\xf0\x9f\x8e\x9b", 120},         // beyond U+FFFF, 4 bytes
+        {"e\xcc\x81", 60},                 // a letter and its combining accent
+        {"ab", 60},                        // ASCII: the framework's own 128 characters
+    };
+    for (const auto& [piece, repeats] : titles) {
+        const auto title = juce::String::repeatedString(juce::String::fromUTF8(piece), repeats);
+        SCOPED_TRACE(title.substring(0, 4));
+        processor.setTitleBlockField(0, title.toStdString());
+        for (const char* extension : {".vtproj", ".pdf"}) {
+            const auto name = editor->proposedFileName(extension);
+            EXPECT_LE(static_cast<int>(name.getNumBytesAsUTF8()), nameMax) << name;
+            EXPECT_TRUE(name.endsWith(extension));
+            const auto stem = name.dropLastCharacters(static_cast<int>(std::strlen(extension)));
+            EXPECT_TRUE(stem.isNotEmpty() && title.startsWith(stem)) << name;
+        }
+        juce::String error;
+        const auto file = folder.getChildFile(editor->proposedFileName(".vtproj"));
+        EXPECT_TRUE(processor.saveProjectFile(file, error)) << error;
+        EXPECT_TRUE(file.existsAsFile());
+    }
 }
 
 // Saved under a name with another extension, the project takes its own;
