@@ -23,4 +23,10 @@ juce::String readUserFileText(const juce::File& file);
 // ("\ud83c\udf9b", as JUCE's own writer and most tools write it) is read as
 // that one character, and an escaped surrogate without its pair as U+FFFD:
 // JUCE's reader would keep each half on its own, which is no valid UTF-8.
+// A number whose digits run longer than JUCE's reader takes is read as null.
 juce::var parseUserJson(const juce::String& text);
+
+// A value of such a document as a number, as the framework converts it (a
+// text is read from its start), but NaN for a text whose digits run longer
+// than the framework's reader takes, rather than the number it wraps round to.
+double userNumber(const juce::var& value);

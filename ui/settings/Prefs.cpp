@@ -37,7 +37,7 @@ bool isOneOf(int value, std::initializer_list<int> allowed) {
 // fractions truncated), but with out-of-range and non-finite numbers refused
 // instead of reaching an undefined conversion: a hostile file must not.
 int integerOf(const juce::var& v) {
-    const double d = v;
+    const double d = userNumber(v);
     if (!std::isfinite(d) || std::abs(d) > 1e9) return std::numeric_limits<int>::min();
     return static_cast<int>(d);
 }
@@ -119,7 +119,7 @@ Prefs Prefs::fromJson(const juce::String& text, bool* unreadable) {
         if (series->getProperty("inductors").toString() == "E12") p.inductors = 12;
     }
     if (o->hasProperty("schematicShare")) {
-        const double share = o->getProperty("schematicShare");
+        const double share = userNumber(o->getProperty("schematicShare"));
         if (share > 0.05 && share < 0.95) p.schematicShare = static_cast<float>(share);
     }
     return p;
