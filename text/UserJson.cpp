@@ -88,10 +88,11 @@ juce::String withSurrogateEscapesCombined(const juce::String& text) {
     return juce::String::fromUTF8(out.data(), static_cast<int>(out.size()));
 }
 
-// JUCE's reader gathers a number's whole part in a 64-bit integer and its
-// exponent in an int, unchecked: longer runs overflow, which is undefined and
-// in practice wraps round to a plausible value ("width": 18446744073709552616
-// read as 1000). The most significant digits each may have.
+// JUCE's JSON reader gathers a number's whole part in a 64-bit integer, and
+// its number reader the exponent in an int, unchecked: longer runs overflow,
+// which is undefined and in practice wraps round to a plausible value
+// ("width": 18446744073709552616 read as 1000). The most significant digits
+// each may have.
 constexpr int maxWholeDigits = 18;
 constexpr int maxExponentDigits = 9;
 
@@ -99,11 +100,13 @@ bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The end of the number written from `at` (its sign already passed) as JUCE
-// reads one, digits, fraction and exponent, and whether its runs fit.
+// The number written from `at` (its sign already passed) as JUCE reads one,
+// digits, fraction and exponent: where it ends and the significant digits of
+// its whole part and of its exponent.
 struct NumberRun {
     size_t end;
-    bool fits;
+    int wholeDigits;
+    int exponentDigits;
 };
 
 NumberRun scanNumber(const char* text, size_t size, size_t at) {
@@ -114,7 +117,8 @@ NumberRun scanNumber(const char* text, size_t size, size_t at) {
             if (count > 0 || text[i] != '0') ++count;
         return count;
     };
-    bool fits = significantDigits() <= maxWholeDigits;
+    NumberRun run{};
+    run.wholeDigits = significantDigits();
     if (i < size && text[i] == '.') {
         ++i;
         significantDigits();
@@ -122,9 +126,10 @@ NumberRun scanNumber(const char* text, size_t size, size_t at) {
     if (i < size && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
-        fits = significantDigits() <= maxExponentDigits && fits;
+        run.exponentDigits = significantDigits();
     }
-    return {i, fits};
+    run.end = i;
+    return run;
 }
 
 // Numbers outside strings with runs too long for JUCE's reader replaced by
@@ -152,7 +157,7 @@ std::string withOverlongNumbersAsNull(const std::string& in) {
             continue;
         }
         const NumberRun run = scanNumber(in.data(), in.size(), i);
-        if (run.fits) {
+        if (run.wholeDigits <= maxWholeDigits && run.exponentDigits <= maxExponentDigits) {
             out.append(in, i, run.end - i);
         } else {
             // Its sign too, and the spaces JUCE lets between them.
@@ -192,6 +197,7 @@ double userNumber(const juce::var& value) {
     size_t at = text.find_first_not_of(" \t\n\v\f\r");
     if (at == std::string::npos) return value;
     if (text[at] == '-' || text[at] == '+') ++at;
-    if (!scanNumber(text.data(), text.size(), at).fits) return std::numeric_limits<double>::quiet_NaN();
+    if (scanNumber(text.data(), text.size(), at).exponentDigits > maxExponentDigits)
+        return std::numeric_limits<double>::quiet_NaN();
     return value;
 }

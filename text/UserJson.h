@@ -26,7 +26,8 @@ juce::String readUserFileText(const juce::File& file);
 // A number whose digits run longer than JUCE's reader takes is read as null.
 juce::var parseUserJson(const juce::String& text);
 
-// A value of such a document as a number, as the framework converts it (a
-// text is read from its start), but NaN for a text whose digits run longer
-// than the framework's reader takes, rather than the number it wraps round to.
+// A value of such a document, or any text, as a number, as the framework
+// converts it (a text is read from its start), but NaN for a text whose
+// exponent has more digits than the framework's reader takes, rather than
+// the number it wraps round to.
 double userNumber(const juce::var& value);
