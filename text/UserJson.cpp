@@ -201,3 +201,8 @@ double userNumber(const juce::var& value) {
         return std::numeric_limits<double>::quiet_NaN();
     return value;
 }
+
+std::optional<juce::String> userText(const juce::var& value) {
+    if (value.isString() || value.isInt() || value.isInt64() || value.isDouble()) return value.toString();
+    return std::nullopt;
+}

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // A language file is about 15 kB and the settings file 1 kB; anything far
 // larger is not one, and is not read into memory.
 constexpr juce::int64 maxUserFileBytes = 4 * 1024 * 1024;
@@ -31,3 +33,8 @@ juce::var parseUserJson(const juce::String& text);
 // exponent has more digits than the framework's reader takes, rather than
 // the number it wraps round to.
 double userNumber(const juce::var& value);
+
+// A value of such a document as a text: a string as it is, a number as the
+// framework writes it; nothing for an object, an array, a boolean or null,
+// which the framework would turn into "Object 0x55d4…", "[Array]", "1" or "".
+std::optional<juce::String> userText(const juce::var& value);

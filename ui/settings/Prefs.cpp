@@ -99,9 +99,12 @@ Prefs Prefs::fromJson(const juce::String& text, bool* unreadable) {
     if (o->hasProperty("showStored")) p.showStored = o->getProperty("showStored");
     if (const int zoom = integerOf(o->getProperty("zoom")); isOneOf(zoom, {100, 125, 150})) p.zoom = zoom;
     if (auto* user = o->getProperty("user").getDynamicObject()) {
-        p.author = user->getProperty("author").toString().substring(0, authorLimit);
-        p.company = user->getProperty("company").toString().substring(0, companyLimit);
-        p.contact = user->getProperty("contact").toString().substring(0, contactLimit);
+        const auto detail = [user](const char* key, int limit) {
+            return userText(user->getProperty(key)).value_or(juce::String()).substring(0, limit);
+        };
+        p.author = detail("author", authorLimit);
+        p.company = detail("company", companyLimit);
+        p.contact = detail("contact", contactLimit);
     }
     if (const int scale = integerOf(o->getProperty("scaleDb")); isOneOf(scale, {6, 12, 18, 24})) p.scaleDb = scale;
     if (const int width = integerOf(o->getProperty("width")); width >= 400 && width <= 8000) p.width = width;

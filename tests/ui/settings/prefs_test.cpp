@@ -91,6 +91,9 @@ TEST(Prefs, EachKeyIsValidatedOnItsOwn) {
         {R"({"schematicShare": 0.5})", [](const Prefs& p) { return p.schematicShare == 0.5f; }},
         {R"({"width": 399, "height": 300})", [](const Prefs& p) { return p.width == 1280 && p.height == 300; }},
         {R"({"user": "text"})", [](const Prefs& p) { return p.author.isEmpty() && p.contact.isEmpty(); }},
+        // No "Object 0x55d4…" or "[Array]" in the title blocks.
+        {R"({"user": {"author": {"a": 1}, "company": ["b"], "contact": 5}})",
+         [](const Prefs& p) { return p.author.isEmpty() && p.company.isEmpty() && p.contact == "5"; }},
         {R"({"language": ""})", [](const Prefs& p) { return p.language == "fr"; }},
         {R"({"language": 12})", [](const Prefs& p) { return p.language == "fr"; }},
         {R"({"layers": {"phase": true}, "showStored": true})",
