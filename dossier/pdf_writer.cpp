@@ -2,11 +2,15 @@
 
 #include "dossier/dossier_text.h"
 #include "dossier/pdf_fonts.h"
+#include "engine/documents/read_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 #include <hpdf_doc.h>
@@ -37,18 +41,25 @@ bool usableSize(double size) {
     return size > 0.0 && size <= largestFontSize;
 }
 
-enum class FontFileStatus { Loaded, Missing, Unreadable };
+// Far beyond any font of the dossier's (the largest, with every CJK glyph,
+// weighs some 20 MiB).
+constexpr std::size_t largestFontFileBytes = 64 * 1024 * 1024;
 
 // Loads one font file into the document; the file is checked first because
-// libharu accepts truncated fonts and then leaves them out of the PDF.
-FontFileStatus loadFontFile(HPDF_Doc document, const std::string& path, const char*& name) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return FontFileStatus::Missing;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    file.close();
-    if (!isTrueTypeFont(bytes)) return FontFileStatus::Unreadable;
-    name = HPDF_LoadTTFontFromFile(document, path.c_str(), HPDF_TRUE);
-    return name != nullptr ? FontFileStatus::Loaded : FontFileStatus::Unreadable;
+// libharu accepts truncated fonts and then leaves them out of the PDF. It is
+// read as the other files a user names are: a pipe or a device put in the
+// font folder blocked the dossier for ever or filled the memory.
+bool loadFontFile(HPDF_Doc document, const std::string& path, const char*& name, std::string& error) {
+    std::string bytes, reason;
+    if (!readRegularFile(path, largestFontFileBytes, bytes, reason)) {
+        struct stat status {};
+        const bool missing = stat(path.c_str(), &status) != 0 && errno == ENOENT;
+        error = missing ? "police introuvable : " + path : "police illisible : " + path + " (" + reason + ")";
+        return false;
+    }
+    if (isTrueTypeFont(bytes)) name = HPDF_LoadTTFontFromFile(document, path.c_str(), HPDF_TRUE);
+    if (name == nullptr) error = "police illisible : " + path;
+    return name != nullptr;
 }
 
 // libharu 2.3.0 loads fonts from files only: a font held in memory goes
@@ -163,8 +174,7 @@ bool createDossierDocument(PdfPageWriter& writer, const DossierFontSources& font
         const char* name = nullptr;
         if (fromMemory) {
             if (!loadFontData(writer, fonts.data[index], name, error, std::to_string(slot + 1))) return false;
-        } else if (const auto status = loadFontFile(writer.document, path, name); status != FontFileStatus::Loaded) {
-            error = (status == FontFileStatus::Missing ? "police introuvable : " : "police illisible : ") + path;
+        } else if (!loadFontFile(writer.document, path, name, error)) {
             return false;
         }
         writer.fonts[index] = HPDF_GetFont(writer.document, name, "UTF-8");

@@ -6,6 +6,7 @@
 #include "plugin/VantrelProcessor.h"
 
 #include "plugin/StateText.h"
+#include "text/UserJson.h"
 
 #include "engine/documents/setup_document.h"
 
@@ -13,9 +14,11 @@
 
 namespace {
 
+// userNumber: digits beyond what the framework's reader gathers are no
+// number, where they wrapped round to one.
 bool finiteNumber(const juce::String& text) {
     const auto t = text.trim();
-    return t.isNotEmpty() && t.containsOnly("0123456789+-.eE") && std::isfinite(t.getDoubleValue());
+    return t.isNotEmpty() && t.containsOnly("0123456789+-.eE") && std::isfinite(userNumber(t));
 }
 
 // A saved value that is no finite number, or a parameter the state does not

@@ -17,12 +17,12 @@ bool isJsonObject(const juce::var& value) {
 // that may be used ("fr" can never be replaced).
 juce::String usableCode(const juce::var& document) {
     if (!isJsonObject(document)) return {};
-    const juce::String code = document.getProperty("code", {}).toString().trim();
+    const juce::String code = userText(document.getProperty("code", {})).value_or(juce::String()).trim();
     return code == french ? juce::String() : code;
 }
 
 juce::String displayName(const juce::var& document, const juce::String& code) {
-    const juce::String name = document.getProperty("language", {}).toString();
+    const juce::String name = userText(document.getProperty("language", {})).value_or(juce::String());
     return name.isNotEmpty() ? name : code;
 }
 
@@ -45,8 +45,9 @@ bool TextCatalog::loadLanguageFile(const juce::String& jsonText) {
     if (code.isEmpty() || !isJsonObject(strings)) return false;
 
     TextTable table;
+    // A text that is no text (an object, a list, null) is left to French.
     for (const auto& member : strings.getDynamicObject()->getProperties())
-        table[member.name.toString()] = member.value.toString();
+        if (const auto text = userText(member.value)) table[member.name.toString()] = *text;
 
     // A new version replaces the whole table: keys it lacks fall back to French.
     tables[code] = std::move(table);

@@ -3,6 +3,7 @@
 #include "engine/documents/read_file.h"
 #include "text/TextDecoding.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -87,6 +88,88 @@ juce::String withSurrogateEscapesCombined(const juce::String& text) {
     return juce::String::fromUTF8(out.data(), static_cast<int>(out.size()));
 }
 
+// JUCE's JSON reader gathers a number's whole part in a 64-bit integer, and
+// its number reader the exponent in an int, unchecked: longer runs overflow,
+// which is undefined and in practice wraps round to a plausible value
+// ("width": 18446744073709552616 read as 1000). The most significant digits
+// each may have.
+constexpr int maxWholeDigits = 18;
+constexpr int maxExponentDigits = 9;
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The number written from `at` (its sign already passed) as JUCE reads one,
+// digits, fraction and exponent: where it ends and the significant digits of
+// its whole part and of its exponent.
+struct NumberRun {
+    size_t end;
+    int wholeDigits;
+    int exponentDigits;
+};
+
+NumberRun scanNumber(const char* text, size_t size, size_t at) {
+    size_t i = at;
+    const auto significantDigits = [&] {
+        int count = 0;
+        for (; i < size && isAsciiDigit(text[i]); ++i)
+            if (count > 0 || text[i] != '0') ++count;
+        return count;
+    };
+    NumberRun run{};
+    run.wholeDigits = significantDigits();
+    if (i < size && text[i] == '.') {
+        ++i;
+        significantDigits();
+    }
+    if (i < size && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
+        run.exponentDigits = significantDigits();
+    }
+    run.end = i;
+    return run;
+}
+
+// Numbers outside strings with runs too long for JUCE's reader replaced by
+// null, so that their key reads as absent, as any absurd value does; every
+// other byte is kept.
+std::string withOverlongNumbersAsNull(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    char quote = 0;
+    for (size_t i = 0; i < in.size();) {
+        const char c = in[i];
+        if (quote != 0) {
+            out += c;
+            if (c == '\\' && i + 1 < in.size())
+                out += in[++i];
+            else if (c == quote)
+                quote = 0;
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        if (!isAsciiDigit(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const NumberRun run = scanNumber(in.data(), in.size(), i);
+        if (run.wholeDigits <= maxWholeDigits && run.exponentDigits <= maxExponentDigits) {
+            out.append(in, i, run.end - i);
+        } else {
+            // Its sign too, and the spaces JUCE lets between them.
+            const size_t kept = out.find_last_not_of(" \t\n\v\f\r");
+            if (kept != std::string::npos && out[kept] == '-') out.resize(kept);
+            out += "null";
+        }
+        i = run.end;
+    }
+    return out;
+}
+
 }  // namespace
 
 juce::String readUserFileText(const juce::File& file) {
@@ -101,7 +184,25 @@ juce::String readUserFileText(const juce::File& file) {
 
 juce::var parseUserJson(const juce::String& text) {
     if (!nestsWithin(text, maxUserJsonDepth)) return {};
+    const std::string utf8 = withOverlongNumbersAsNull(withSurrogateEscapesCombined(text).toStdString());
     juce::var result;
-    if (juce::JSON::parse(withSurrogateEscapesCombined(text), result).failed()) return {};
+    if (juce::JSON::parse(juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size())), result).failed())
+        return {};
     return result;
+}
+
+double userNumber(const juce::var& value) {
+    if (!value.isString()) return value;
+    const std::string text = value.toString().toStdString();
+    size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) return value;
+    if (text[at] == '-' || text[at] == '+') ++at;
+    if (scanNumber(text.data(), text.size(), at).exponentDigits > maxExponentDigits)
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+std::optional<juce::String> userText(const juce::var& value) {
+    if (value.isString() || value.isInt() || value.isInt64() || value.isDouble()) return value.toString();
+    return std::nullopt;
 }

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // A language file is about 15 kB and the settings file 1 kB; anything far
 // larger is not one, and is not read into memory.
 constexpr juce::int64 maxUserFileBytes = 4 * 1024 * 1024;
@@ -23,4 +25,16 @@ juce::String readUserFileText(const juce::File& file);
 // ("\ud83c\udf9b", as JUCE's own writer and most tools write it) is read as
 // that one character, and an escaped surrogate without its pair as U+FFFD:
 // JUCE's reader would keep each half on its own, which is no valid UTF-8.
+// A number whose digits run longer than JUCE's reader takes is read as null.
 juce::var parseUserJson(const juce::String& text);
+
+// A value of such a document, or any text, as a number, as the framework
+// converts it (a text is read from its start), but NaN for a text whose
+// exponent has more digits than the framework's reader takes, rather than
+// the number it wraps round to.
+double userNumber(const juce::var& value);
+
+// A value of such a document as a text: a string as it is, a number as the
+// framework writes it; nothing for an object, an array, a boolean or null,
+// which the framework would turn into "Object 0x55d4…", "[Array]", "1" or "".
+std::optional<juce::String> userText(const juce::var& value);

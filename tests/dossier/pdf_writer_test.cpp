@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +141,22 @@ TEST(PdfWriter, FontErrors) {
     cases.back().sources.paths[5] = truncated;
     cases.push_back({"not a font", fontFiles(), 0, "police illisible : " + notAFont});
     cases.back().sources.paths[0] = notAFont;
+    // A pipe blocked the dossier for ever, /dev/zero filled the memory.
+    const std::string pipe = scratchPath("pipe.ttf");
+    const std::string zero = scratchPath("zero.ttf");
+    const std::string folder = scratchPath("folder.ttf");
+    fs::remove(pipe);
+    fs::remove(zero);
+    fs::create_directories(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    const std::string notPlain = " (ce n'est pas un fichier ordinaire)";
+    cases.push_back({"pipe", fontFiles(), 1, "police illisible : " + pipe + notPlain});
+    cases.back().sources.paths[1] = pipe;
+    cases.push_back({"endless device", fontFiles(), 3, "police illisible : " + zero + notPlain});
+    cases.back().sources.paths[3] = zero;
+    cases.push_back({"folder", fontFiles(), 4, "police illisible : " + folder + " (c'est un dossier)"});
+    cases.back().sources.paths[4] = folder;
     cases.push_back({"sixth in memory truncated", fontData(), 5, "police illisible, la 6e en mémoire"});
     cases.back().sources.data[5] = bold.substr(0, 30000);
     cases.push_back({"first in memory not TrueType", fontData(), 0, "police illisible, la 1e en mémoire"});

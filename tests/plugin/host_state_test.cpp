@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 float plain(VantrelProcessor& p, const char* id) {
@@ -132,6 +135,35 @@ TEST(HostState, BypassIsExactlyOffOrOn) {
             if (param->getStringAttribute("id") == "bypass") param->setAttribute("value", stored);
         restore(processor, wrap(*xml));
         EXPECT_EQ(processor.getBypassParameter()->getValue(), expected);
+    }
+}
+
+// A stored value whose exponent has more digits than the framework's number
+// reader gathers is no number: it wrapped round ("2.5e4294967297" read as 25,
+// the knob turned fully). A long whole part is a number, and turns it fully.
+TEST(HostState, AValueWithAnOverlongExponentIsTheDefault) {
+    struct Case {
+        const char* id;
+        const char* stored;
+        float expected;  // plain; NaN: the parameter's default
+    };
+    const float fallback = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"knob1", "2.5e4294967297", fallback},       {"knob1", "-2.5e-4294967297", fallback},
+        {"gain", "1e4294967297", fallback},          {"knob1", "0.25e-000000000000000000", 0.25f},
+        {"knob1", "123456789012345678901234", 1.0f}, {"knob1", "2.5e-999999999", 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.stored);
+        VantrelProcessor processor;
+        auto* parameter = processor.parameters.getParameter(c.id);
+        const float expected =
+            std::isnan(c.expected) ? parameter->convertFrom0to1(parameter->getDefaultValue()) : c.expected;
+        auto xml = processor.parameters.copyState().createXml();
+        for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            if (param->getStringAttribute("id") == c.id) param->setAttribute("value", c.stored);
+        restore(processor, wrap(*xml));
+        EXPECT_FLOAT_EQ(plain(processor, c.id), expected);
     }
 }
 

@@ -126,6 +126,33 @@ TEST_F(LanguageFilesTest, LoadingAcceptsOnlyUsableLanguageFiles) {
     EXPECT_EQ(catalog->tables.count("nl"), 0u);
 }
 
+// JUCE turns an object into "Object 0x55d4…" (an address), a list into
+// "[Array]", a boolean into "1": a code, a name or a text of such a value is
+// none, and the French text shows where the window showed those.
+TEST_F(LanguageFilesTest, ValuesThatAreNoTextAreNeitherCodeNameNorText) {
+    const auto catalog = makeCatalog();
+    for (const char* code : {R"({"a": 1})", "[\"de\"]", "true", "null"}) {
+        EXPECT_FALSE(catalog->loadLanguageFile(juce::String(R"({"code": )") + code + R"(, "strings": {}})")) << code;
+    }
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case names[] = {{R"({"a": 1})", "n1"}, {"[1]", "n2"}, {"false", "n3"}, {"7", "7"}};
+    for (const auto& c : names) {
+        const juce::String code = c.shown[0] == 'n' ? c.shown : "n4";
+        ASSERT_TRUE(
+            catalog->loadLanguageFile(R"({"code": ")" + code + R"(", "language": )" + c.name + R"(, "strings": {}})"));
+        EXPECT_EQ(catalog->names.at(code), juce::String(c.shown)) << c.name;
+    }
+
+    ASSERT_TRUE(catalog->loadLanguageFile(
+        R"({"code": "tx", "strings": {"sl.title": {"a": 1}, "project.openTitle": ["x"], "project.saveTitle": true,)"
+        R"( "project.errorTitle": null, "about.title": 12, "sl.load": "Charge"}})"));
+    const TextTable expected{{"about.title", "12"}, {"sl.load", "Charge"}};
+    EXPECT_EQ(catalog->tables.at("tx"), expected);
+}
+
 TEST_F(LanguageFilesTest, FilesAreReadInEveryEncodingTheyMayCome) {
     // "Français" as a language name, in each encoding a text editor may save.
     struct Case {

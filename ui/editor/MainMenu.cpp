@@ -17,6 +17,9 @@
 #include "ui/editor/VantrelEditor.h"
 #include "ui/look/Fonts.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace ui {
@@ -74,6 +77,25 @@ namespace {
 // A project is some tens of kilobytes; a file far larger is none, and is not
 // read into memory.
 constexpr std::size_t maxProjectBytes = 16 * 1024 * 1024;
+
+// The desktop's viewer for a file, given its path as its one argument. The
+// framework's File::startAsProcess hands the path to /bin/sh in double
+// quotes, where "$(...)" and backquotes in a name (a title proposes them) ran
+// as commands, and runs a file that may be run instead of opening it.
+void openInViewer(const juce::File& file) {
+    const std::string path = file.getFullPathName().toStdString();
+    std::string program = "xdg-open";
+    char* const arguments[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+    // The viewer is left running in a session of its own; the process
+    // between is waited for at once, so that no child of the host's is left.
+    const pid_t middle = fork();
+    if (middle == 0) {
+        setsid();
+        if (fork() == 0) execvp(arguments[0], arguments);
+        _exit(0);
+    }
+    if (middle > 0) waitpid(middle, nullptr, 0);
+}
 
 // A folder the user is offered: created when missing, so the dialog opens in it.
 juce::File preparedFolder(const juce::File& folder) {
@@ -351,7 +373,7 @@ void VantrelEditor::dossierFileChosen(const juce::File& file) {
                            juce::String error;
                            if (writeDossier(target, error)) {
                                // Without an application for PDF files nothing opens, and nothing fails.
-                               if (target.existsAsFile()) target.startAsProcess();
+                               if (target.existsAsFile()) openInViewer(target);
                            } else {
                                showFileError("dossier.errorTitle", error);
                            }

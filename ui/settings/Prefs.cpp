@@ -37,7 +37,7 @@ bool isOneOf(int value, std::initializer_list<int> allowed) {
 // fractions truncated), but with out-of-range and non-finite numbers refused
 // instead of reaching an undefined conversion: a hostile file must not.
 int integerOf(const juce::var& v) {
-    const double d = v;
+    const double d = userNumber(v);
     if (!std::isfinite(d) || std::abs(d) > 1e9) return std::numeric_limits<int>::min();
     return static_cast<int>(d);
 }
@@ -99,9 +99,12 @@ Prefs Prefs::fromJson(const juce::String& text, bool* unreadable) {
     if (o->hasProperty("showStored")) p.showStored = o->getProperty("showStored");
     if (const int zoom = integerOf(o->getProperty("zoom")); isOneOf(zoom, {100, 125, 150})) p.zoom = zoom;
     if (auto* user = o->getProperty("user").getDynamicObject()) {
-        p.author = user->getProperty("author").toString().substring(0, authorLimit);
-        p.company = user->getProperty("company").toString().substring(0, companyLimit);
-        p.contact = user->getProperty("contact").toString().substring(0, contactLimit);
+        const auto detail = [user](const char* key, int limit) {
+            return userText(user->getProperty(key)).value_or(juce::String()).substring(0, limit);
+        };
+        p.author = detail("author", authorLimit);
+        p.company = detail("company", companyLimit);
+        p.contact = detail("contact", contactLimit);
     }
     if (const int scale = integerOf(o->getProperty("scaleDb")); isOneOf(scale, {6, 12, 18, 24})) p.scaleDb = scale;
     if (const int width = integerOf(o->getProperty("width")); width >= 400 && width <= 8000) p.width = width;
@@ -119,7 +122,7 @@ Prefs Prefs::fromJson(const juce::String& text, bool* unreadable) {
         if (series->getProperty("inductors").toString() == "E12") p.inductors = 12;
     }
     if (o->hasProperty("schematicShare")) {
-        const double share = o->getProperty("schematicShare");
+        const double share = userNumber(o->getProperty("schematicShare"));
         if (share > 0.05 && share < 0.95) p.schematicShare = static_cast<float>(share);
     }
     return p;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -97,6 +98,46 @@ TEST_F(ProjectExport, TheDossierReplacesItsTargetOnlyWhenWhole) {
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
               1);
     EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, ".*").size(), 0);
+}
+
+// The written dossier goes to the desktop's viewer as one argument: the
+// framework handed its name to a shell, where "$(...)" and backquotes (a
+// title proposes them) ran as commands, and ran a dossier written over a file
+// that may be run instead of opening it.
+TEST_F(ProjectExport, TheDossierIsOpenedByItsNameWithoutAShell) {
+    // A viewer of the test's own, first in the PATH, that notes what it was given.
+    const auto bin = folder.getChildFile("bin");
+    ASSERT_TRUE(bin.createDirectory());
+    const auto noted = folder.getChildFile("noted.txt");
+    const auto viewer = bin.getChildFile("xdg-open");
+    ASSERT_TRUE(viewer.replaceWithText(
+        "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.part\" && mv \"$0.part\" '" + noted.getFullPathName() + "'\n", false,
+        false, "\n"));
+    ASSERT_TRUE(viewer.setExecutePermission(true));
+    const juce::String path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+    const auto ran = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("vantrel-ran");
+
+    const struct {
+        const char* name;
+        bool executable;  // a file that may be run is there: the dossier keeps its permissions
+    } cases[] = {{"Kit $(cd && touch vantrel-ran) `cd && touch vantrel-ran`.pdf", false}, {"kit.pdf", true}};
+    for (const auto& c : cases) {
+        const auto target = folder.getChildFile(c.name);
+        if (c.executable) {
+            ASSERT_TRUE(target.replaceWithText("#!/bin/sh\ncd && touch vantrel-ran\n", false, false, "\n"));
+            ASSERT_TRUE(target.setExecutePermission(true));
+        }
+        noted.deleteFile();
+        editor->dossierFileChosen(target);
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (!noted.existsAsFile() && juce::Time::getMillisecondCounter() < deadline) juce::Thread::sleep(10);
+        EXPECT_EQ(noted.loadFileAsString(), target.getFullPathName()) << c.name;
+        EXPECT_TRUE(target.loadFileAsString().startsWith("%PDF-")) << c.name;
+        EXPECT_FALSE(ran.exists()) << c.name;
+        ran.deleteFile();
+    }
+    setenv("PATH", path.toRawUTF8(), 1);
 }
 
 // Every reason a write fails has its text in the catalogue, the folder or

@@ -91,6 +91,9 @@ TEST(Prefs, EachKeyIsValidatedOnItsOwn) {
         {R"({"schematicShare": 0.5})", [](const Prefs& p) { return p.schematicShare == 0.5f; }},
         {R"({"width": 399, "height": 300})", [](const Prefs& p) { return p.width == 1280 && p.height == 300; }},
         {R"({"user": "text"})", [](const Prefs& p) { return p.author.isEmpty() && p.contact.isEmpty(); }},
+        // No "Object 0x55d4…" or "[Array]" in the title blocks.
+        {R"({"user": {"author": {"a": 1}, "company": ["b"], "contact": 5}})",
+         [](const Prefs& p) { return p.author.isEmpty() && p.company.isEmpty() && p.contact == "5"; }},
         {R"({"language": ""})", [](const Prefs& p) { return p.language == "fr"; }},
         {R"({"language": 12})", [](const Prefs& p) { return p.language == "fr"; }},
         {R"({"layers": {"phase": true}, "showStored": true})",
@@ -101,6 +104,40 @@ TEST(Prefs, EachKeyIsValidatedOnItsOwn) {
     const auto longAuthor = juce::String::repeatedString("a", 250);
     const auto p = Prefs::fromJson(R"({"user": {"author": ")" + longAuthor + R"("}})");
     EXPECT_EQ(p.author, longAuthor.substring(0, 200));
+}
+
+// Digits beyond what the framework's reader gathers (a 64-bit whole part, an
+// int exponent) wrapped round to plausible values: each case below read as
+// the value in its comment. Such a number is no number; the rest is read.
+TEST(Prefs, NumbersTooLongForTheReaderAreNoNumbers) {
+    const Prefs defaults;
+    struct Case {
+        const char* member;
+        std::function<bool(const Prefs&)> holds;
+    };
+    const Case cases[] = {
+        {R"("width": 18446744073709552616)", [&](const Prefs& p) { return p.width == defaults.width; }},    // 1000
+        {R"("width": - 18446744073709550616)", [&](const Prefs& p) { return p.width == defaults.width; }},  // 1000
+        {R"("height": 18446744073709552616.5e0)", [&](const Prefs& p) { return p.height == defaults.height; }},
+        {R"("zoom": 1.25e4294967298)", [&](const Prefs& p) { return p.zoom == defaults.zoom; }},    // 125
+        {R"("zoom": "1.25e4294967298")", [&](const Prefs& p) { return p.zoom == defaults.zoom; }},  // 125
+        {R"("schematicShare": 5e-4294967297)",
+         [&](const Prefs& p) { return p.schematicShare == defaults.schematicShare; }},
+        {R"("schematicShare": " 5e-4294967297")",
+         [&](const Prefs& p) { return p.schematicShare == defaults.schematicShare; }},
+        // As long as the reader takes, and leading zeros that add nothing: read.
+        {R"("width": 1000.0000000000000000000000001)", [](const Prefs& p) { return p.width == 1000; }},
+        {R"("width": 000000000000000000000001000)", [](const Prefs& p) { return p.width == 1000; }},
+        {R"("height": 1e0000000000000003)", [](const Prefs& p) { return p.height == 1000; }},
+        {R"("zoom": "125e-000000000000000")", [](const Prefs& p) { return p.zoom == 125; }},
+        {R"("user": {"author": "18446744073709552616"})",
+         [](const Prefs& p) { return p.author == "18446744073709552616"; }},
+    };
+    for (const auto& c : cases) {
+        const auto p = Prefs::fromJson(juce::String("{") + c.member + R"(, "palette": "ambre"})");
+        EXPECT_TRUE(c.holds(p)) << c.member;
+        EXPECT_EQ(p.palette, 1) << c.member;
+    }
 }
 
 TEST(Prefs, WrittenTextReadsBackEqual) {
