@@ -356,3 +356,55 @@ TEST_F(WindowEdits, ASnapshotNameIsTypedUpToItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z and Ctrl+Y pressed in a field, more often than there is typing to
+// undo, stay the field's: no edit of the circuit behind it is undone or
+// redone, and the field stays open with what it holds. The key used to pass
+// up to the window once the field had nothing left to undo, undoing the
+// last edit and closing the bubble.
+TEST_F(WindowEdits, UndoKeysInAFieldNeverReachTheCircuitBehindIt) {
+    const int wire = clickableWire();
+    ASSERT_GE(wire, 0);
+    user.click(editor->schematicView, onWire(wire));
+    user.key(XK_z, XK_Control_L);
+    user.click(editor->schematicView, onWire(wire));  // one step to undo, one to redo
+    ASSERT_EQ(undoSteps(), 1u);
+    const auto edited = processor.copySetup().openWires;
+
+    auto& stored = editor->storedView;
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<juce::TextEditor*()> field;
+    } fields[] = {
+        {"value", [&] { user.click(editor->schematicView, partValue(part("r1"))); },
+         [&] { return editor->valueBubble.isVisible() ? &editor->valueBubble.valueField : nullptr; }},
+        {"title block", [&] { user.click(editor->schematicView, titleBlockCell(0)); },
+         [&] { return editor->textBubble.isVisible() ? &editor->textBubble.textField : nullptr; }},
+        {"source", [&] { openSourceLoad(); },
+         [&] { return editor->sourceLoadBubble.isVisible() ? &editor->sourceLoadBubble.sourceField : nullptr; }},
+        {"snapshot name", [&] { user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre()); },
+         [&] { return stored.renameRow >= 0 ? &stored.nameEditor : nullptr; }},
+        {"gain", [&] { user.doubleClick(editor->topBar, gainValue()); },
+         [&] { return editor->topBar.gainEntry.get(); }},
+    };
+    for (const auto& f : fields) {
+        f.open();
+        auto* field = f.field();
+        ASSERT_NE(field, nullptr) << f.name;
+        ASSERT_TRUE(field->hasKeyboardFocus(false)) << f.name;
+        const auto opened = field->getText();
+        const size_t steps = undoSteps();  // "+" made one
+        user.type("1");
+        for (const KeySym key : {XK_z, XK_z, XK_z, XK_y, XK_y, XK_y, XK_z, XK_z}) user.key(key, XK_Control_L);
+        EXPECT_EQ(processor.copySetup().openWires, edited) << f.name;
+        EXPECT_EQ(undoSteps(), steps) << f.name;
+        EXPECT_EQ(f.field(), field) << f.name << " closed";
+        EXPECT_EQ(field->getText(), opened) << f.name;
+        user.key(XK_Escape);
+    }
+}
+
+}  // namespace
