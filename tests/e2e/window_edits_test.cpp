@@ -408,3 +408,36 @@ TEST_F(WindowEdits, UndoKeysInAFieldNeverReachTheCircuitBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once a field has closed, by Return or Escape, Ctrl+Z reaches the window at
+// once. The gain field left the keyboard focus with no one: the keys went
+// nowhere until the user clicked the window.
+TEST_F(WindowEdits, UndoKeysReachTheWindowOnceAFieldHasClosed) {
+    const int wire = clickableWire();
+    ASSERT_GE(wire, 0);
+    auto& stored = editor->storedView;
+    const struct {
+        const char* name;
+        std::function<void()> openAndType;
+    } fields[] = {
+        {"value", [&] { user.click(editor->schematicView, partValue(part("r1"))), user.type("2k"); }},
+        {"title block", [&] { user.click(editor->schematicView, titleBlockCell(0)), user.type("ab"); }},
+        {"source", [&] { openSourceLoad(), user.type("1k"); }},
+        {"snapshot name", [&] { user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre()); }},
+        {"gain", [&] { user.doubleClick(editor->topBar, gainValue()), user.type("2"); }},
+    };
+    for (const auto& f : fields)
+        for (const KeySym closing : {XK_Return, XK_Escape}) {
+            user.click(editor->schematicView, onWire(wire));
+            f.openAndType();
+            user.key(closing);
+            const size_t steps = undoSteps();
+            ASSERT_GT(steps, 0u);
+            user.key(XK_z, XK_Control_L);
+            EXPECT_EQ(undoSteps(), steps - 1) << f.name << (closing == XK_Return ? ", Return" : ", Escape");
+        }
+}
+
+}  // namespace

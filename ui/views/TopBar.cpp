@@ -453,6 +453,10 @@ void TopBar::finishGainEntry(bool apply) {
         processor.currentSchematic()->id == entrySchematicId && processor.currentMemory == entryMemory;
     if (apply && sameState)
         if (const auto typed = parseGainText(gainEntry->getText())) gainAttachment.setValueAsCompleteGesture(*typed);
+    // Hidden now, the field hands the keyboard focus on to the window, whose
+    // keys (undo, redo) then work; deleted while focused, it left the focus
+    // with no one until the user clicked the window.
+    gainEntry->setVisible(false);
     // Deleting the field inside its own callback would pull the object out
     // from under the code calling it. A field opened meanwhile stays.
     juce::MessageManager::callAsync([safe = juce::Component::SafePointer<TopBar>(this)] {
