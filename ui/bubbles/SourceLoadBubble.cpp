@@ -26,6 +26,9 @@ juce::String entryError(const char* entryKey, vntl::ValueParseStatus status, dou
 SourceLoadBubble::SourceLoadBubble() {
     setName("SourceLoadBubble");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the bubble: out of it, what was
+    // typed next went to no field while the bubble stayed open.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     for (auto* field : {&sourceField, &loadField}) {
         addAndMakeVisible(*field);
         field->onTextChange = [this] { updateFromText(); };

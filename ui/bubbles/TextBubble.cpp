@@ -89,6 +89,9 @@ std::optional<std::string> readTypedDate(const juce::String& typed, const DateFo
 TextBubble::TextBubble() {
     setName("TextBubble");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the bubble: out of it, what was
+    // typed next went to no field while the bubble stayed open.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     addAndMakeVisible(textField);
     textField.onTextChange = [this] { validate(); };
     textField.onReturnKey = [this] { apply(); };

@@ -74,6 +74,9 @@ vntl::SeriesNeighbours offeredNeighbours(double value, vntl::PreferredSeries ser
 ValueBubble::ValueBubble() {
     setName("ValueBubble");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the bubble: out of it, what was
+    // typed next went to no field while the bubble stayed open.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     for (auto* field : {&valueField, &dcrField}) {
         addAndMakeVisible(*field);
         field->onTextChange = [this] {
