@@ -448,9 +448,10 @@ TEST_F(WindowMenu, EnglishChosenInThePreferencesIsFollowedEverywhere) {
 }
 
 // Tab and Shift+Tab go round the preferences' three fields, from the panel
-// as it opens and after Return in a field too, and Escape then still closes
-// the panel. Tab used to leave for the window behind, where Escape did nothing.
-TEST_F(WindowMenu, TabGoesRoundThePreferencesFields) {
+// as it opens and after Return in a field too, and leave the About panel
+// focused; Escape then still closes each. Tab used to leave for the window
+// behind, where Escape did nothing.
+TEST_F(WindowMenu, TabKeepsTheKeysInAnOpenPanel) {
     choose(ui::menuPreferences);
     auto& panel = editor().preferencesView;
     ASSERT_TRUE(panel.isVisible());
@@ -472,6 +473,15 @@ TEST_F(WindowMenu, TabGoesRoundThePreferencesFields) {
     }
     user.key(XK_Escape);
     EXPECT_FALSE(panel.isVisible());
+
+    choose(ui::menuAbout);
+    auto& about = editor().aboutView;
+    ASSERT_TRUE(about.isVisible());
+    user.key(XK_Tab);
+    user.key(XK_Tab, XK_Shift_L);
+    EXPECT_TRUE(about.hasKeyboardFocus(false));
+    user.key(XK_Escape);
+    EXPECT_FALSE(about.isVisible());
 }
 
 // Saved through the dialog with a name typed in, opened through the other
