@@ -477,9 +477,10 @@ TEST_F(WindowMenu, TabKeepsTheKeysInAnOpenPanel) {
     choose(ui::menuAbout);
     auto& about = editor().aboutView;
     ASSERT_TRUE(about.isVisible());
-    user.key(XK_Tab);
-    user.key(XK_Tab, XK_Shift_L);
-    EXPECT_TRUE(about.hasKeyboardFocus(false));
+    for (const KeySym modifier : {KeySym{NoSymbol}, KeySym{XK_Shift_L}}) {
+        user.key(XK_Tab, modifier);
+        EXPECT_TRUE(about.hasKeyboardFocus(false)) << (modifier == NoSymbol ? "Tab" : "Shift+Tab");
+    }
     user.key(XK_Escape);
     EXPECT_FALSE(about.isVisible());
 }
