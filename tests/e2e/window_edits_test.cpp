@@ -441,3 +441,51 @@ TEST_F(WindowEdits, UndoKeysReachTheWindowOnceAFieldHasClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host restores another list of snapshots while one is being renamed:
+// the name field closes, and what was typed renames no snapshot. It stayed
+// open over the rows that replaced the list (over an empty list, too), and
+// Return gave the name to whichever snapshot now had that row.
+TEST_F(WindowEdits, ASnapshotNameTypedWhenTheHostRestoresAnotherListGoesNowhere) {
+    auto& stored = editor->storedView;
+    const auto saved = [&] {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        return state;
+    };
+    const auto restore = [&](const juce::MemoryBlock& state) {
+        processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        pump(200);  // the window follows at its next tick
+    };
+    const auto none = saved();
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.type("other");
+    user.key(XK_Return);
+    const auto other = saved();
+    processor.applyStoredSettingsEdit(edits::renameStoredEdit(0, "lead"));
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.key(XK_Return);
+    ASSERT_EQ(memorySnapshots(0).size(), 2u);
+
+    const struct {
+        const char* name;
+        const juce::MemoryBlock& state;
+        int row;
+    } cases[] = {{"no snapshots", none, 1}, {"another snapshot", other, 0}};
+    for (const auto& c : cases) {
+        const auto before = saved();
+        user.doubleClick(stored, stored.rowBounds(c.row).getCentre());
+        ASSERT_EQ(stored.renameRow, c.row) << c.name;
+        user.type("typed");
+        restore(c.state);
+        EXPECT_EQ(stored.renameRow, -1) << c.name;
+        EXPECT_FALSE(stored.nameEditor.isVisible()) << c.name;
+        user.key(XK_Return);
+        for (const auto& snapshot : memorySnapshots(0)) EXPECT_NE(snapshot.name, "typed") << c.name;
+        restore(before);
+    }
+}
+
+}  // namespace

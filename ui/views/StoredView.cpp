@@ -151,6 +151,9 @@ int StoredView::buttonAt(juce::Point<float> point) const {
 void StoredView::setRows(const std::vector<vntl::StoredSetting>& newRows) {
     if (newRows.size() == rows.size() && std::equal(rows.begin(), rows.end(), newRows.begin(), sameShownContent))
         return;
+    // Changed under a rename (the host restored another state): the row the
+    // name was typed for may be gone, or be another snapshot by now.
+    finishRename(false);
     rows = newRows;
     const int count = static_cast<int>(rows.size());
     if (selectedRow >= count) selectedRow = count - 1;
