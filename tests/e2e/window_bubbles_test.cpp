@@ -321,3 +321,45 @@ TEST_F(WindowBubbles, TabKeepsTheTypingInTheOpenBubble) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on an open bubble itself (its title, a taper button) leaves the
+// keys with the field that had them, and a taper chosen leaves the value
+// selected for typing over. The bubble took the keyboard focus: what was
+// typed next, and its Return, went nowhere.
+TEST_F(WindowBubbles, AClickOnTheBubbleLeavesTheTypingInItsField) {
+    const int r1 = part("r1"), p1 = part("p1");
+    ASSERT_GE(p1, 0);
+    const juce::Point<float> title{20.0f, 14.0f};
+
+    user.click(editor->schematicView, partValue(r1));
+    user.click(editor->valueBubble, title);
+    user.type("2k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r1)), 2000.0);
+
+    user.click(editor->schematicView, partValue(p1));
+    user.click(editor->valueBubble, ui::ValueBubble::taperBounds(1).getCentre());  // log
+    user.type("10k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(p1)), 10000.0);
+    EXPECT_EQ(processor.copySetup().tapers.at(static_cast<size_t>(p1)), vntl::Taper::Log10A);
+
+    user.click(editor->schematicView, titleBlockCell(0));
+    user.click(editor->textBubble, title);
+    user.type("abc");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentTitleBlock().title, "abc");
+
+    auto& sourceLoad = openSourceLoad();
+    user.click(sourceLoad.loadField, sourceLoad.loadField.getLocalBounds().getCentre().toFloat());
+    user.key(XK_a, XK_Control_L);
+    user.type("4");
+    user.click(sourceLoad, title);
+    user.type("7k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().load, 47000.0);
+}
+
+}  // namespace
