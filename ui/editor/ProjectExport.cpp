@@ -13,6 +13,8 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/ValueTexts.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int createdField = 6;
@@ -54,6 +56,13 @@ juce::String VantrelEditor::proposedFileName(const char* extension) const {
     };
     auto name = legal(processor.currentTitleBlock().title);
     if (name.isEmpty()) name = legal(processor.currentSchematic()->name);
+    // A file name holds at most 255 bytes: the 128 characters left of a
+    // Japanese title are 384. Cut between characters, not within one.
+    const auto room = static_cast<size_t>(255) - std::strlen(extension);
+    if (name.getNumBytesAsUTF8() > room) {
+        while (name.getNumBytesAsUTF8() > room) name = name.dropLastCharacters(1);
+        name = name.trimCharactersAtEnd(". ");
+    }
     return name + extension;
 }
 

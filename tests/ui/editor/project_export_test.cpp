@@ -136,6 +136,28 @@ TEST_F(ProjectExport, ChoosersProposeTheTitleOrTheSchematicName) {
     EXPECT_EQ(editor->proposedProjectFile(), folder.getChildFile("studio.vtproj"));
 }
 
+// A title as long as the title block takes, in letters of several bytes,
+// proposes a name the file system holds (255 bytes): its first letters,
+// whole. The 120 Japanese letters were proposed as a name of 367 bytes,
+// which no save could write.
+TEST_F(ProjectExport, ALongTitleInAnyScriptProposesANameThatCanBeWritten) {
+    const char* letters[] = {"a", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x8e\xb8"};  // 1 to 4 bytes
+    for (const char* letter : letters) {
+        const auto title = juce::String::repeatedString(juce::String::fromUTF8(letter), 120);
+        processor.setTitleBlockField(0, title.toStdString());
+        for (const auto& proposed : {editor->proposedDossierFile(), editor->proposedProjectFile()}) {
+            const auto name = proposed.getFileName();
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_LE(name.getNumBytesAsUTF8(), 255u);
+            EXPECT_TRUE(title.startsWith(proposed.getFileNameWithoutExtension()));
+            EXPECT_GE(proposed.getFileNameWithoutExtension().length(), 60);
+            const auto file = folder.getChildFile(name);
+            EXPECT_TRUE(juce::FileOutputStream(file).openedOk());
+            file.deleteFile();
+        }
+    }
+}
+
 // Saved under a name with another extension, the project takes its own;
 // once saved, the plain save writes there at once.
 TEST_F(ProjectExport, SavedProjectsOpenAsTheSameSessionInAnotherInstance) {
