@@ -489,3 +489,27 @@ TEST_F(WindowEdits, ASnapshotNameTypedWhenTheHostRestoresAnotherListGoesNowhere)
 }
 
 }  // namespace
+
+namespace {
+
+// A double-click outside the About card closes the panel with its first
+// click; its second, on the snapshots' list below, recalls no snapshot and
+// renames none. It recalled the row's snapshot, the knobs and switches with
+// it, and opened its name for typing.
+TEST_F(WindowEdits, TheSecondClickThatClosedAPanelReachesNoSnapshot) {
+    auto& stored = editor->storedView;
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.key(XK_Return);
+    const int slot = knobSlot();
+    processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
+    user.click(editor->topBar, editor->topBar.layout.logo.getCentre());
+    ASSERT_TRUE(editor->aboutView.isVisible());
+    const auto row = stored.rowBounds(0).getCentre();
+    ASSERT_FALSE(editor->aboutView.cardBounds().contains(editor->aboutView.getLocalPoint(&stored, row)));
+    user.doubleClick(stored, row);
+    EXPECT_FALSE(editor->aboutView.isVisible());
+    EXPECT_EQ(knob(slot), 0.9f);
+    EXPECT_EQ(stored.renameRow, -1);
+}
+
+}  // namespace

@@ -234,8 +234,14 @@ void StoredView::mouseExit(const juce::MouseEvent&) {
     repaint();
 }
 
+void StoredView::mouseDown(const juce::MouseEvent& e) {
+    presses.pressed(e);
+}
+
 void StoredView::mouseUp(const juce::MouseEvent& e) {
-    if (e.mouseWasDraggedSinceMouseDown()) return;
+    // The second click of a double-click whose first closed a panel or a
+    // bubble above the list: no click on a row, to recall or rename it.
+    if (e.mouseWasDraggedSinceMouseDown() || presses.beganElsewhere(e)) return;
     if (const int button = buttonAt(e.position); button >= 0) {
         // The second click of a double-click acted with the first: "+" would
         // add a second snapshot, "-" delete one more.
@@ -269,6 +275,7 @@ void StoredView::mouseUp(const juce::MouseEvent& e) {
 }
 
 void StoredView::mouseDoubleClick(const juce::MouseEvent& e) {
+    if (!presses.continuesHere(e)) return;
     if (const int row = rowAt(e.position); row >= 0) beginRename(row);
 }
 
