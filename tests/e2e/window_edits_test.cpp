@@ -493,23 +493,38 @@ TEST_F(WindowEdits, ASnapshotNameTypedWhenTheHostRestoresAnotherListGoesNowhere)
 namespace {
 
 // A double-click outside the About card closes the panel with its first
-// click; its second, on the snapshots' list below, recalls no snapshot and
-// renames none. It recalled the row's snapshot, the knobs and switches with
-// it, and opened its name for typing.
-TEST_F(WindowEdits, TheSecondClickThatClosedAPanelReachesNoSnapshot) {
+// click; its second, on what lay below, acts on nothing: no snapshot of the
+// list is recalled or opened for renaming, the gain's thumb does not jump.
+// The row's snapshot was recalled, the knobs with it, and the gain jumped
+// to where the second click fell, some 16 dB louder here.
+TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
     auto& stored = editor->storedView;
+    auto& bar = editor->topBar;
     user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
     user.key(XK_Return);
     const int slot = knobSlot();
     processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
-    user.click(editor->topBar, editor->topBar.layout.logo.getCentre());
-    ASSERT_TRUE(editor->aboutView.isVisible());
-    const auto row = stored.rowBounds(0).getCentre();
-    ASSERT_FALSE(editor->aboutView.cardBounds().contains(editor->aboutView.getLocalPoint(&stored, row)));
-    user.doubleClick(stored, row);
-    EXPECT_FALSE(editor->aboutView.isVisible());
-    EXPECT_EQ(knob(slot), 0.9f);
-    EXPECT_EQ(stored.renameRow, -1);
+    const float gain = memoryGain(0);
+
+    const struct {
+        const char* name;
+        juce::Component& view;
+        juce::Point<float> point;
+    } below[] = {
+        {"snapshot", stored, stored.rowBounds(0).getCentre()},
+        {"gain track", bar, bar.layout.gainTrack.getCentre() + juce::Point<float>(bar.layout.gainTrack.getWidth() / 3, 0)},
+    };
+    for (const auto& b : below) {
+        user.click(bar, bar.layout.logo.getCentre());
+        ASSERT_TRUE(editor->aboutView.isVisible()) << b.name;
+        const auto inAbout = editor->aboutView.getLocalPoint(&b.view, b.point);
+        ASSERT_FALSE(editor->aboutView.cardBounds().contains(inAbout)) << b.name;
+        user.doubleClick(b.view, b.point);
+        EXPECT_FALSE(editor->aboutView.isVisible()) << b.name;
+        EXPECT_EQ(knob(slot), 0.9f) << b.name;
+        EXPECT_EQ(stored.renameRow, -1) << b.name;
+        EXPECT_EQ(memoryGain(0), gain) << b.name;
+    }
 }
 
 }  // namespace

@@ -322,6 +322,10 @@ void TopBar::mouseDown(const juce::MouseEvent& e) {
     // the press can switch memory or schematic (the field keeps the focus
     // through a press on the bar, its parent, so no focus loss would come).
     finishGainEntry(true);
+    presses.pressed(e);
+    // The second click of a double-click whose first closed a panel or a
+    // bubble over the bar: no press on the gain, whose thumb would jump.
+    if (presses.beganElsewhere(e)) return;
     const int zone = zoneAt(e.position);
     if (zone != gainTrackZone && !(zone == gainValueZone && layout.compact)) return;
     dragStartDb = gainDb;
