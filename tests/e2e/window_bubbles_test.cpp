@@ -276,3 +276,90 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab and Shift+Tab go from field to field within an open bubble, and what
+// is typed next still goes to one of its fields: Tab used to take the
+// keyboard focus out of the bubble, which stayed open while the typing and
+// its Return went nowhere.
+TEST_F(WindowBubbles, TabKeepsTheTypingInTheOpenBubble) {
+    const int r1 = part("r1"), l1 = part("l1");
+    ASSERT_GE(l1, 0);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::vector<juce::TextEditor*> fields;  // in Tab order
+    } bubbles[] = {
+        {"value", [&] { user.click(editor->schematicView, partValue(r1)); }, {&editor->valueBubble.valueField}},
+        {"inductor", [&] { user.click(editor->schematicView, partValue(l1)); },
+         {&editor->valueBubble.valueField, &editor->valueBubble.dcrField}},
+        {"title block", [&] { user.click(editor->schematicView, titleBlockCell(0)); }, {&editor->textBubble.textField}},
+        {"source and load", [&] { openSourceLoad(); },
+         {&editor->sourceLoadBubble.sourceField, &editor->sourceLoadBubble.loadField}},
+    };
+    for (const auto& b : bubbles) {
+        b.open();
+        const auto count = b.fields.size();
+        for (size_t tabs = 1; tabs <= count + 1; ++tabs) {
+            user.key(XK_Tab);
+            EXPECT_TRUE(b.fields[tabs % count]->hasKeyboardFocus(false)) << b.name << ", Tab " << tabs;
+        }
+        user.key(XK_Tab, XK_Shift_L);
+        EXPECT_TRUE(b.fields[0]->hasKeyboardFocus(false)) << b.name << ", Shift+Tab";
+    }
+
+    // Typed around a Tab, a value is applied whole.
+    user.click(editor->schematicView, partValue(r1));
+    user.type("2");
+    user.key(XK_Tab);
+    user.key(XK_End);
+    user.type("2k");
+    user.key(XK_Return);
+    EXPECT_FALSE(editor->valueBubble.isVisible());
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r1)), 22000.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on an open bubble itself (its title, a taper button) leaves the
+// keys with the field that had them, and a taper chosen leaves the value
+// selected for typing over. The bubble took the keyboard focus: what was
+// typed next, and its Return, went nowhere.
+TEST_F(WindowBubbles, AClickOnTheBubbleLeavesTheTypingInItsField) {
+    const int r1 = part("r1"), p1 = part("p1");
+    ASSERT_GE(p1, 0);
+    const juce::Point<float> title{20.0f, 14.0f};
+
+    user.click(editor->schematicView, partValue(r1));
+    user.click(editor->valueBubble, title);
+    user.type("2k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r1)), 2000.0);
+
+    user.click(editor->schematicView, partValue(p1));
+    user.click(editor->valueBubble, ui::ValueBubble::taperBounds(1).getCentre());  // log
+    user.type("10k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(p1)), 10000.0);
+    EXPECT_EQ(processor.copySetup().tapers.at(static_cast<size_t>(p1)), vntl::Taper::Log10A);
+
+    user.click(editor->schematicView, titleBlockCell(0));
+    user.click(editor->textBubble, title);
+    user.type("abc");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.currentTitleBlock().title, "abc");
+
+    auto& sourceLoad = openSourceLoad();
+    user.click(sourceLoad.loadField, sourceLoad.loadField.getLocalBounds().getCentre().toFloat());
+    user.key(XK_a, XK_Control_L);
+    user.type("4");
+    user.click(sourceLoad, title);
+    user.type("7k");
+    user.key(XK_Return);
+    EXPECT_EQ(processor.copySetup().load, 47000.0);
+}
+
+}  // namespace

@@ -356,3 +356,175 @@ TEST_F(WindowEdits, ASnapshotNameIsTypedUpToItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z and Ctrl+Y pressed in a field, more often than there is typing to
+// undo, stay the field's: no edit of the circuit behind it is undone or
+// redone, and the field stays open with what it holds. The key used to pass
+// up to the window once the field had nothing left to undo, undoing the
+// last edit and closing the bubble.
+TEST_F(WindowEdits, UndoKeysInAFieldNeverReachTheCircuitBehindIt) {
+    const int wire = clickableWire();
+    ASSERT_GE(wire, 0);
+    user.click(editor->schematicView, onWire(wire));
+    user.key(XK_z, XK_Control_L);
+    user.click(editor->schematicView, onWire(wire));  // one step to undo, one to redo
+    ASSERT_EQ(undoSteps(), 1u);
+    const auto edited = processor.copySetup().openWires;
+
+    auto& stored = editor->storedView;
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<juce::TextEditor*()> field;
+    } fields[] = {
+        {"value", [&] { user.click(editor->schematicView, partValue(part("r1"))); },
+         [&] { return editor->valueBubble.isVisible() ? &editor->valueBubble.valueField : nullptr; }},
+        {"title block", [&] { user.click(editor->schematicView, titleBlockCell(0)); },
+         [&] { return editor->textBubble.isVisible() ? &editor->textBubble.textField : nullptr; }},
+        {"source", [&] { openSourceLoad(); },
+         [&] { return editor->sourceLoadBubble.isVisible() ? &editor->sourceLoadBubble.sourceField : nullptr; }},
+        {"snapshot name", [&] { user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre()); },
+         [&] { return stored.renameRow >= 0 ? &stored.nameEditor : nullptr; }},
+        {"gain", [&] { user.doubleClick(editor->topBar, gainValue()); },
+         [&] { return editor->topBar.gainEntry.get(); }},
+    };
+    for (const auto& f : fields) {
+        f.open();
+        auto* field = f.field();
+        ASSERT_NE(field, nullptr) << f.name;
+        ASSERT_TRUE(field->hasKeyboardFocus(false)) << f.name;
+        const auto opened = field->getText();
+        const size_t steps = undoSteps();  // "+" made one
+        user.type("1");
+        for (const KeySym key : {XK_z, XK_z, XK_z, XK_y, XK_y, XK_y, XK_z, XK_z}) user.key(key, XK_Control_L);
+        EXPECT_EQ(processor.copySetup().openWires, edited) << f.name;
+        EXPECT_EQ(undoSteps(), steps) << f.name;
+        EXPECT_EQ(f.field(), field) << f.name << " closed";
+        EXPECT_EQ(field->getText(), opened) << f.name;
+        user.key(XK_Escape);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Once a field has closed, by Return or Escape, Ctrl+Z reaches the window at
+// once. The gain field left the keyboard focus with no one: the keys went
+// nowhere until the user clicked the window.
+TEST_F(WindowEdits, UndoKeysReachTheWindowOnceAFieldHasClosed) {
+    const int wire = clickableWire();
+    ASSERT_GE(wire, 0);
+    auto& stored = editor->storedView;
+    const struct {
+        const char* name;
+        std::function<void()> openAndType;
+    } fields[] = {
+        {"value", [&] { user.click(editor->schematicView, partValue(part("r1"))), user.type("2k"); }},
+        {"title block", [&] { user.click(editor->schematicView, titleBlockCell(0)), user.type("ab"); }},
+        {"source", [&] { openSourceLoad(), user.type("1k"); }},
+        {"snapshot name", [&] { user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre()); }},
+        {"gain", [&] { user.doubleClick(editor->topBar, gainValue()), user.type("2"); }},
+    };
+    for (const auto& f : fields)
+        for (const KeySym closing : {XK_Return, XK_Escape}) {
+            user.click(editor->schematicView, onWire(wire));
+            f.openAndType();
+            user.key(closing);
+            const size_t steps = undoSteps();
+            ASSERT_GT(steps, 0u);
+            user.key(XK_z, XK_Control_L);
+            EXPECT_EQ(undoSteps(), steps - 1) << f.name << (closing == XK_Return ? ", Return" : ", Escape");
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// The host restores another list of snapshots while one is being renamed:
+// the name field closes, and what was typed renames no snapshot. It stayed
+// open over the rows that replaced the list (over an empty list, too), and
+// Return gave the name to whichever snapshot now had that row.
+TEST_F(WindowEdits, ASnapshotNameTypedWhenTheHostRestoresAnotherListGoesNowhere) {
+    auto& stored = editor->storedView;
+    const auto saved = [&] {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        return state;
+    };
+    const auto restore = [&](const juce::MemoryBlock& state) {
+        processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        pump(200);  // the window follows at its next tick
+    };
+    const auto none = saved();
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.type("other");
+    user.key(XK_Return);
+    const auto other = saved();
+    processor.applyStoredSettingsEdit(edits::renameStoredEdit(0, "lead"));
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.key(XK_Return);
+    ASSERT_EQ(memorySnapshots(0).size(), 2u);
+
+    const struct {
+        const char* name;
+        const juce::MemoryBlock& state;
+        int row;
+    } cases[] = {{"no snapshots", none, 1}, {"another snapshot", other, 0}};
+    for (const auto& c : cases) {
+        const auto before = saved();
+        user.doubleClick(stored, stored.rowBounds(c.row).getCentre());
+        ASSERT_EQ(stored.renameRow, c.row) << c.name;
+        user.type("typed");
+        restore(c.state);
+        EXPECT_EQ(stored.renameRow, -1) << c.name;
+        EXPECT_FALSE(stored.nameEditor.isVisible()) << c.name;
+        user.key(XK_Return);
+        for (const auto& snapshot : memorySnapshots(0)) EXPECT_NE(snapshot.name, "typed") << c.name;
+        restore(before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A double-click outside the About card closes the panel with its first
+// click; its second, on what lay below, acts on nothing: no snapshot of the
+// list is recalled or opened for renaming, the gain's thumb does not jump.
+// The row's snapshot was recalled, the knobs with it, and the gain jumped
+// to where the second click fell, some 16 dB louder here.
+TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
+    auto& stored = editor->storedView;
+    auto& bar = editor->topBar;
+    user.click(stored, stored.buttonBounds(ui::StoredView::addButton).getCentre());
+    user.key(XK_Return);
+    const int slot = knobSlot();
+    processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
+    const float gain = memoryGain(0);
+
+    const struct {
+        const char* name;
+        juce::Component& view;
+        juce::Point<float> point;
+    } below[] = {
+        {"snapshot", stored, stored.rowBounds(0).getCentre()},
+        {"gain track", bar, bar.layout.gainTrack.getCentre() + juce::Point<float>(bar.layout.gainTrack.getWidth() / 3, 0)},
+    };
+    for (const auto& b : below) {
+        user.click(bar, bar.layout.logo.getCentre());
+        ASSERT_TRUE(editor->aboutView.isVisible()) << b.name;
+        const auto inAbout = editor->aboutView.getLocalPoint(&b.view, b.point);
+        ASSERT_FALSE(editor->aboutView.cardBounds().contains(inAbout)) << b.name;
+        user.doubleClick(b.view, b.point);
+        EXPECT_FALSE(editor->aboutView.isVisible()) << b.name;
+        EXPECT_EQ(knob(slot), 0.9f) << b.name;
+        EXPECT_EQ(stored.renameRow, -1) << b.name;
+        EXPECT_EQ(memoryGain(0), gain) << b.name;
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "ui/editor/VantrelEditor.h"
 #include "ui/look/Palette.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -444,6 +445,44 @@ TEST_F(WindowMenu, EnglishChosenInThePreferencesIsFollowedEverywhere) {
 
     // The settings are written a second after the last change.
     EXPECT_TRUE(waitFor([] { return ui::Prefs::load().language == "en"; }));
+}
+
+// Tab and Shift+Tab go round the preferences' three fields, from the panel
+// as it opens and after Return in a field too, and leave the About panel
+// focused; Escape then still closes each. Tab used to leave for the window
+// behind, where Escape did nothing.
+TEST_F(WindowMenu, TabKeepsTheKeysInAnOpenPanel) {
+    choose(ui::menuPreferences);
+    auto& panel = editor().preferencesView;
+    ASSERT_TRUE(panel.isVisible());
+    const std::array<juce::TextEditor*, 3> fields{&panel.authorField, &panel.companyField, &panel.contactField};
+    const auto focusedField = [&] {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i]->hasKeyboardFocus(false)) return static_cast<int>(i);
+        return -1;
+    };
+    const struct {
+        KeySym key, modifier;
+        int field;  // focused after the key, -1 the panel
+    } steps[] = {{XK_Tab, NoSymbol, 0},       {XK_Tab, NoSymbol, 1},   {XK_Tab, NoSymbol, 2},
+                 {XK_Tab, NoSymbol, 0},       {XK_Tab, XK_Shift_L, 2}, {XK_Return, NoSymbol, -1},
+                 {XK_Tab, XK_Shift_L, 2},     {XK_Return, NoSymbol, -1}, {XK_Tab, NoSymbol, 0}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        user.key(steps[i].key, steps[i].modifier);
+        EXPECT_EQ(focusedField(), steps[i].field) << "step " << i;
+    }
+    user.key(XK_Escape);
+    EXPECT_FALSE(panel.isVisible());
+
+    choose(ui::menuAbout);
+    auto& about = editor().aboutView;
+    ASSERT_TRUE(about.isVisible());
+    for (const KeySym modifier : {KeySym{NoSymbol}, KeySym{XK_Shift_L}}) {
+        user.key(XK_Tab, modifier);
+        EXPECT_TRUE(about.hasKeyboardFocus(false)) << (modifier == NoSymbol ? "Tab" : "Shift+Tab");
+    }
+    user.key(XK_Escape);
+    EXPECT_FALSE(about.isVisible());
 }
 
 // Saved through the dialog with a name typed in, opened through the other

@@ -26,6 +26,13 @@ juce::String entryError(const char* entryKey, vntl::ValueParseStatus status, dou
 SourceLoadBubble::SourceLoadBubble() {
     setName("SourceLoadBubble");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the bubble: out of it, what was
+    // typed next went to no field while the bubble stayed open.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    // A click on the bubble itself (its title, a taper button) leaves the
+    // keys with the field that had them: taken by the bubble, the typing
+    // and Return went nowhere.
+    setMouseClickGrabsKeyboardFocus(false);
     for (auto* field : {&sourceField, &loadField}) {
         addAndMakeVisible(*field);
         field->onTextChange = [this] { updateFromText(); };

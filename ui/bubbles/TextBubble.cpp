@@ -89,6 +89,13 @@ std::optional<std::string> readTypedDate(const juce::String& typed, const DateFo
 TextBubble::TextBubble() {
     setName("TextBubble");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the bubble: out of it, what was
+    // typed next went to no field while the bubble stayed open.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    // A click on the bubble itself (its title, a taper button) leaves the
+    // keys with the field that had them: taken by the bubble, the typing
+    // and Return went nowhere.
+    setMouseClickGrabsKeyboardFocus(false);
     addAndMakeVisible(textField);
     textField.onTextChange = [this] { validate(); };
     textField.onReturnKey = [this] { apply(); };

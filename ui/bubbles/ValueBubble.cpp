@@ -74,6 +74,13 @@ vntl::SeriesNeighbours offeredNeighbours(double value, vntl::PreferredSeries ser
 ValueBubble::ValueBubble() {
     setName("ValueBubble");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the bubble: out of it, what was
+    // typed next went to no field while the bubble stayed open.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    // A click on the bubble itself (its title, a taper button) leaves the
+    // keys with the field that had them: taken by the bubble, the typing
+    // and Return went nowhere.
+    setMouseClickGrabsKeyboardFocus(false);
     for (auto* field : {&valueField, &dcrField}) {
         addAndMakeVisible(*field);
         field->onTextChange = [this] {
@@ -139,6 +146,9 @@ void ValueBubble::setValueText(double newValue, vntl::Taper newTaper) {
         // another value, and confirming would change the part.
         setFieldText(valueField, fromUtf8(vntl::exactValueText(part, newValue, newTaper, decimalSeparatorChar())));
     }
+    // Written whole by the bubble (opened, a taper chosen, a wheel step): what
+    // is typed next replaces it, as it would at opening, not mixes into it.
+    valueField.selectAll();
     updateFromText();
 }
 

@@ -177,6 +177,12 @@ bool VantrelEditor::keyPressed(const juce::KeyPress& key) {
     const bool undo = key == juce::KeyPress('z', command, 0);
     const bool redo = key == juce::KeyPress('y', command, 0) || key == juce::KeyPress('z', command | shift, 0);
     if (!undo && !redo) return false;  // the host's shortcuts keep working
+    // A text field passes the keys on once it has no typing left to undo or
+    // redo: they would undo an edit behind the field (the snapshot being
+    // named, say) and close its bubble. In a field they stay the field's.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        dynamic_cast<juce::TextEditor*>(focused) != nullptr && isParentOf(focused))
+        return true;
     // The history of the memory shown, not of one the host switched to since.
     if (!actionMeetsShownState()) return true;
     if (undo)

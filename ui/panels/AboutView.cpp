@@ -70,6 +70,9 @@ void AboutView::mouseUp(const juce::MouseEvent& e) {
 bool AboutView::keyPressed(const juce::KeyPress& key) {
     const auto mods = key.getModifiers();
     const bool plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+    // The panel has nothing to go to: Tab would take the keys to the window
+    // behind, where Escape and Return no longer close it.
+    if (key.getKeyCode() == juce::KeyPress::tabKey && !mods.isCtrlDown() && !mods.isAltDown()) return true;
     const bool closes = key.getKeyCode() == juce::KeyPress::escapeKey || key.getKeyCode() == juce::KeyPress::returnKey;
     if (!plain || !closes) return false;
     if (onClose) onClose();

@@ -54,6 +54,9 @@ int indexOf(const std::array<int, N>& values, int value) {
 PreferencesView::PreferencesView() {
     setName("PreferencesView");
     setWantsKeyboardFocus(true);
+    // Tab goes from field to field within the panel: out of it, the keys
+    // went to the window behind, and Escape no longer closed the panel.
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     setVisible(false);
     // Typed no longer than the settings keep them.
     authorField.setInputRestrictions(Prefs::authorLimit);
@@ -222,6 +225,13 @@ void PreferencesView::mouseUp(const juce::MouseEvent& e) {
 
 bool PreferencesView::keyPressed(const juce::KeyPress& key) {
     const auto mods = key.getModifiers();
+    // From the panel itself (as it opens, or after Return in a field), Tab
+    // goes to its fields too, not to the window behind.
+    if (key.getKeyCode() == juce::KeyPress::tabKey && hasKeyboardFocus(false) && !mods.isCtrlDown() &&
+        !mods.isAltDown()) {
+        (mods.isShiftDown() ? contactField : authorField).grabKeyboardFocus();
+        return true;
+    }
     if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
     commitUserFields();

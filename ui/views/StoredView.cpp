@@ -151,6 +151,9 @@ int StoredView::buttonAt(juce::Point<float> point) const {
 void StoredView::setRows(const std::vector<vntl::StoredSetting>& newRows) {
     if (newRows.size() == rows.size() && std::equal(rows.begin(), rows.end(), newRows.begin(), sameShownContent))
         return;
+    // Changed under a rename (the host restored another state): the row the
+    // name was typed for may be gone, or be another snapshot by now.
+    finishRename(false);
     rows = newRows;
     const int count = static_cast<int>(rows.size());
     if (selectedRow >= count) selectedRow = count - 1;
@@ -231,8 +234,14 @@ void StoredView::mouseExit(const juce::MouseEvent&) {
     repaint();
 }
 
+void StoredView::mouseDown(const juce::MouseEvent& e) {
+    presses.pressed(e);
+}
+
 void StoredView::mouseUp(const juce::MouseEvent& e) {
-    if (e.mouseWasDraggedSinceMouseDown()) return;
+    // The second click of a double-click whose first closed a panel or a
+    // bubble above the list: no click on a row, to recall or rename it.
+    if (e.mouseWasDraggedSinceMouseDown() || presses.beganElsewhere(e)) return;
     if (const int button = buttonAt(e.position); button >= 0) {
         // The second click of a double-click acted with the first: "+" would
         // add a second snapshot, "-" delete one more.
@@ -266,6 +275,7 @@ void StoredView::mouseUp(const juce::MouseEvent& e) {
 }
 
 void StoredView::mouseDoubleClick(const juce::MouseEvent& e) {
+    if (!presses.continuesHere(e)) return;
     if (const int row = rowAt(e.position); row >= 0) beginRename(row);
 }
 

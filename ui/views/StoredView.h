@@ -7,6 +7,7 @@
 // hands the new list back through setRows. Message thread only.
 
 #include "engine/documents/montage.h"
+#include "ui/widgets/PressTimes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,6 +55,7 @@ public:
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
@@ -67,6 +69,7 @@ public:
     static constexpr int nameLimit = 120;
 
 private:
+    PressTimes presses;
     int rowAt(juce::Point<float> point) const;
     int buttonAt(juce::Point<float> point) const;
     int clampedFirstRow(int first) const;

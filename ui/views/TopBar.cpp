@@ -322,6 +322,10 @@ void TopBar::mouseDown(const juce::MouseEvent& e) {
     // the press can switch memory or schematic (the field keeps the focus
     // through a press on the bar, its parent, so no focus loss would come).
     finishGainEntry(true);
+    presses.pressed(e);
+    // The second click of a double-click whose first closed a panel or a
+    // bubble over the bar: no press on the gain, whose thumb would jump.
+    if (presses.beganElsewhere(e)) return;
     const int zone = zoneAt(e.position);
     if (zone != gainTrackZone && !(zone == gainValueZone && layout.compact)) return;
     dragStartDb = gainDb;
@@ -453,6 +457,10 @@ void TopBar::finishGainEntry(bool apply) {
         processor.currentSchematic()->id == entrySchematicId && processor.currentMemory == entryMemory;
     if (apply && sameState)
         if (const auto typed = parseGainText(gainEntry->getText())) gainAttachment.setValueAsCompleteGesture(*typed);
+    // Hidden now, the field hands the keyboard focus on to the window, whose
+    // keys (undo, redo) then work; deleted while focused, it left the focus
+    // with no one until the user clicked the window.
+    gainEntry->setVisible(false);
     // Deleting the field inside its own callback would pull the object out
     // from under the code calling it. A field opened meanwhile stays.
     juce::MessageManager::callAsync([safe = juce::Component::SafePointer<TopBar>(this)] {

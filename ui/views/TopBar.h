@@ -12,6 +12,7 @@
 // parameter; the editor does the rest through the callbacks. Message thread.
 
 #include "ui/views/EditorLayout.h"
+#include "ui/widgets/PressTimes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -119,6 +120,7 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
 
 private:
+    PressTimes presses;
     juce::Rectangle<float> memoryCell(int memory) const;
     void paintSchematicName(juce::Graphics& g);
     void paintSourceLoad(juce::Graphics& g);

@@ -259,9 +259,11 @@ TEST_F(StoredViewTest, DoubleClickOpensTheNameWhollySelected) {
     view.setRows(snapshots(20));
     view.firstRow = 4;
     const auto at = view.rowBounds(9).getCentre();
-    view.mouseUp(mouseAt(view, at));
+    for (const int clicks : {1, 2}) {
+        view.mouseDown(mouseAt(view, at, {}, {}, clicks));
+        view.mouseUp(mouseAt(view, at, {}, {}, clicks));
+    }
     view.mouseDoubleClick(mouseAt(view, at, {}, {}, 2));
-    view.mouseUp(mouseAt(view, at, {}, {}, 2));
     EXPECT_EQ(calls, (std::vector<std::string>{"recall 9", "recall 9"}));
     EXPECT_EQ(view.selectedRow, 9);
     EXPECT_EQ(view.renameRow, 9);
