@@ -112,6 +112,9 @@ double comingValue(double published, double asked, bool fresh) {
 // heard since the reset, so there is nothing to fade from.
 bool FilterEngine::adoptPendingModel(bool fresh) noexcept {
     if (pending.load() == nullptr) return false;
+    // A change during a crossfade waits for its end: adopting now would drop
+    // the circuit still fading out at once, a click as loud as it still was.
+    if (crossfading) return false;
     const auto isFree = [](const std::atomic<CompiledNetwork*>& slot) { return slot.load() == nullptr; };
     if (std::none_of(retired.begin(), retired.end(), isFree)) return false;  // try again at the next group
     CompiledNetwork* network = pending.exchange(nullptr);

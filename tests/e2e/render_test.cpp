@@ -149,6 +149,53 @@ TEST(HostChanges, EveryChangeIsHeardWithoutTheTimer) {
     }
 }
 
+// Largest second difference of channel 0 over [from, to): a step in a sine
+// stands out of it by far.
+float sharpest(const Wav& wav, size_t from, size_t to) {
+    const auto& x = wav.samples.at(0);
+    float most = 0.0f;
+    for (size_t n = std::max<size_t>(from, 1); n + 1 < std::min(to, x.size()); ++n)
+        most = std::max(most, std::abs(x[n + 1] - 2.0f * x[n] + x[n - 1]));
+    return most;
+}
+
+// An offline render whose schematic or switch changes every 5 ms, faster than
+// the 20 ms crossfade: no change cuts the one still fading, so the sine never
+// turns sharper than it does through either circuit alone. Before, each change
+// dropped the circuit fading out at once: steps thirty times sharper.
+TEST(HostChanges, ChangesFasterThanTheCrossfadeStaySmooth) {
+    constexpr int settle = 4800, every = 240, changes = 30;
+    const std::vector<std::string> offline = {"--signal", "sine:440", "--level", "0.2512", "--block", "240"};
+    struct Case {
+        const char* name;
+        std::string first, second;  // steps that alternate, the first one to end on
+        std::vector<std::string> before;
+    };
+    const Case cases[] = {
+        {"kit and high-pass block", "schematic:vantrel-kit", "schematic:brique-passe-haut", {}},
+        {"a switch of the kit between its ends", "set:switch3=0", "set:switch3=1", {"set:switch3=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps = {"offline"};
+        steps.insert(steps.end(), c.before.begin(), c.before.end());
+        std::vector<std::string> steadySecond = steps;
+        steps.insert(steps.end(), {c.first, "activate", "play:" + std::to_string(settle)});
+        for (int n = 1; n <= changes; ++n) steps.insert(steps.end(), {n % 2 == 1 ? c.second : c.first, "play:240"});
+        steps.push_back("play:" + std::to_string(settle));
+        steadySecond.insert(steadySecond.end(), {c.second, "activate", "play:" + std::to_string(settle)});
+
+        const auto r = render("fast", steps, offline);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        const auto other = render("fast-steady", steadySecond, offline);
+        ASSERT_EQ(other.run.exitCode, 0) << other.run.output;
+        const size_t end = settle + changes * every + settle;
+        const float steadiest = std::max({sharpest(r.wav, settle / 2, settle), sharpest(r.wav, end - settle / 2, end),
+                                          sharpest(other.wav, settle / 2, settle)});
+        EXPECT_LE(sharpest(r.wav, settle, end - settle / 2), 1.5f * steadiest);
+    }
+}
+
 int differing(const Wav& a, size_t fromA, const Wav& b, size_t fromB, size_t count) {
     int n = 0;
     for (size_t ch = 0; ch < a.samples.size(); ++ch)

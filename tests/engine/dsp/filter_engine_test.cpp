@@ -652,6 +652,38 @@ TEST(ModelHandOff, ModelCrossfadeLasts20ms) {
     EXPECT_NEAR(after[0][32], 0.25, 1e-6);
 }
 
+// A change that comes while the last one still fades: from a divider of 1/2
+// to one of 1/4, and back to 1/2 before the 20 ms are over. The output glides
+// no steeper than one crossfade does, and ends on the last circuit. Before,
+// the circuit still fading out was dropped at once: a step of a fifth of
+// full scale at the second change.
+TEST(ModelHandOff, AChangeDuringACrossfadeDoesNotCutIt) {
+    constexpr int fade = 960;  // host samples in 20 ms at 48 kHz
+    for (const int second : {32, 240, 480, fade - 32}) {
+        SCOPED_TRACE(second);
+        auto engine = preparedEngine(48000.0);
+        engine->publishModel(divider(1000, 1000));
+        Stereo settled = constant(4096, 1.0f);
+        run(*engine, settled, 512);
+
+        engine->publishModel(divider(3000, 1000));
+        Stereo out = constant(second, 1.0f);
+        run(*engine, out, 32);
+        engine->publishModel(divider(1000, 1000));
+        Stereo rest = constant(3 * fade, 1.0f);
+        run(*engine, rest, 32);
+        out[0].insert(out[0].end(), rest[0].begin(), rest[0].end());
+
+        // A smoothstep over 20 ms between 1/2 and 1/4 rises by at most
+        // 1.5 x 0.25 / 960 per sample.
+        float steepest = 0.0f;
+        for (std::size_t n = 1; n < out[0].size(); ++n)
+            steepest = std::max(steepest, std::abs(out[0][n] - out[0][n - 1]));
+        EXPECT_LT(steepest, 1.5f * 0.25f / fade * 1.1f);
+        EXPECT_NEAR(out[0].back(), 0.5f, 1e-6f);
+    }
+}
+
 // From a divider of 1/2 at 0 dB to one of 1/4 at +6 dB on a constant input:
 // each circuit is heard at its own gain, so the output stays at one half
 // through the crossfade, whichever comes first, the gain or the circuit.
