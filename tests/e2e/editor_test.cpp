@@ -82,5 +82,26 @@ TEST(HostEditor, OpensOnTheSchematicAndMemoryAskedForAtLeastAtItsMinimumSize) {
     EXPECT_NE(unknown.output.find("no schematic brique-inconnue"), std::string::npos) << unknown.output;
 }
 
+// A size past the virtual screen's edges (2560 x 1600) may stay so when the
+// window has already brought itself within the screen: the picture is then
+// what the screen shows of it. Three openings, as whether the window keeps
+// the size depends on when it is asked for.
+TEST(HostEditor, AWindowSizedPastTheScreenGivesThePictureOnTheScreen) {
+    const auto picture = scratchFolder("editor-large") / "large.png";
+    const auto r = runHost("editor", {"--opens", "3", "--size", "3000x2000", "--png", picture.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto png = readFile(picture);
+    ASSERT_GT(png.size(), 24u);
+    const auto bigEndian = [&](size_t at) {
+        unsigned long value = 0;
+        for (size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(png[i]);
+        return value;
+    };
+    EXPECT_GE(bigEndian(16), 2500u);  // width, from the image header
+    EXPECT_LE(bigEndian(16), 2560u);
+    EXPECT_GE(bigEndian(20), 1500u);  // height
+    EXPECT_LE(bigEndian(20), 1600u);
+}
+
 }  // namespace
 }  // namespace e2e

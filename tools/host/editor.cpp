@@ -67,9 +67,20 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // What the server shows of a window, its children included.
+    // What the server shows of a window, its children included: the part
+    // of it on the screen, as the server reads nothing beyond the screen's
+    // edges (a window sized past them after it opened stays that large).
     juce::Image grab(::Window window, int width, int height) const {
-        return xserver::picture(display, window, {0, 0, width, height});
+        const ::Window root = DefaultRootWindow(display);
+        XWindowAttributes screenArea{};
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (XGetWindowAttributes(display, root, &screenArea) != 0 &&
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) != 0) {
+            width = juce::jmin(width, screenArea.width - juce::jmax(x, 0));
+            height = juce::jmin(height, screenArea.height - juce::jmax(y, 0));
+        }
+        return xserver::picture(display, window, {0, 0, juce::jmax(width, 1), juce::jmax(height, 1)});
     }
 
     int windowCount() const { return countBelow(DefaultRootWindow(display)); }
