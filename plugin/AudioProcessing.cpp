@@ -60,33 +60,54 @@ void VantrelProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, ju
     process(buffer, true);
 }
 
+// Audio thread, offline only: the due model built and handed over here, so
+// that an automated switch is heard without the message loop the timer
+// needs.
+void VantrelProcessor::rebuildOffline() noexcept {
+    try {
+        rebuildModel();
+    } catch (...) {
+        // Out of memory while compiling offline: keep the running model.
+    }
+}
+
 // Audio thread. In real time: no lock, no allocation, atomics only.
 void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept {
     const juce::ScopedNoDenormals noDenormals;
     const int samples = buffer.getNumSamples();
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch) buffer.clear(ch, 0, samples);
+    auto* output = getBus(false, 0);
+    const int channels = std::min(output != nullptr ? output->getNumberOfChannels() : 0, buffer.getNumChannels());
 
     // Offline rendering may wait for the lock, compile and free here, so that
-    // an automated switch takes effect in the very block it arrives in, also
-    // in a host that never turns the message loop the timer needs.
+    // an automated switch takes effect in the block it arrives in, also in a
+    // host that never turns the message loop the timer needs. The model is
+    // built at the group start where the engine takes it over, with the
+    // knobs and gain standing there: where a change is heard, and with what,
+    // does not depend on how the host cuts its blocks.
+    int beforeRebuild = -1;  // samples filtered before the rebuild; -1: none due
     if (isNonRealtime()) {
         engine.freeRetiredModels();
-        if (needsRebuild()) {
-            try {
-                rebuildModel();
-            } catch (...) {
-                // Out of memory while compiling offline: keep the running model.
-            }
-        }
+        if (needsRebuild()) beforeRebuild = channels < 1 ? 0 : engine.samplesToGroupStart();
     }
+    if (beforeRebuild == 0) rebuildOffline();
     publishParameters();
     processedBlocks.fetch_add(1, std::memory_order_release);
     if (bypassed) engine.bypass.exchange(true);
-
-    auto* output = getBus(false, 0);
-    const int channels = std::min(output != nullptr ? output->getNumberOfChannels() : 0, buffer.getNumChannels());
     if (channels < 1) return;
-    engine.process(buffer.getArrayOfWritePointers(), channels, samples);
+
+    float* const* pointers = buffer.getArrayOfWritePointers();
+    if (beforeRebuild > 0 && beforeRebuild < samples) {
+        engine.process(pointers, channels, beforeRebuild);
+        rebuildOffline();
+        publishParameters();
+        if (bypassed) engine.bypass.exchange(true);
+        // The engine keeps two channels at most.
+        float* rest[2] = {pointers[0] + beforeRebuild, channels > 1 ? pointers[1] + beforeRebuild : nullptr};
+        engine.process(rest, std::min(channels, 2), samples - beforeRebuild);
+    } else {
+        engine.process(pointers, channels, samples);
+    }
 
     for (int c = 0; c < std::min(channels, 2); ++c) {
         const float peak = buffer.getMagnitude(c, 0, samples);

@@ -11,6 +11,7 @@
 #include "engine/documents/setup_document.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,20 +22,38 @@ bool finiteNumber(const juce::String& text) {
     return t.isNotEmpty() && t.containsOnly("0123456789+-.eE") && std::isfinite(userNumber(t));
 }
 
-// A saved value that is no finite number, or a parameter the state does not
-// name, is read as the parameter's default.
-void defaultWhereUnusable(juce::XmlElement& root, const juce::Array<juce::AudioProcessorParameter*>& parameters) {
-    for (auto* p : parameters) {
-        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(p);
-        if (ranged == nullptr) continue;
-        auto* child = root.getChildByAttribute("id", ranged->paramID);
-        if (child == nullptr) {
-            child = root.createNewChildElement("PARAM");
-            child->setAttribute("id", ranged->paramID);
-        }
-        if (!finiteNumber(child->getStringAttribute("value")))
-            child->setAttribute("value", ranged->convertFrom0to1(ranged->getDefaultValue()));
-    }
+// The state as the plug-in writes it, from what a host gives: the root's own
+// attributes and one PARAM per parameter with its id and value, a value that
+// is no finite number, or missing, read as the parameter's default. Whatever
+// else a state holds has no use here and would be saved again, past what the
+// reader takes: the next restore would refuse it.
+std::unique_ptr<juce::XmlElement> ownState(const juce::XmlElement& given,
+                                           const juce::Array<juce::AudioProcessorParameter*>& parameters) {
+    auto own = std::make_unique<juce::XmlElement>(given.getTagName());
+    for (const char* name : {"schematic", "session", "setup"})
+        if (given.hasAttribute(name)) own->setAttribute(name, given.getStringAttribute(name));
+    std::vector<const juce::RangedAudioParameter*> ranged;
+    for (auto* p : parameters)
+        if (const auto* r = dynamic_cast<const juce::RangedAudioParameter*>(p)) ranged.push_back(r);
+    auto add = [&](const juce::RangedAudioParameter& parameter, const juce::String& value) {
+        auto* child = own->createNewChildElement("PARAM");
+        child->setAttribute("id", parameter.paramID);
+        if (finiteNumber(value))
+            child->setAttribute("value", value);
+        else
+            child->setAttribute("value", parameter.convertFrom0to1(parameter.getDefaultValue()));
+    };
+    // In the order given, so that a state restored and saved again is the same.
+    std::vector<bool> added(ranged.size());
+    for (const auto* child : given.getChildIterator())
+        for (size_t i = 0; i < ranged.size(); ++i)
+            if (!added[i] && child->getStringAttribute("id") == ranged[i]->paramID) {
+                add(*ranged[i], child->getStringAttribute("value"));
+                added[i] = true;
+            }
+    for (size_t i = 0; i < ranged.size(); ++i)
+        if (!added[i]) add(*ranged[i], {});
+    return own;
 }
 
 }  // namespace
@@ -86,8 +105,7 @@ void VantrelProcessor::setStateInformation(const void* data, int sizeInBytes) {
     // wait for it (publishParameters).
     ++editGeneration;
 
-    defaultWhereUnusable(*xml, getParameters());
-    parameters.replaceState(juce::ValueTree::fromXml(*xml));
+    parameters.replaceState(juce::ValueTree::fromXml(*ownState(*xml, getParameters())));
     if (bypassParameter != nullptr) {
         const float value = bypassParameter->getValue();
         const float target = value >= 0.5f ? 1.0f : 0.0f;

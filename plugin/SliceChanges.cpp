@@ -1,6 +1,7 @@
 #include "plugin/SliceChanges.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Steinberg;
 
@@ -30,35 +31,71 @@ tresult PLUGIN_API SliceQueue::queryInterface(const TUID iid, void** obj) {
 
 // ---- Input ------------------------------------------------------------------
 
-void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges) {
-    host = hostChanges;
-    queueCount = host != nullptr ? std::clamp(host->getParameterCount(), int32{0}, maxQueues) : 0;
-    std::fill_n(given.begin(), queueCount, 0);
+namespace {
+constexpr int64 never = std::numeric_limits<int64>::max();
+}
+
+void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLength, int32 firstGroupStart,
+                              int32 groupSamples, Vst::ParamID exact) {
+    length = std::max(blockLength, int32{0});
+    firstGroup = std::max(firstGroupStart, int32{0});
+    groupLength = std::max(groupSamples, int32{1});
+    queueCount = hostChanges != nullptr ? std::clamp(hostChanges->getParameterCount(), int32{0}, maxQueues) : 0;
+    for (int32 i = 0; i < queueCount; ++i) {
+        auto& cursor = cursors[static_cast<size_t>(i)];
+        cursor.queue = hostChanges->getParameterData(i);
+        cursor.next = 0;
+        cursor.points = cursor.queue != nullptr ? std::max(cursor.queue->getPointCount(), int32{0}) : 0;
+        cursor.reach = 0;
+        cursor.exact = cursor.queue != nullptr && cursor.queue->getParameterId() == exact;
+        read(cursor);
+    }
     presented = 0;
 }
 
-void SliceInputChanges::select(int32 start, int32 length, bool last) {
+// A point the host cannot give is due with the one before it, and fails
+// again in the framework's hands.
+void SliceInputChanges::read(Cursor& cursor) const {
+    if (cursor.next >= cursor.points) {
+        cursor.due = never;
+        return;
+    }
+    int32 offset = 0;
+    Vst::ParamValue value = 0.0;
+    if (cursor.queue->getPoint(cursor.next, offset, value) == kResultOk)
+        cursor.reach = std::max(cursor.reach, std::min(offset, length));
+    // The first group start at or after the offset, in 64 bits: past the end
+    // of a block near the largest length.
+    const int64 from = cursor.reach - static_cast<int64>(firstGroup);
+    cursor.due = cursor.exact ? cursor.reach
+                              : firstGroup + (from <= 0 ? 0 : (from + groupLength - 1) / groupLength * groupLength);
+}
+
+int32 SliceInputChanges::nextDue() const {
+    int64 due = length;
+    for (int32 i = 0; i < queueCount; ++i) due = std::min(due, cursors[static_cast<size_t>(i)].due);
+    return static_cast<int32>(due);
+}
+
+bool SliceInputChanges::waiting() const {
+    return std::any_of(cursors.begin(), cursors.begin() + queueCount,
+                       [](const Cursor& cursor) { return cursor.next < cursor.points; });
+}
+
+void SliceInputChanges::select(int32 start) {
     presented = 0;
     for (int32 i = 0; i < queueCount; ++i) {
-        auto* queue = host->getParameterData(i);
-        if (queue == nullptr) continue;
-        const int32 points = queue->getPointCount();
-        const int32 first = given[static_cast<size_t>(i)];
-        int32 end = first;
-        for (; end < points; ++end) {
-            int32 offset = 0;
-            Vst::ParamValue value = 0.0;
-            // A point the host cannot give goes with this slice, and fails again there.
-            if (!last && queue->getPoint(end, offset, value) == kResultOk && offset >= start + length) break;
+        auto& cursor = cursors[static_cast<size_t>(i)];
+        const int32 first = cursor.next;
+        while (cursor.next < cursor.points && (cursor.due <= start || start >= length)) {
+            ++cursor.next;
+            read(cursor);
         }
-        given[static_cast<size_t>(i)] = end;
-        if (end > first) {
+        if (cursor.next > first) {
             auto& q = queues[static_cast<size_t>(presented++)];
-            q.host = queue;
+            q.host = cursor.queue;
             q.first = first;
-            q.count = end - first;
-            q.start = start;
-            q.length = std::max(length, int32{1});
+            q.count = cursor.next - first;
         }
     }
 }
@@ -75,9 +112,7 @@ Vst::IParamValueQueue* PLUGIN_API SliceInputChanges::addParameterData(const Vst:
 tresult PLUGIN_API SliceInputChanges::Queue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) {
     if (index < 0 || index >= count) return kInvalidArgument;
     const tresult result = host->getPoint(first + index, sampleOffset, value);
-    // Points before the slice (a host going back in time) come at its start,
-    // those past the block's end at its last sample.
-    if (result == kResultOk) sampleOffset = std::clamp(sampleOffset - start, int32{0}, length - 1);
+    if (result == kResultOk) sampleOffset = 0;
     return result;
 }
 

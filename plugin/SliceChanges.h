@@ -1,9 +1,9 @@
 #pragma once
 
 // The host's parameter changes as one slice of a block cut in slices sees
-// them (Vst3Processing): the input points that fall in the slice, their
-// offsets counted from its start; and output points stamped at their place
-// in the whole block. Both stand in front of the host's own objects and
+// them (Vst3Processing): the input points due at the slice's start, the
+// first group start of the engine at or after their offsets; and output
+// points stamped at their place in the whole block. Both stand in front of the host's own objects and
 // copy no point; they live as long as the processing object, so the audio
 // thread allocates nothing.
 
@@ -37,13 +37,25 @@ public:
     // and the plug-in has fourteen; queues past this many are left out.
     static constexpr Steinberg::int32 maxQueues = 64;
 
-    // Audio thread, before the first slice: the host's changes for the whole
-    // block, null for none.
-    void begin(Steinberg::Vst::IParameterChanges* hostChanges);
-    // The points of [start, start + length), in the host's order; the last
-    // slice also takes those past the block's end. A point whose offset goes
-    // back in time goes with the slice the points before it reached.
-    void select(Steinberg::int32 start, Steinberg::int32 length, bool last);
+    // Audio thread, before the first slice: the host's changes (null for
+    // none) for a block of `length` samples whose engine starts a control
+    // group at `firstGroup`, and every `groupLength` samples after it. Each
+    // point is due at the first group start at or after its offset, where
+    // the engine first reads what it sets, but those of parameter `exact`,
+    // which the engine reads at every sample: at their offset. A point going
+    // back in time is due where the points before it are, and one past the
+    // block's end after it.
+    void begin(Steinberg::Vst::IParameterChanges* hostChanges, Steinberg::int32 length, Steinberg::int32 firstGroup,
+               Steinberg::int32 groupLength, Steinberg::Vst::ParamID exact);
+    // The offset of the first point not selected yet, the block's length
+    // when the others are due after it.
+    Steinberg::int32 nextDue() const;
+    // Points are left to select.
+    bool waiting() const;
+    // Selects the points due at `start`, where the framework applies them
+    // (a slice's changes come at its start); the last selection, with
+    // `start` at the block's length, takes those due after the block.
+    void select(Steinberg::int32 start);
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return presented; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
@@ -52,10 +64,10 @@ public:
                                                                   Steinberg::int32& index) override;
 
 private:
-    // Points first .. first + count - 1 of a host queue, shifted by -start.
+    // Points first .. first + count - 1 of a host queue, all at the slice's start.
     class Queue final : public SliceQueue {
     public:
-        Steinberg::int32 first = 0, count = 0, start = 0, length = 1;
+        Steinberg::int32 first = 0, count = 0;
 
         Steinberg::int32 PLUGIN_API getPointCount() override { return count; }
         Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
@@ -63,11 +75,20 @@ private:
         Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
                                                Steinberg::int32& index) override;
     };
+    // Where the host queue i's point at its cursor is due.
+    struct Cursor {
+        Steinberg::Vst::IParamValueQueue* queue = nullptr;
+        Steinberg::int32 next = 0, points = 0;
+        bool exact = false;          // due at the offsets themselves
+        Steinberg::int32 reach = 0;  // the latest offset of the points read
+        Steinberg::int64 due = 0;    // of point `next`; past every offset when none is left
+    };
+    void read(Cursor& cursor) const;
 
-    Steinberg::Vst::IParameterChanges* host = nullptr;
-    Steinberg::int32 queueCount = 0;                  // host queues read, at most maxQueues
-    std::array<Steinberg::int32, maxQueues> given{};  // per host queue: points given to earlier slices
-    std::array<Queue, maxQueues> queues;              // the slice's, those with points only
+    Steinberg::int32 queueCount = 0;  // host queues read, at most maxQueues
+    Steinberg::int32 length = 0, firstGroup = 0, groupLength = 1;
+    std::array<Cursor, maxQueues> cursors{};
+    std::array<Queue, maxQueues> queues;  // the slice's, those with points only
     Steinberg::int32 presented = 0;
 };
 

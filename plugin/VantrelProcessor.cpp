@@ -14,6 +14,12 @@ namespace {
 
 constexpr int timerIntervalMs = 33;
 
+// The id the framework's VST3 client gives a parameter: its identifier's
+// hash, kept positive for hosts that take ids as signed.
+Steinberg::Vst::ParamID vst3ParameterId(const char* identifier) {
+    return static_cast<Steinberg::Vst::ParamID>(juce::String(identifier).hashCode()) & 0x7fffffffu;
+}
+
 }  // namespace
 
 // Construction, in order: library, buses, first schematic with its default
@@ -28,14 +34,17 @@ VantrelProcessor::VantrelProcessor()
       originalLibrary(library),
       schematic(library.front()),
       setup(vntl::defaultSetup(*schematic)),
-      parameters(*this, nullptr, "Vantrel", [this] {
-          // The user's language comes before the parameter names the layout needs.
-          const auto prefs = ui::Prefs::load();
-          TextCatalog::instance().setLanguage(prefs.language);
-          seriesChoice = prefs.seriesChoice();
-          return createParameterLayout();
-      }()),
-      vst3(std::make_unique<Vst3Processing>([this](double rate) { reportLatencyAt(rate); })) {
+      parameters(*this, nullptr, "Vantrel",
+                 [this] {
+                     // The user's language comes before the parameter names the layout needs.
+                     const auto prefs = ui::Prefs::load();
+                     TextCatalog::instance().setLanguage(prefs.language);
+                     seriesChoice = prefs.seriesChoice();
+                     return createParameterLayout();
+                 }()),
+      vst3(std::make_unique<Vst3Processing>([this](double rate) { reportLatencyAt(rate); },
+                                            [this] { return engine.samplesToGroupStart(); },
+                                            vst3ParameterId("bypass"))) {
     const char* valueIds[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5",   "knob6",
                               "switch1", "switch2", "switch3", "switch4", "switch5", "gain"};
     for (size_t i = 0; i < 12; ++i) parameterValues[i] = parameters.getRawParameterValue(valueIds[i]);

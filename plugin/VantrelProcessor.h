@@ -195,6 +195,7 @@ public:
 
 private:
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void rebuildOffline() noexcept;
     void reportLatencyAt(double rate);  // while inactive
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void keepParameterValuesFinite();                           // once `parameters` listens to them

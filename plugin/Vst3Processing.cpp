@@ -1,12 +1,16 @@
 #include "plugin/Vst3Processing.h"
 
+#include "engine/dsp/filter_engine.h"
+
 #include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <algorithm>
 
 using namespace Steinberg;
 
-Vst3Processing::Vst3Processing(std::function<void(double)> onRate) : rateSet(std::move(onRate)) {}
+Vst3Processing::Vst3Processing(std::function<void(double)> onRate, std::function<int()> onGroup,
+                               Vst::ParamID exactParameter)
+    : rateSet(std::move(onRate)), groupStart(std::move(onGroup)), exact(exactParameter) {}
 
 void Vst3Processing::attach(juce::AudioPlayHead* playHead) {
     wrapped = dynamic_cast<Vst::IAudioProcessor*>(playHead);
@@ -154,7 +158,12 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
     const int32 limit = maxBlock.load();
     // The block's own sample size is not the wrapper's guide but the set-up
     // one: a long block that claims another would pass uncut and overrun it.
-    if (data.numSamples <= limit || sampleSize.load() != Vst::kSample32) return wrapped->process(data);
+    if (data.numSamples == 0 || sampleSize.load() != Vst::kSample32) return wrapped->process(data);
+    inputChanges.begin(data.inputParameterChanges, data.numSamples, groupStart ? groupStart() : 0,
+                       vntl::filterGroupLength, exact);
+    inputChanges.select(0);
+    // Every change due at the start, or none: the block as the host made it.
+    if (data.numSamples <= limit && !inputChanges.waiting()) return wrapped->process(data);
     if (!fits(data.inputs, data.numInputs) || !fits(data.outputs, data.numOutputs)) {
         // Too many buses or channels to cut: silence rather than a write past
         // the wrapper's buffers. The plug-in has no such layout. The block's
@@ -169,32 +178,45 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
         return result;
     }
 
-    // Each slice takes the parameter changes that fall in it (the wrapper
-    // applies a slice's at its start); events arrive with the first.
+    // The block goes through in slices that start where changes are due (the
+    // wrapper applies a slice's at its start) and hold no more than the
+    // wrapper's buffers; events arrive with the first slice.
     Vst::ProcessData slice = data;
     slice.inputs = inputs.buses.data();
     slice.outputs = outputs.buses.data();
-    inputChanges.begin(data.inputParameterChanges);
     outputChanges.begin(data.outputParameterChanges);
     if (data.inputParameterChanges != nullptr) slice.inputParameterChanges = &inputChanges;
     if (data.outputParameterChanges != nullptr) slice.outputParameterChanges = &outputChanges;
+    auto timedAt = [&](int32 offset) {
+        if (data.processContext == nullptr) return;
+        // Counted on as the host's own count would go, round past the end of
+        // its range rather than into undefined arithmetic.
+        context = *data.processContext;
+        context.projectTimeSamples = later(context.projectTimeSamples, offset);
+        context.continousTimeSamples = later(context.continousTimeSamples, offset);
+        slice.processContext = &context;
+    };
     for (int32 done = 0; done < data.numSamples; done += slice.numSamples) {
-        slice.numSamples = std::min(limit, data.numSamples - done);
-        inputChanges.select(done, slice.numSamples, done + slice.numSamples == data.numSamples);
+        if (done > 0) inputChanges.select(done);
+        slice.numSamples = std::min({limit, data.numSamples - done, inputChanges.nextDue() - done});
         outputChanges.select(done);
         point(data.inputs, data.numInputs, inputs, done);
         point(data.outputs, data.numOutputs, outputs, done);
-        if (data.processContext != nullptr) {
-            // Counted on as the host's own count would go, round past the
-            // end of its range rather than into undefined arithmetic.
-            context = *data.processContext;
-            context.projectTimeSamples = later(context.projectTimeSamples, done);
-            context.continousTimeSamples = later(context.continousTimeSamples, done);
-            slice.processContext = &context;
-        }
+        timedAt(done);
         const tresult result = wrapped->process(slice);
         if (result != kResultOk) return result;
         slice.inputEvents = nullptr;
     }
-    return kResultOk;
+
+    // Changes due after the block wait for the next group, in the next
+    // block: applied once this one is through, they reach the engine there. What the plug-in reports meanwhile goes
+    // with the next block's first slice.
+    inputChanges.select(data.numSamples);
+    if (inputChanges.getParameterCount() == 0) return kResultOk;
+    slice.numSamples = 0;
+    slice.numInputs = slice.numOutputs = 0;
+    slice.inputs = slice.outputs = nullptr;
+    slice.outputParameterChanges = nullptr;
+    timedAt(data.numSamples);
+    return wrapped->process(slice);
 }

@@ -2,12 +2,18 @@
 
 // Stands in front of the framework's VST3 audio processor interface, which it
 // passes every call to, for what the framework's wrapper leaves out:
-// - a block longer than the host announced goes through in slices of the
-//   announced length, since the wrapper's own buffers hold no more; each
-//   slice carries the parameter changes that fall in it, and the changes the
-//   plug-in reports are placed where their slice starts. A host announcing
-//   no length (0 or less) gets the wrapper's own default, 1024, and one
-//   announcing more than 65,536 samples gets that;
+// - a parameter change acts where the host puts it, whatever its blocks:
+//   the wrapper applies a block's changes at its start, so a block is cut
+//   where changes are due, at the engine's first control group start at or
+//   after each one's offset (the engine reads knobs and gain once per group,
+//   so no finer cut is heard; bypass, which it reads at every sample, at its
+//   own offset), and changes due after the block are applied once it is
+//   through. A block longer than the host
+//   announced also goes through in slices of the announced length, since the
+//   wrapper's own buffers hold no more. The changes the plug-in reports are
+//   placed where their slice starts. A host announcing no length (0 or
+//   less) gets the wrapper's own default, 1024, and one announcing more than
+//   65,536 samples gets that;
 // - the processor learns the sample rate as soon as the host sets processing
 //   up, so that a host reading the latency before activation reads the right
 //   one (the wrapper passes the rate on in no call the processor sees);
@@ -33,9 +39,14 @@
 
 class Vst3Processing final : public Steinberg::Vst::IAudioProcessor {
 public:
-    // Called with the rate the host sets processing up with, once the
-    // framework has taken it; on the host's thread for it, while inactive.
-    explicit Vst3Processing(std::function<void(double)> rateSet);
+    // `rateSet` is called with the rate the host sets processing up with,
+    // once the framework has taken it; on the host's thread for it, while
+    // inactive. `groupStart` answers, on the audio thread between blocks,
+    // how many samples on the engine starts its next control group (0: at
+    // the next sample); none for groups that start with every block.
+    // `exact`: the parameter whose changes act at their own sample (bypass).
+    explicit Vst3Processing(std::function<void(double)> rateSet, std::function<int()> groupStart = {},
+                            Steinberg::Vst::ParamID exact = Steinberg::Vst::kNoParamId);
 
     // The framework's wrapper hands the processor itself as its play head,
     // when it is made and, with null, when it goes.
@@ -84,6 +95,8 @@ private:
     static constexpr Steinberg::int32 mostMaxBlock = 65536;
 
     std::function<void(double)> rateSet;
+    std::function<int()> groupStart;
+    const Steinberg::Vst::ParamID exact;
     Steinberg::Vst::IAudioProcessor* wrapped = nullptr;
     std::atomic<Steinberg::int32> maxBlock{defaultMaxBlock};
     // The sample size set up, which the wrapper reads every block's buffers

@@ -90,6 +90,9 @@ public:
 
     int latency = 0;  // host samples of the resampling chain; read after prepare
 
+    // audio thread: host samples until the next group starts, 0 at its start.
+    int samplesToGroupStart() const noexcept { return (filterGroupLength - groupPosition) % filterGroupLength; }
+
 private:
     friend struct FilterEngineInspector;  // tests
 

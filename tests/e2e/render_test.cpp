@@ -325,46 +325,97 @@ TEST(HostChanges, BlocksLongerThanAnnouncedGoThroughInSlices) {
     }
 }
 
-// Parameter changes inside a block longer than announced, each at its own
-// sample: each slice takes those that fall in it, as it would had the host
-// cut the block itself and sent each change with its slice (where the
-// framework applies a block's changes at its start). Before, every slice
-// took every change of the block: a change meant for sample 39,000 of
-// 40,000 was heard from the first slice on.
-TEST(HostChanges, ChangesInABlockLongerThanAnnouncedComeWithTheirSlice) {
+// Parameter changes inside a block, each at its own sample: each acts at the
+// engine's first control group start at or after it (every 32 samples from
+// activation; bypass, which the engine reads at every sample, at its own
+// sample), as it would had the host cut the block there and sent the
+// change with the next piece (where the framework applies a block's changes
+// at its start). Before, a change inside a block as long as announced was
+// heard from the block's first sample, and one inside a longer block from
+// the first sample of the slice of the announced length it fell in: a
+// change meant for sample 3,000 of 4,096 was heard from sample 0, one meant
+// for sample 39,000 of 40,000 from 38,912.
+TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
     const std::vector<std::string> noise = {"--signal", "noise", "--block", "512"};
     struct Case {
         const char* name;
-        std::vector<std::string> direct;  // the changes, in one block of 40,000
-        std::vector<std::string> cut;     // the same, the block cut in slices of 512 by the host
+        std::vector<std::string> direct;  // the changes, and the blocks straight through VST3
+        std::vector<std::string> cut;     // the same, cut by the host where the changes are due
     };
     const Case cases[] = {
-        {"near the end", {"at:39000:gain=0"}, {"play:38912", "set:gain=0", "play:1088"}},
-        {"at the first and the last sample",
-         {"at:0:knob2=0.9", "at:39999:gain=0"},
-         {"set:knob2=0.9", "play:39936", "set:gain=0", "play:64"}},
-        {"twice in one slice, at its ends",
-         {"at:512:gain=0.3", "at:1023:gain=0.7"},
-         {"play:512", "set:gain=0.7", "play:39488"}},
-        {"through the block",
-         {"at:1000:knob2=0.2", "at:20000:knob2=0.8", "at:30000:gain=0.1", "at:30000:switch3=0.9"},
-         {"play:512", "set:knob2=0.2", "play:19456", "set:knob2=0.8", "play:9728", "set:gain=0.1", "set:switch3=0.9",
-          "play:10304"}},
+        {"inside a block as long as announced",
+         {"activate:4096", "at:3000:gain=0", "direct:4096", "direct:4096"},
+         {"activate:4096", "play:3008", "set:gain=0", "play:5184"}},
+        {"groups starting inside the block",
+         {"activate:4096", "direct:100", "at:2900:gain=0", "direct:4096"},
+         {"activate:4096", "play:100", "play:2908", "set:gain=0", "play:1188"}},
+        {"three steps of a switch in one block",
+         {"activate:4096", "at:500:switch3=0.1", "at:1800:switch3=0.5", "at:3500:switch3=0.9", "direct:4096",
+          "direct:4096"},
+         {"activate:4096", "play:512", "set:switch3=0.1", "play:1312", "set:switch3=0.5", "play:1696",
+          "set:switch3=0.9", "play:4672"}},
+        {"bypass, which acts at its own sample",
+         {"activate:4096", "at:1000:bypass=1", "at:1500:knob2=0.9", "direct:4096"},
+         {"activate:4096", "play:1000", "set:bypass=1", "play:504", "set:knob2=0.9", "play:2592"}},
+        {"near the end of a longer block",
+         {"activate", "at:39000:gain=0", "direct:40000"},
+         {"activate", "play:39008", "set:gain=0", "play:992"}},
+        {"at the first and the last sample of a longer block",
+         {"activate", "at:0:knob2=0.9", "at:39999:gain=0", "direct:40000", "direct:512"},
+         {"activate", "set:knob2=0.9", "play:40000", "set:gain=0", "play:512"}},
+        {"twice in one slice of a longer block",
+         {"activate", "at:512:gain=0.3", "at:1023:gain=0.7", "direct:40000"},
+         {"activate", "play:512", "set:gain=0.3", "play:512", "set:gain=0.7", "play:38976"}},
+        {"through a longer block",
+         {"activate", "at:1000:knob2=0.2", "at:20000:knob2=0.8", "at:30000:gain=0.1", "at:30000:switch3=0.9",
+          "direct:40000"},
+         {"activate", "play:1024", "set:knob2=0.2", "play:18976", "set:knob2=0.8", "play:10016", "set:gain=0.1",
+          "set:switch3=0.9", "play:9984"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Offline, as a render is: a switch's new circuit is then built in
-        // the slice it comes with, not whenever the message thread gets to it.
-        std::vector<std::string> steps = {"offline", "activate"};
+        // Offline, as a render is: a switch's new circuit is then built where
+        // the change is due, not whenever the message thread gets to it.
+        std::vector<std::string> steps = {"offline"};
         steps.insert(steps.end(), c.direct.begin(), c.direct.end());
-        steps.push_back("direct:40000");
         const auto direct = render("direct", steps, noise);
         ASSERT_EQ(direct.run.exitCode, 0) << direct.run.output;
-        steps = {"offline", "activate"};
+        steps = {"offline"};
         steps.insert(steps.end(), c.cut.begin(), c.cut.end());
         const auto cut = render("cut", steps, noise);
         ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
-        EXPECT_EQ(differing(direct.wav, 0, cut.wav, 0, 40000), 0);
+        ASSERT_EQ(direct.wav.samples.at(0).size(), cut.wav.samples.at(0).size());
+        EXPECT_EQ(differing(direct.wav, 0, cut.wav, 0, cut.wav.samples[0].size()), 0);
+    }
+}
+
+// The same automation rendered in blocks of 1, 64, 512 and 4,096 samples
+// (and 37, which no group divides) is the same to the bit: a switch stepped,
+// a knob swept, the gain stepped and bypass turned on and off. Before, only a
+// render with still parameters was.
+TEST(HostChanges, TheSameRenderAtAnyBlockSize) {
+    constexpr int length = 48000;
+    std::vector<std::string> automation = {"at:7000:switch3=0.4", "at:8167:switch3=0.9", "at:30001:switch3=0.2",
+                                           "at:12345:gain=0.3",   "at:25000:gain=0.45",  "at:16000:bypass=1",
+                                           "at:19999:bypass=0"};
+    for (int n = 100; n < length; n += 250)
+        automation.push_back("at:" + std::to_string(n) + ":knob2=" + std::to_string(0.5 + 0.45 * std::sin(n * 3e-4)));
+    auto renderIn = [&](const std::string& block) {
+        std::vector<std::string> steps = {"offline", "activate:4096"};
+        steps.insert(steps.end(), automation.begin(), automation.end());
+        steps.push_back("direct:" + std::to_string(length) + block);
+        return render("blocks", steps, {"--signal", "noise"});
+    };
+    const auto reference = renderIn("/4096");
+    ASSERT_EQ(reference.run.exitCode, 0) << reference.run.output;
+    const auto still = render("still", {"offline", "activate:4096", "direct:48000"}, {"--signal", "noise"});
+    ASSERT_EQ(still.run.exitCode, 0) << still.run.output;
+    EXPECT_GT(differing(reference.wav, 0, still.wav, 0, length), length / 2) << "the automation is heard";
+    for (const char* block : {"/1", "/37", "/64", "/512"}) {
+        SCOPED_TRACE(block);
+        const auto r = renderIn(block);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_EQ(differing(reference.wav, 0, r.wav, 0, length), 0);
     }
 }
 
@@ -385,12 +436,14 @@ TEST(HostChanges, NoBlockLengthAnnouncedIsTheFrameworksOwn) {
 
 // A host that announces an absurd block length (2^31 - 1, 10^9 samples) gets
 // 65,536: longer blocks go through in slices of it, as if the host had cut
-// them, each with the changes that fall in it. Before, the framework's
+// them, each change where it is due. Before, the framework's
 // wrapper tried to allocate buffers of the announced length and threw.
 TEST(HostChanges, AnAbsurdBlockLengthAnnouncedIsCapped) {
     const std::vector<std::string> noise = {"--signal", "noise"};
-    // 96,000 samples cut by the host at 65,536, a change at 70,000 with the second slice.
-    const auto cut = render("cut", {"activate:65536", "block:65536", "play:65536", "set:gain=0", "play:30464"}, noise);
+    // 96,000 samples cut by the host at 65,536, a change at 70,000 heard from
+    // the group start at 70,016.
+    const auto cut = render(
+        "cut", {"activate:65536", "block:65536", "play:65536", "play:4480", "set:gain=0", "play:25984"}, noise);
     ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
     // A host that would ask for gigabytes is refused them, and fails, rather
     // than taking the machine's memory.

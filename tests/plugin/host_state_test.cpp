@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -164,6 +165,55 @@ TEST(HostState, AValueWithAnOverlongExponentIsTheDefault) {
             if (param->getStringAttribute("id") == c.id) param->setAttribute("value", c.stored);
         restore(processor, wrap(*xml));
         EXPECT_FLOAT_EQ(plain(processor, c.id), expected);
+    }
+}
+
+// A state the plug-in accepts is one it reads back once saved: what a host
+// adds to it is not saved again. Before, a root with 16 foreign attributes
+// was saved with 19, 255 foreign children with the 13 parameters' 269
+// elements, and a PARAM with 16 attributes and no value with 17, and the
+// next restore refused each, losing the work done since.
+TEST(HostState, AnAcceptedStateIsReadBackOnceSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(juce::XmlElement&)> crowd;
+    };
+    const Case cases[] = {
+        {"sixteen foreign attributes on the root",
+         [](juce::XmlElement& root) {
+             root.removeAttribute("devVersion");
+             while (root.getNumAttributes() < 16) root.setAttribute("x" + juce::String(root.getNumAttributes()), "1");
+         }},
+        {"255 foreign children and no PARAM",
+         [](juce::XmlElement& root) {
+             root.deleteAllChildElements();
+             for (int i = 0; i < 255; ++i) root.createNewChildElement("other")->setAttribute("n", i);
+         }},
+        {"a PARAM with sixteen attributes and no value",
+         [](juce::XmlElement& root) {
+             auto* knob = root.getChildByAttribute("id", "knob2");
+             knob->removeAttribute("value");
+             while (knob->getNumAttributes() < 16)
+                 knob->setAttribute("a" + juce::String(knob->getNumAttributes()), "1");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VantrelProcessor source;
+        source.setParameterPlain("knob1", 0.25f);
+        auto xml = juce::AudioProcessor::getXmlFromBinary(stateOf(source).getData(),
+                                                          static_cast<int>(stateOf(source).getSize()));
+        c.crowd(*xml);
+
+        VantrelProcessor processor;
+        processor.selectSchematic("brique-passe-haut");
+        restore(processor, wrap(*xml));
+        ASSERT_EQ(processor.currentSchematic()->id, "vantrel-kit") << "the crowded state is accepted";
+        const auto saved = stateOf(processor);
+        processor.selectSchematic("brique-passe-haut");
+        restore(processor, saved);
+        EXPECT_EQ(processor.currentSchematic()->id, "vantrel-kit") << "and read back once saved";
+        EXPECT_EQ(stateOf(processor), saved);
     }
 }
 

@@ -92,11 +92,11 @@ public:
 // What one call of the wrapper's process brought.
 struct Call {
     int32 samples = 0;
-    int32 inputBuses = 0, outputBuses = 0;  // as the call counted them
-    int32 outputChannels = 0;                // of its first output bus
-    float firstInput = 0.0f;  // the slice's first input sample
+    int32 inputBuses = 0, outputBuses = 0;      // as the call counted them
+    int32 outputChannels = 0;                   // of its first output bus
+    float firstInput = 0.0f;                    // the slice's first input sample
     int64 projectTime = 0, continuousTime = 0;  // its process context's, when it has one
-    int32 changes = 0;        // (id, offset, value) below
+    int32 changes = 0;                          // (id, offset, value) below
     std::array<std::tuple<Vst::ParamID, int32, Vst::ParamValue>, maxPoints> points{};
 };
 
@@ -132,7 +132,7 @@ public:
 // offset 0, as the wrapper reports the changes made since its last block.
 class Wrapper final : public juce::AudioPlayHead, public Vst::IAudioProcessor {
 public:
-    std::array<Call, 128> calls{};
+    std::array<Call, 160> calls{};
     int32 callCount = 0;
     int32 setUpWith = -1;  // the largest block the wrapper was set up with
     int32 arrangementsPassed = 0;
@@ -236,36 +236,185 @@ struct Bench {
     Vst::ProcessData data{};
 };
 
-// Each slice carries the points that fall in it, counted from its start,
-// without allocating; the points the plug-in reports land where their slice
-// starts. Before, every slice carried every point at its own offset, and
-// every report landed on the block's first sample.
-TEST(Vst3Processing, EachSliceCarriesItsOwnChanges) {
-    Bench bench(512, 2000);  // slices start at 0, 512, 1024 and 1536
-    bench.in.add(1, {{0, 0.1}, {511, 0.2}, {512, 0.3}, {1999, 0.4}});
-    bench.in.add(2, {{1100, 0.5}, {1200, 0.6}});
+using Point = std::tuple<Vst::ParamID, int32, Vst::ParamValue>;
+
+// The calls the wrapper got: length, first input sample and the points carried.
+struct Seen {
+    int32 samples;
+    float firstInput;
+    std::vector<Point> points;
+    bool operator==(const Seen&) const = default;
+};
+std::vector<Seen> seen(const Wrapper& w) {
+    std::vector<Seen> calls;
+    for (int32 c = 0; c < w.callCount; ++c) {
+        const auto& call = w.calls[static_cast<size_t>(c)];
+        calls.push_back({call.samples, call.samples > 0 ? call.firstInput : -1.0f,
+                         std::vector<Point>(call.points.begin(), call.points.begin() + call.changes)});
+    }
+    return calls;
+}
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "{" << s.samples << " from " << s.firstInput << ":";
+    for (const auto& [id, offset, value] : s.points) *os << " " << id << "@" << offset << "=" << value;
+    *os << "}";
+}
+
+// Each change acts at the engine's first group start at or after its
+// offset: the block is cut there (the wrapper applies a slice's changes at
+// its start), never finer than a group, at the announced length too, and
+// changes due after the block's last group start come once it is through,
+// in a call without audio. Every point counts, not only a queue's last.
+// The points the plug-in reports land where their slice starts; nothing is
+// allocated. Before, a block as long as announced went through whole, every
+// change heard from its first sample, and only each queue's last point.
+TEST(Vst3Processing, ChangesActAtTheGroupStartAfterThem) {
+    struct Case {
+        const char* name;
+        int32 announced, samples, groupStart;  // groupStart: where the engine's first group starts
+        std::vector<std::pair<Vst::ParamID, std::vector<std::pair<int32, Vst::ParamValue>>>> changes;
+        std::vector<Seen> expected;
+        Vst::ParamID exact = Vst::kNoParamId;  // the parameter that acts at its own sample
+    };
+    const std::vector<Case> cases = {
+        {"groups with the block",
+         512,
+         2000,
+         0,
+         {{1, {{0, 0.1}, {511, 0.2}, {512, 0.3}, {1999, 0.4}}}, {2, {{1100, 0.5}, {1200, 0.6}}}},
+         {{512, 0.0f, {{1, 0, 0.1}}},
+          {512, 512.0f, {{1, 0, 0.2}, {1, 0, 0.3}}},
+          {96, 1024.0f, {}},
+          {96, 1120.0f, {{2, 0, 0.5}}},
+          {512, 1216.0f, {{2, 0, 0.6}}},
+          {272, 1728.0f, {}},
+          {0, -1.0f, {{1, 0, 0.4}}}}},
+        {"three steps in a block as long as announced",
+         4096,
+         4096,
+         0,
+         {{3, {{500, 0.2}, {1800, 0.5}, {3500, 0.9}}}},
+         {{512, 0.0f, {}},
+          {1312, 512.0f, {{3, 0, 0.2}}},
+          {1696, 1824.0f, {{3, 0, 0.5}}},
+          {576, 3520.0f, {{3, 0, 0.9}}}}},
+        {"groups starting inside the block",
+         512,
+         100,
+         5,
+         {{1, {{0, 0.1}, {5, 0.2}, {6, 0.3}, {60, 0.4}, {99, 0.5}}}},
+         {{5, 0.0f, {}},
+          {32, 5.0f, {{1, 0, 0.1}, {1, 0, 0.2}}},
+          {32, 37.0f, {{1, 0, 0.3}}},
+          {31, 69.0f, {{1, 0, 0.4}}},
+          {0, -1.0f, {{1, 0, 0.5}}}}},
+        {"a block shorter than a group", 512, 10, 20, {{1, {{3, 0.7}}}}, {{10, 0.0f, {}}, {0, -1.0f, {{1, 0, 0.7}}}}},
+        {"bypass at its own sample",
+         512,
+         512,
+         0,
+         {{9, {{100, 1.0}, {300, 0.0}}}, {1, {{100, 0.5}}}},
+         {{100, 0.0f, {}}, {28, 100.0f, {{9, 0, 1.0}}}, {172, 128.0f, {{1, 0, 0.5}}}, {212, 300.0f, {{9, 0, 0.0}}}},
+         9},
+        {"all at the first group start",
+         512,
+         512,
+         0,
+         {{1, {{0, 0.1}}}, {2, {{0, 0.2}}}},
+         {{512, 0.0f, {{1, 0, 0.1}, {2, 0, 0.2}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(c.announced, c.samples);
+        const int32 groupStart = c.groupStart;
+        Vst3Processing processing{[](double) {}, [groupStart] { return groupStart; }, c.exact};
+        processing.attach(&bench.wrapper);
+        Vst::ProcessSetup setup{};
+        setup.maxSamplesPerBlock = c.announced;
+        setup.sampleRate = 48000.0;
+        processing.setupProcessing(setup);
+        for (const auto& [id, points] : c.changes) {
+            int32 index = 0, point = 0;
+            auto* queue = bench.in.addParameterData(id, index);
+            for (const auto& [offset, value] : points) queue->addPoint(offset, value, point);
+        }
+        const vntl::test::AllocationProbe probe;
+        ASSERT_EQ(processing.process(bench.data), kResultOk);
+        EXPECT_EQ(probe.allocations(), 0u);
+        EXPECT_EQ(seen(bench.wrapper), c.expected);
+
+        // Reports: one per call with audio, where its slice starts.
+        std::vector<int32> starts;
+        for (int32 at = 0; const auto& call : c.expected)
+            if (call.samples > 0) {
+                starts.push_back(at);
+                at += call.samples;
+            }
+        const auto& reported = bench.out.queues[0];
+        std::vector<int32> reportedAt;
+        for (int32 p = 0; p < reported.count; ++p) reportedAt.push_back(reported.points[static_cast<size_t>(p)].first);
+        EXPECT_EQ(reportedAt, starts);
+    }
+}
+
+// A host sending a point at every sample of a long block, as the
+// validator's automation tests do: one slice per group, no more, each with
+// the points due at its start.
+TEST(Vst3Processing, APointAtEverySampleCutsOncePerGroup) {
+    constexpr int32 samples = 4096, group = 32;
+    // Its own queue: the stand-in's hold 64 points.
+    class EverySample final : public Vst::IParamValueQueue {
+    public:
+        Vst::ParamID PLUGIN_API getParameterId() override { return 7; }
+        int32 PLUGIN_API getPointCount() override { return samples; }
+        tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
+            if (index < 0 || index >= samples) return kInvalidArgument;
+            offset = index;
+            value = index;
+            return kResultOk;
+        }
+        tresult PLUGIN_API addPoint(int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+        tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+    class OneQueue final : public Vst::IParameterChanges {
+    public:
+        EverySample queue;
+        int32 PLUGIN_API getParameterCount() override { return 1; }
+        Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override {
+            return index == 0 ? &queue : nullptr;
+        }
+        Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
+        tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    } changes;
+    Bench bench(samples, samples);
+    bench.data.inputParameterChanges = &changes;
     const vntl::test::AllocationProbe probe;
     ASSERT_EQ(bench.process(), kResultOk);
     EXPECT_EQ(probe.allocations(), 0u);
 
     const auto& w = bench.wrapper;
-    ASSERT_EQ(w.callCount, 4);
-    const int32 lengths[] = {512, 512, 512, 464};
-    const std::vector<std::vector<std::tuple<Vst::ParamID, int32, Vst::ParamValue>>> expected = {
-        {{1, 0, 0.1}, {1, 511, 0.2}}, {{1, 0, 0.3}}, {{2, 76, 0.5}, {2, 176, 0.6}}, {{1, 463, 0.4}}};
-    for (int32 c = 0; c < 4; ++c) {
+    constexpr int32 groups = samples / group;
+    ASSERT_EQ(w.callCount, groups + 1);  // and the points after the last group start, once through
+    for (int32 c = 0; c <= groups; ++c) {
         SCOPED_TRACE(c);
         const auto& call = w.calls[static_cast<size_t>(c)];
-        EXPECT_EQ(call.samples, lengths[c]);
-        EXPECT_EQ(call.firstInput, static_cast<float>(512 * c));
-        const std::vector<std::tuple<Vst::ParamID, int32, Vst::ParamValue>> carried(call.points.begin(),
-                                                                                    call.points.begin() + call.changes);
-        EXPECT_EQ(carried, expected[static_cast<size_t>(c)]);
+        EXPECT_EQ(call.samples, c < groups ? group : 0);
+        // Group c starts at 32 c and takes the points after the last start up to it.
+        const int32 first = c == 0 ? 0 : group * (c - 1) + 1, last = std::min(group * c, samples - 1);
+        ASSERT_EQ(call.changes, last - first + 1);
+        EXPECT_EQ(std::get<2>(call.points[0]), first);
+        EXPECT_EQ(std::get<2>(call.points[static_cast<size_t>(call.changes - 1)]), last);
     }
-    ASSERT_EQ(bench.out.count, 1);
-    const auto& reported = bench.out.queues[0];
-    ASSERT_EQ(reported.count, 4);
-    for (int32 c = 0; c < 4; ++c) EXPECT_EQ(reported.points[static_cast<size_t>(c)].first, 512 * c);
 }
 
 // Each slice is timed where it starts; a time at the end of its range goes
@@ -288,19 +437,17 @@ TEST(Vst3Processing, EachSliceIsTimedWhereItStarts) {
 }
 
 // Points a careless host sends out of order or outside the block each come
-// once, in the host's order, with the slice the points before them reached.
+// once, in the host's order: one going back in time with the points before
+// it, those before the block at its start, those past it after it.
 TEST(Vst3Processing, PointsOutOfOrderOrOutsideTheBlockComeOnce) {
     Bench bench(512, 1024);
     bench.in.add(1, {{-7, 0.1}, {700, 0.2}, {100, 0.3}, {5000, 0.4}});
     ASSERT_EQ(bench.process(), kResultOk);
-    const auto& w = bench.wrapper;
-    ASSERT_EQ(w.callCount, 2);
-    EXPECT_EQ(w.calls[0].changes, 1);
-    EXPECT_EQ(w.calls[0].points[0], std::make_tuple(Vst::ParamID{1}, int32{0}, 0.1));
-    ASSERT_EQ(w.calls[1].changes, 3);
-    EXPECT_EQ(w.calls[1].points[0], std::make_tuple(Vst::ParamID{1}, int32{188}, 0.2));
-    EXPECT_EQ(w.calls[1].points[1], std::make_tuple(Vst::ParamID{1}, int32{0}, 0.3));
-    EXPECT_EQ(w.calls[1].points[2], std::make_tuple(Vst::ParamID{1}, int32{511}, 0.4));
+    const std::vector<Seen> expected = {{512, 0.0f, {{1, 0, 0.1}}},
+                                        {192, 512.0f, {}},
+                                        {320, 704.0f, {{1, 0, 0.2}, {1, 0, 0.3}}},
+                                        {0, -1.0f, {{1, 0, 0.4}}}};
+    EXPECT_EQ(seen(bench.wrapper), expected);
 }
 
 // The wrapper reads every block as the sample size it was set up with: a

@@ -5,86 +5,14 @@
 // plug-in reports come back with theirs.
 
 #include "host.h"
+#include "vst3_changes.h"
 
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivstparameterchanges.h>
-
-#include <memory>
 #include <stdexcept>
 
 namespace host {
 namespace {
 
 using namespace Steinberg;
-
-// Stack or member objects of this file: never counted.
-template <typename Interface>
-tresult answer(Interface* self, const TUID asked, const TUID own, void** obj) {
-    if (FUnknownPrivate::iidEqual(asked, own) || FUnknownPrivate::iidEqual(asked, FUnknown_iid)) {
-        *obj = self;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-class Queue final : public Vst::IParamValueQueue {
-public:
-    explicit Queue(Vst::ParamID parameter) : id(parameter) {}
-
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
-        if (index < 0 || index >= getPointCount()) return kInvalidArgument;
-        offset = points[static_cast<size_t>(index)].first;
-        value = points[static_cast<size_t>(index)].second;
-        return kResultOk;
-    }
-    tresult PLUGIN_API addPoint(int32 offset, Vst::ParamValue value, int32& index) override {
-        index = getPointCount();
-        points.emplace_back(offset, value);
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        return answer<Vst::IParamValueQueue>(this, iid, Vst::IParamValueQueue_iid, obj);
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    const Vst::ParamID id;
-    std::vector<std::pair<int32, Vst::ParamValue>> points;
-};
-
-class Changes final : public Vst::IParameterChanges {
-public:
-    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override {
-        return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t>(index)].get() : nullptr;
-    }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override {
-        for (size_t i = 0; i < queues.size(); ++i)
-            if (queues[i]->id == id) {
-                index = static_cast<int32>(i);
-                return queues[i].get();
-            }
-        index = getParameterCount();
-        queues.push_back(std::make_unique<Queue>(id));
-        return queues.back().get();
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        return answer<Vst::IParameterChanges>(this, iid, Vst::IParameterChanges_iid, obj);
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<std::unique_ptr<Queue>> queues;
-};
-
-struct ComponentFinder : juce::ExtensionsVisitor {
-    void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
-    Vst::IComponent* component = nullptr;
-};
 
 Vst::ParamID vst3Id(juce::AudioProcessorParameter& parameter) {
     auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(&parameter);
@@ -107,13 +35,7 @@ juce::String parameterNameOf(juce::AudioPluginInstance& plugin, juce::uint32 id)
 
 std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
                                         const std::vector<OffsetChange>& changes) {
-    ComponentFinder finder;
-    plugin.getExtensions(finder);
-    if (finder.component == nullptr) throw std::runtime_error("the plug-in is no VST3 component");
-    Vst::IAudioProcessor* processor = nullptr;
-    if (finder.component->queryInterface(Vst::IAudioProcessor_iid, reinterpret_cast<void**>(&processor)) != kResultOk ||
-        processor == nullptr)
-        throw std::runtime_error("the plug-in has no VST3 audio processor interface");
+    auto* processor = audioProcessorOf(plugin);
 
     Changes input, output;
     for (const auto& change : changes) {

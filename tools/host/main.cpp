@@ -69,10 +69,12 @@ render options:
                       latency (prints it), play:N (the next N samples of the
                       signal), rewind (the signal from its start again), block:N (later blocks hold N samples, even past
                       the size announced at activation), at:OFFSET:NAME=V
-                      (a change the next direct block carries at sample
-                      OFFSET), direct:N (the next N samples in one block made
-                      straight through VST3, past JUCE's hosting; prints the
-                      changes the plug-in reports, with their offsets), set:NAME=V (V
+                      (a change the next direct step carries at its sample
+                      OFFSET), direct:N[/B] (the next N samples straight
+                      through VST3, past JUCE's hosting, in one block or in
+                      blocks of B, each with the changes that fall in it at
+                      their offsets there; prints the changes the plug-in
+                      reports, with their offsets in the step), set:NAME=V (V
                       normalised, or nan, inf, -inf), resend:on|off (every
                       parameter sent again before each block, with the value
                       the host last set), wait:MS (the message loop runs),

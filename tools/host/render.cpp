@@ -100,7 +100,11 @@ public:
                 throw std::invalid_argument("at needs OFFSET:NAME=VALUE");
             changes.push_back(offsetChange(*plugin, offset.getIntValue(), name, parseValue(value)));
         } else if (step.kind == "direct") {
-            direct(positive(step));
+            // N, or N/B: N samples in blocks of B.
+            const Step count{step.kind, step.argument.upToFirstOccurrenceOf("/", false, false)};
+            const Step block{step.kind, step.argument.fromFirstOccurrenceOf("/", false, false)};
+            const int n = positive(count);
+            direct(n, step.argument.containsChar('/') ? positive(block) : n);
         } else if (step.kind == "rewind") {
             read = 0;  // the signal again from its start; the output goes on
         } else if (step.kind == "wait") {
@@ -178,20 +182,30 @@ private:
         read += count;
     }
 
-    // One block of `count` samples, straight through VST3 with the changes
-    // given since the last; prints what the plug-in reports.
-    void direct(int count) {
+    // `count` samples in blocks of `block`, straight through VST3, each block
+    // with the changes given since the last direct step that fall in it, at
+    // their offsets in it; prints what the plug-in reports, with the offsets
+    // counted from the step's start.
+    void direct(int count, int block) {
         if (read + count > signal.getNumSamples()) throw std::invalid_argument("the signal is too short");
         if (position + count > output.getNumSamples()) output.setSize(output.getNumChannels(), position + count, true);
-        juce::AudioBuffer<float> block(signal.getNumChannels(), count);
-        for (int ch = 0; ch < signal.getNumChannels(); ++ch) block.copyFrom(ch, 0, signal, ch, read, count);
-        const auto reported = processDirect(*plugin, block, changes);
+        for (int done = 0; done < count; done += block) {
+            const int n = juce::jmin(block, count - done);
+            const bool last = done + n == count;
+            std::vector<OffsetChange> inBlock;  // past the step's end: with its last block, as given
+            for (const auto& change : changes)
+                if ((change.offset >= done && change.offset < done + n) || (last && change.offset >= count))
+                    inBlock.push_back({change.offset - done, change.id, change.value});
+            juce::AudioBuffer<float> audio(signal.getNumChannels(), n);
+            for (int ch = 0; ch < signal.getNumChannels(); ++ch) audio.copyFrom(ch, 0, signal, ch, read + done, n);
+            const auto reported = processDirect(*plugin, audio, inBlock);
+            for (const auto& change : reported)
+                std::cout << "reported change " << parameterNameOf(*plugin, change.id) << " at " << change.offset + done
+                          << ": " << change.value << "\n";
+            for (int ch = 0; ch < juce::jmin(audio.getNumChannels(), output.getNumChannels()); ++ch)
+                output.copyFrom(ch, position + done, audio, ch, 0, n);
+        }
         changes.clear();
-        for (const auto& change : reported)
-            std::cout << "reported change " << parameterNameOf(*plugin, change.id) << " at " << change.offset << ": "
-                      << change.value << "\n";
-        for (int ch = 0; ch < juce::jmin(block.getNumChannels(), output.getNumChannels()); ++ch)
-            output.copyFrom(ch, position, block, ch, 0, count);
         position += count;
         read += count;
     }
