@@ -53,22 +53,34 @@ void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLe
     presented = 0;
 }
 
-// A point the host cannot give is due with the one before it, and fails
-// again in the framework's hands.
+// A point is due at the first group start at or after the latest offset
+// read so far; one that repeats the value of the point before it changes
+// nothing and rides with it, so that a host resending a value at every
+// sample costs no cut. A point the host cannot give is due with the one
+// before it, and fails again in the framework's hands.
 void SliceInputChanges::read(Cursor& cursor) const {
     if (cursor.next >= cursor.points) {
         cursor.due = never;
         return;
     }
+    const bool first = cursor.next == 0;
+    const int64 before = cursor.due;
     int32 offset = 0;
     Vst::ParamValue value = 0.0;
-    if (cursor.queue->getPoint(cursor.next, offset, value) == kResultOk)
+    if (cursor.queue->getPoint(cursor.next, offset, value) == kResultOk) {
+        if (!first && value == cursor.value) return;
+        cursor.value = value;
         cursor.reach = std::max(cursor.reach, std::min(offset, length));
-    // The first group start at or after the offset, in 64 bits: past the end
-    // of a block near the largest length.
-    const int64 from = cursor.reach - static_cast<int64>(firstGroup);
-    cursor.due = cursor.exact ? cursor.reach
-                              : firstGroup + (from <= 0 ? 0 : (from + groupLength - 1) / groupLength * groupLength);
+    }
+    if (cursor.exact) {
+        cursor.due = cursor.reach;
+    } else if (!first && cursor.reach <= before) {
+        cursor.due = before;  // in the group of the point before
+    } else {
+        // In 64 bits: past the end of a block near the largest length.
+        const int64 from = cursor.reach - static_cast<int64>(firstGroup);
+        cursor.due = firstGroup + (from <= 0 ? 0 : (from + groupLength - 1) / groupLength * groupLength);
+    }
 }
 
 int32 SliceInputChanges::nextDue() const {

@@ -43,8 +43,9 @@ public:
     // point is due at the first group start at or after its offset, where
     // the engine first reads what it sets, but those of parameter `exact`,
     // which the engine reads at every sample: at their offset. A point going
-    // back in time is due where the points before it are, and one past the
-    // block's end after it.
+    // back in time is due where the points before it are, one past the
+    // block's end after it, and one repeating the value before it with the
+    // point before it.
     void begin(Steinberg::Vst::IParameterChanges* hostChanges, Steinberg::int32 length, Steinberg::int32 firstGroup,
                Steinberg::int32 groupLength, Steinberg::Vst::ParamID exact);
     // The offset of the first point not selected yet, the block's length
@@ -79,9 +80,10 @@ private:
     struct Cursor {
         Steinberg::Vst::IParamValueQueue* queue = nullptr;
         Steinberg::int32 next = 0, points = 0;
-        bool exact = false;          // due at the offsets themselves
-        Steinberg::int32 reach = 0;  // the latest offset of the points read
-        Steinberg::int64 due = 0;    // of point `next`; past every offset when none is left
+        bool exact = false;                      // due at the offsets themselves
+        Steinberg::int32 reach = 0;              // the latest offset of the points read
+        Steinberg::Vst::ParamValue value = 0.0;  // of the last point read
+        Steinberg::int64 due = 0;                // of point `next`; past every offset when none is left
     };
     void read(Cursor& cursor) const;
 

@@ -5,12 +5,15 @@
 // every sample cuts each block once per control group of the engine.
 //
 // - `knobEverySample`: the kit's BOOST swept by the host (0 to 1 and back in
-//   2 s) with a point at every sample; interleaved on the same blocks, a
-//   second instance gets the same sweep as one point per block, as a host
-//   without sample-accurate automation sends it. `over_per_block` is the
-//   cost of honouring every point.
+//   2 s) with a point at every sample. Interleaved on the same blocks, two
+//   more instances get the same sweep with a point at every group start
+//   (what the engine reads of it: `over_per_group` is the cost of the other
+//   points) and with one point per block, as a host without sample-accurate
+//   automation sends it (`over_per_block`: what following the knob where the
+//   host draws it costs, the engine's glide included).
 // - `everyParameterEverySample`: the same, with every other parameter also
-//   sent at every sample, at the value it holds.
+//   sent at every sample (at every group start for the second instance), at
+//   the value it holds.
 
 #include "tools/host/vst3_changes.h"
 
@@ -113,30 +116,36 @@ double sweep(long long sample) {
     return phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
 }
 
-// A queue of `identifier` with a point at each of the block's samples.
-void everySample(host::Changes& changes, const char* identifier, int samples,
-                 const std::function<double(int)>& valueAt) {
+// A queue of `identifier` with a point at every `step` samples of the block.
+void points(host::Changes& changes, const char* identifier, int samples, int step,
+            const std::function<double(int)>& valueAt) {
     int32 index = 0;
     auto* queue = static_cast<host::Queue*>(changes.addParameterData(vst3Id(identifier), index));
-    queue->points.resize(static_cast<size_t>(samples));
-    for (int t = 0; t < samples; ++t) queue->points[static_cast<size_t>(t)] = {t, valueAt(t)};
+    queue->points.clear();
+    for (int t = 0; t < samples; t += step) queue->points.emplace_back(t, valueAt(t));
 }
 
 void run(benchmark::State& state, bool everyParameter) {
     const int block = static_cast<int>(state.range(0));
-    Player perSample, perBlock;
+    constexpr int group = 32;  // host samples between the engine's reads of its knobs
+    Player perSample, perGroup, perBlock;
     std::vector<double> held;
     for (const char* identifier : identifiers) held.push_back(perSample.value(identifier));
-    host::Changes samplePoints, blockPoints;
+    host::Changes samplePoints, groupPoints, blockPoints;
     long long position = 0;
-    double sampleSeconds = 0.0, blockSeconds = 0.0;
+    double sampleSeconds = 0.0, groupSeconds = 0.0, blockSeconds = 0.0;
     for (auto _ : state) {
-        everySample(samplePoints, "knob1", block, [&](int t) { return sweep(position + t); });
+        const auto sweepAt = [&](int t) { return sweep(position + t); };
+        points(samplePoints, "knob1", block, 1, sweepAt);
+        points(groupPoints, "knob1", block, group, sweepAt);
+        points(blockPoints, "knob1", 1, 1, sweepAt);
         if (everyParameter)
-            for (size_t p = 1; p < std::size(identifiers); ++p)
-                everySample(samplePoints, identifiers[p], block, [&](int) { return held[p]; });
-        everySample(blockPoints, "knob1", 1, [&](int) { return sweep(position); });
+            for (size_t p = 1; p < std::size(identifiers); ++p) {
+                points(samplePoints, identifiers[p], block, 1, [&](int) { return held[p]; });
+                points(groupPoints, identifiers[p], block, group, [&](int) { return held[p]; });
+            }
         const double seconds = perSample.play(position, block, samplePoints);
+        groupSeconds += perGroup.play(position, block, groupPoints);
         blockSeconds += perBlock.play(position, block, blockPoints);
         benchmark::ClobberMemory();
         sampleSeconds += seconds;
@@ -145,7 +154,9 @@ void run(benchmark::State& state, bool everyParameter) {
     }
     const double frames = static_cast<double>(state.iterations()) * block;
     state.counters["ns_per_frame"] = 1e9 * sampleSeconds / frames;
+    state.counters["per_group_ns_per_frame"] = 1e9 * groupSeconds / frames;
     state.counters["per_block_ns_per_frame"] = 1e9 * blockSeconds / frames;
+    state.counters["over_per_group"] = sampleSeconds / groupSeconds;
     state.counters["over_per_block"] = sampleSeconds / blockSeconds;
 }
 
