@@ -42,6 +42,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 // The interface scale for a zoom percentage: 1 below 100 %, at most 1.5.
 float zoomFactorFor(int zoomPercent);
@@ -129,9 +130,16 @@ public:
     vntl::SeriesChoice copySeriesChoice() const;
 
     // --- Main menu and file actions (MainMenu.cpp) --------------------------
+    // The texts of the memory shown and of the other one, of the current
+    // schematic; the shown one's knobs, switches and gain left out unless
+    // `livePositions`.
+    std::array<std::string, 2> memoryTexts(bool livePositions) const;
     // Whether the other memory holds another circuit, gain or snapshots than
     // the one shown.
     bool memoriesDiffer() const;
+    // What the copy question is asked on: the schematic, the memory shown
+    // and both memories' contents.
+    std::string copyQuestionState() const;
     // Copies one memory over the other; when the target differs, only once
     // the user agreed to lose it.
     void copyMemoryOnceAgreed(int from);
