@@ -11,6 +11,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev
     imagemagick qpdf poppler-utils
     xvfb xauth
+    # a window manager for the window tests: it frames a host's window under a title bar
+    openbox
     # fallbacks for the scripts the six embedded fonts lack (Greek, Hebrew, CJK,
     # Devanagari, Thai, Korean...)
     fonts-dejavu-core fonts-droid-fallback fonts-freefont-ttf fonts-nanum

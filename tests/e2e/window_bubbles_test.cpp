@@ -275,6 +275,69 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
     EXPECT_EQ(processor.parameterValues[11]->load(), 2.0f);
 }
 
+// The drawing is zoomed and panned under an open bubble with the wheel: the
+// bubble stays beside its part while the part is in sight, and waits at the
+// drawing's edge nearest to it once it is panned away (it floated over the
+// curve, pointing at nothing); Return still applies what was typed.
+TEST_F(WindowBubbles, ABubbleStaysWithItsPartWhileTheDrawingIsPanned) {
+    auto& view = editor->schematicView;
+    auto& bubble = editor->valueBubble;
+    const int r3 = part("r3");
+    user.click(view, partValue(r3));
+    ASSERT_TRUE(bubble.isVisible());
+    user.type("22k");
+
+    // The part's box and the drawing's shown area, in the content.
+    const auto partBox = [&] {
+        for (const auto& zone : view.drawing.hitZones)
+            if (zone.component == r3)
+                return juce::Rectangle<float>(view.toScreen({zone.box.minX, zone.box.minY}),
+                                              view.toScreen({zone.box.maxX, zone.box.maxY})) +
+                       view.getPosition().toFloat();
+        return juce::Rectangle<float>();
+    };
+    const auto shown = view.drawingArea() + view.getPosition().toFloat();
+    // The wheel turned over the drawing on the side away from the bubble.
+    const auto wheel = [&](int steps, KeySym modifier = NoSymbol) {
+        const auto area = view.drawingArea();
+        const bool bubbleRight = bubble.getBounds().getCentreX() - view.getX() > area.getCentreX();
+        user.wheel(view, {bubbleRight ? area.getX() + 30.0f : area.getRight() - 30.0f, area.getCentreY()}, steps,
+                   modifier);
+    };
+
+    // Zoomed in about the part, which stays in sight, its bubble beside it.
+    user.wheel(view, partValue(r3), 6, XK_Control_L);
+    ASSERT_GT(view.view.zoom, 1.5);
+    ASSERT_TRUE(partBox().intersects(shown)) << partBox().toString();
+    EXPECT_TRUE(bubble.getBounds().toFloat().expanded(40.0f).intersects(partBox()))
+        << bubble.getBounds().toString() << " " << partBox().toString();
+
+    // Panned until the part has left through the nearer edge.
+    const int away = partBox().getCentreY() < shown.getCentreY() ? -1 : 1;
+    for (int step = 0; step < 60 && partBox().intersects(shown); ++step) wheel(away);
+    ASSERT_FALSE(partBox().intersects(shown)) << partBox().toString();
+    const auto at = bubble.getBounds().toFloat();
+    EXPECT_TRUE(shown.contains(at)) << at.toString() << " in " << shown.toString();
+    // At the edge the part went past, on its side.
+    const float edge = away < 0 ? shown.getY() : shown.getBottom();
+    EXPECT_LT(std::abs((away < 0 ? at.getY() : at.getBottom()) - edge), 12.0f) << at.toString();
+    const auto part = partBox();
+    EXPECT_TRUE(at.getHorizontalRange().expanded(40.0f).intersects(part.getHorizontalRange()))
+        << at.toString() << " " << part.toString();
+    window::keepPicture(user.look(frame->getScreenBounds()), "bubble-part-panned-away");
+
+    // Back in sight: beside the part again.
+    for (int step = 0; step < 60 && !partBox().intersects(shown.reduced(0.0f, 40.0f)); ++step) wheel(-away);
+    EXPECT_TRUE(bubble.getBounds().toFloat().expanded(40.0f).intersects(partBox()))
+        << bubble.getBounds().toString() << " " << partBox().toString();
+
+    ASSERT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.valueField.getText(), "22k");
+    user.key(XK_Return);
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r3)), 22000.0);
+}
+
 }  // namespace
 
 namespace {
@@ -292,10 +355,12 @@ TEST_F(WindowBubbles, TabKeepsTheTypingInTheOpenBubble) {
         std::vector<juce::TextEditor*> fields;  // in Tab order
     } bubbles[] = {
         {"value", [&] { user.click(editor->schematicView, partValue(r1)); }, {&editor->valueBubble.valueField}},
-        {"inductor", [&] { user.click(editor->schematicView, partValue(l1)); },
+        {"inductor",
+         [&] { user.click(editor->schematicView, partValue(l1)); },
          {&editor->valueBubble.valueField, &editor->valueBubble.dcrField}},
         {"title block", [&] { user.click(editor->schematicView, titleBlockCell(0)); }, {&editor->textBubble.textField}},
-        {"source and load", [&] { openSourceLoad(); },
+        {"source and load",
+         [&] { openSourceLoad(); },
          {&editor->sourceLoadBubble.sourceField, &editor->sourceLoadBubble.loadField}},
     };
     for (const auto& b : bubbles) {

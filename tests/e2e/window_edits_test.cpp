@@ -278,6 +278,57 @@ TEST_F(WindowEdits, ADoubleClickOnAButtonActsOnce) {
     EXPECT_TRUE(editor->aboutView.isVisible());
 }
 
+// Buttons that step take every press at working speed, whatever the
+// framework counts as a double or triple click: three presses on "down"
+// 150 ms apart move the snapshot three places (a press counted as a second
+// click was dropped, and moved it one), three on "up" bring it back, and
+// three on the drawing's undo and redo undo and redo three moves.
+TEST_F(WindowEdits, EveryPressOnAButtonThatStepsSteps) {
+    processor.applyStoredSettingsEdit([](std::vector<vntl::StoredSetting>& list) {
+        for (const char* name : {"a", "b", "c", "d"}) list.push_back({name, {}, {}, 0.0});
+        return true;
+    });
+    editor->refreshFromProcessor();
+    auto& stored = editor->storedView;
+    auto& view = editor->schematicView;
+    user.click(stored, stored.rowBounds(0).getCentre());
+    ASSERT_EQ(stored.selectedRow, 0);
+    const auto names = [&] {
+        std::string order;
+        for (const auto& entry : memorySnapshots(0)) order += entry.name;
+        return order;
+    };
+    const struct {
+        const char* press;
+        juce::Component* view;
+        juce::Point<float> at;
+        const char* order;  // of the snapshots after three presses
+        int selected;
+    } steps[] = {
+        {"down", &stored, stored.buttonBounds(ui::StoredView::downButton).getCentre(), "bcda", 3},
+        {"up", &stored, stored.buttonBounds(ui::StoredView::upButton).getCentre(), "abcd", 0},
+        {"undo", &view, view.undoButtonBounds().getCentre(), "bcda", 0},
+        {"redo", &view, view.redoButtonBounds().getCentre(), "abcd", 0},
+    };
+    for (const auto& step : steps) {
+        user.presses(*step.view, step.at, 3, 150);
+        EXPECT_EQ(names(), step.order) << step.press;
+        EXPECT_EQ(stored.selectedRow, step.selected) << step.press;
+    }
+
+    // The clip light lit again between two quick presses goes out again.
+    auto& bar = editor->topBar;
+    const auto clip = bar.layout.clip.getCentre();
+    processor.clipped = true;
+    ASSERT_TRUE(waitFor([&] { return bar.meterClip; }));
+    user.quickClick(bar, clip);
+    EXPECT_FALSE(processor.clipped.load());
+    processor.clipped = true;
+    ASSERT_TRUE(waitFor([&] { return bar.meterClip; }));
+    user.quickClick(bar, clip);
+    EXPECT_FALSE(processor.clipped.load()) << "the second press was dropped";
+}
+
 // A double-click on a bubble's Apply button applies once; its second click,
 // on what the bubble no longer covers, toggles no wire, disables no switch
 // position, opens no other part and turns no knob back to its default.
@@ -512,7 +563,8 @@ TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
         juce::Point<float> point;
     } below[] = {
         {"snapshot", stored, stored.rowBounds(0).getCentre()},
-        {"gain track", bar, bar.layout.gainTrack.getCentre() + juce::Point<float>(bar.layout.gainTrack.getWidth() / 3, 0)},
+        {"gain track", bar,
+         bar.layout.gainTrack.getCentre() + juce::Point<float>(bar.layout.gainTrack.getWidth() / 3, 0)},
     };
     for (const auto& b : below) {
         user.click(bar, bar.layout.logo.getCentre());

@@ -464,9 +464,9 @@ TEST_F(WindowMenu, TabKeepsTheKeysInAnOpenPanel) {
     const struct {
         KeySym key, modifier;
         int field;  // focused after the key, -1 the panel
-    } steps[] = {{XK_Tab, NoSymbol, 0},       {XK_Tab, NoSymbol, 1},   {XK_Tab, NoSymbol, 2},
-                 {XK_Tab, NoSymbol, 0},       {XK_Tab, XK_Shift_L, 2}, {XK_Return, NoSymbol, -1},
-                 {XK_Tab, XK_Shift_L, 2},     {XK_Return, NoSymbol, -1}, {XK_Tab, NoSymbol, 0}};
+    } steps[] = {{XK_Tab, NoSymbol, 0},   {XK_Tab, NoSymbol, 1},     {XK_Tab, NoSymbol, 2},
+                 {XK_Tab, NoSymbol, 0},   {XK_Tab, XK_Shift_L, 2},   {XK_Return, NoSymbol, -1},
+                 {XK_Tab, XK_Shift_L, 2}, {XK_Return, NoSymbol, -1}, {XK_Tab, NoSymbol, 0}};
     for (size_t i = 0; i < std::size(steps); ++i) {
         user.key(steps[i].key, steps[i].modifier);
         EXPECT_EQ(focusedField(), steps[i].field) << "step " << i;
@@ -714,6 +714,56 @@ TEST_F(WindowMenu, CopyingAMemoryOverAnotherAsksFirst) {
     choose(ui::menuCopyAToB);
     EXPECT_TRUE(answerQuestion(catalog.text("menu.copyAToB"), catalog.text("memory.copyConfirm")));
     EXPECT_EQ(p.copySetup().source, vntl::defaultSetup(*p.currentSchematic()).source);
+}
+
+// The host restores another session while the copy's question is open: OK
+// overwrites nothing with contents the user never saw, and the question is
+// asked again on the memories as they are now (OK copied the restored A over
+// the restored B, as only the schematic was checked).
+TEST_F(WindowMenu, ACopyIsAskedAgainWhenTheHostRestoredAnotherSessionUnderItsQuestion) {
+    auto& p = processor();
+    const auto memorySource = [&](int memory) {
+        if (p.currentMemory == memory) return p.copySetup().source;
+        const juce::ScopedLock held(p.lock);
+        return p.sessions.sessions[p.schematic->id].memories[static_cast<size_t>(memory)].setup.source;
+    };
+    juce::MemoryBlock restored;  // another session: memory B on another source
+    {
+        VantrelProcessor other;
+        other.selectMemory(1);
+        other.setSourceLoad(100.0, 10000.0);
+        other.selectMemory(0);
+        other.getStateInformation(restored);
+    }
+    p.selectMemory(1);
+    p.setSourceLoad(600.0, 10000.0);
+    p.selectMemory(0);
+    editor().refreshFromProcessor();
+
+    const auto& catalog = TextCatalog::instance();
+    const auto title = catalog.text("menu.copyAToB");
+    const auto question = [&] {
+        return showingWindow<juce::AlertWindow>(
+            [&](auto& a) { return a.getName() == title && !a.getProperties().contains("answered"); });
+    };
+    choose(ui::menuCopyAToB);
+    ASSERT_TRUE(waitFor([&] { return question() != nullptr; }));
+    p.setStateInformation(restored.getData(), static_cast<int>(restored.getSize()));
+    ASSERT_EQ(memorySource(1), 100.0);
+    auto* asked = question();
+    asked->getProperties().set("answered", true);
+    user.click(*findChild<juce::TextButton>(
+        *asked, [&](auto& b) { return b.getButtonText() == catalog.text("memory.copyConfirm"); }));
+    EXPECT_EQ(memorySource(1), 100.0) << "B overwritten with contents the user never saw";
+    ASSERT_TRUE(waitFor([&] { return question() != nullptr; })) << "not asked again";
+    picture("copy-asked-again");
+
+    // Asked again: Cancel keeps B as restored, and OK with nothing changed copies.
+    EXPECT_TRUE(answerQuestion(title, catalog.text("dialog.cancel")));
+    EXPECT_EQ(memorySource(1), 100.0);
+    choose(ui::menuCopyAToB);
+    EXPECT_TRUE(answerQuestion(title, catalog.text("memory.copyConfirm")));
+    EXPECT_EQ(memorySource(1), memorySource(0));
 }
 
 // Once a file dialog or a question has closed, Ctrl+Z and Ctrl+Y reach the

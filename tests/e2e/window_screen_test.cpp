@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "tests/e2e/window_support.h"
@@ -17,18 +19,22 @@ using window::Frame;
 using window::keepPicture;
 using window::pump;
 using window::User;
+using window::waitFor;
 
 constexpr int screenWidth = 1600;
 constexpr int screenHeight = 1000;
 constexpr int margin = 8;  // the editor keeps clear of the work area's right and bottom edges
+// Set for a run that starts a window manager on its display.
+constexpr const char* windowManagerVariable = "VANTREL_WINDOW_MANAGER";
 
-// Runs the current test again in a program of its own on a display of the
-// screen size; whether it passed there, with its output when it did not.
-::testing::AssertionResult passesOnTheSmallScreen() {
+// Runs the current test again in a program of its own on a display of that
+// size (WIDTHxHEIGHT), with a window manager on it when asked; whether it
+// passed there, with its output when it did not.
+::testing::AssertionResult passesOnScreen(const std::string& size, bool windowManager = false) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto size = std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
     const std::string own = std::getenv("VANTREL_WINDOW_TESTS_DISPLAY");
     setenv("VANTREL_WINDOW_SCREEN", size.c_str(), 1);
+    if (windowManager) setenv(windowManagerVariable, "1", 1);
     unsetenv("VANTREL_WINDOW_TESTS_DISPLAY");
     juce::ChildProcess child;
     const bool started = child.start(
@@ -36,10 +42,15 @@ constexpr int margin = 8;  // the editor keeps clear of the work area's right an
                           juce::String("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
     setenv("VANTREL_WINDOW_TESTS_DISPLAY", own.c_str(), 1);
     unsetenv("VANTREL_WINDOW_SCREEN");
+    unsetenv(windowManagerVariable);
     if (!started) return ::testing::AssertionFailure() << "the test could not run again";
     const auto output = child.readAllProcessOutput();
     if (child.getExitCode() != 0) return ::testing::AssertionFailure() << output;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult passesOnTheSmallScreen() {
+    return passesOnScreen(std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
 }
 
 bool onTheSmallScreen() {
@@ -166,5 +177,166 @@ TEST(WindowSmallScreen, EveryZoomWithEveryPanelStaysOnTheScreen) {
         }
     }
 }
+
+// A window manager on the test's display, as on a desktop: it frames each
+// window it manages under a title bar, placing the window's own area below.
+class WindowManager {
+public:
+    WindowManager() {
+        if (!process.start(juce::StringArray{"openbox", "--sm-disable"}, 0))
+            throw std::runtime_error("openbox cannot be started (scripts/setup.sh installs it)");
+        // Running once it names itself on the root window.
+        Display* display = XOpenDisplay(nullptr);
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool running = waitFor(
+            [&] {
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, left = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+                                   &format, &count, &left, &data);
+                if (data != nullptr) XFree(data);
+                return count > 0;
+            },
+            20000);
+        XCloseDisplay(display);
+        if (!running) throw std::runtime_error("openbox did not start");
+    }
+    ~WindowManager() { process.kill(); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    juce::ChildProcess process;
+};
+
+// A host's window as a DAW opens one on a desktop: a top-level window that
+// the window manager frames under its title bar, and the plug-in's view in
+// a window of its own inside it, as the VST3 wrapper attaches it to the
+// window the host gives; the host's window follows the view's size.
+class HostWindow : public juce::Component {
+public:
+    explicit HostWindow(juce::Component& editor) : view(editor, *this) {
+        setSize(editor.getWidth(), editor.getHeight());
+        addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        setTopLeftPosition(0, 0);
+        setVisible(true);
+        view.addToDesktop(0, getPeer()->getNativeHandle());
+        view.setVisible(true);
+    }
+    ~HostWindow() override { view.removeFromDesktop(); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+private:
+    // The plug-in's side: its view's window, as large as its editor.
+    class View : public juce::Component {
+    public:
+        View(juce::Component& e, juce::Component& h) : editor(e), host(h) {
+            setSize(editor.getWidth(), editor.getHeight());
+            addAndMakeVisible(editor);
+        }
+        ~View() override { removeChildComponent(&editor); }
+        void childBoundsChanged(juce::Component*) override {
+            setSize(editor.getWidth(), editor.getHeight());
+            host.setSize(editor.getWidth(), editor.getHeight());
+        }
+
+    private:
+        juce::Component& editor;
+        juce::Component& host;
+    };
+    View view;
+};
+
+class WindowFramed : public ::testing::TestWithParam<const char*> {};
+
+// On screens of 1024 × 700, 1280 × 720 and 1366 × 768, under a window
+// manager's title bar, the window opens within the work area, view bar and
+// resize grip included, with the schematic panel hidden or shown, and stays
+// so when a panel opens and at every zoom: the first fit took the view's
+// top for the screen's, and the window opened 20 pixels past the screen's
+// bottom on 1280 × 720 (38 with the schematic panel).
+TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
+    const std::string size = GetParam();
+    if (std::getenv(windowManagerVariable) == nullptr) {
+        EXPECT_TRUE(passesOnScreen(size, true));
+        return;
+    }
+    const WindowManager manager;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(std::to_string(display->totalArea.getWidth()) + "x" + std::to_string(display->totalArea.getHeight()),
+              size);
+    const auto work = display->userArea.withTrimmedRight(margin).withTrimmedBottom(margin);
+
+    for (const bool schematic : {false, true}) {
+        const juce::String what = juce::String(size) + (schematic ? ", schematic shown" : "");
+        ui::Prefs settings;  // 1280 × 800 at 100 %
+        settings.showSchematic = schematic;
+        ASSERT_TRUE(settings.save());
+        VantrelProcessor processor;
+        VantrelEditor editor(processor);
+        HostWindow host(editor);
+        User user;
+        const auto onScreen = [&](const juce::String& when) {
+            const auto& bar = editor.viewBar;
+            bool tabs = true;
+            for (int tab = 0; tab < 3; ++tab)
+                tabs = tabs && work.contains(user.onScreen(bar, bar.tabBounds(tab).getCentre()));
+            return tabs && work.contains(user.onScreen(editor)) && work.contains(user.onScreen(*editor.resizeGrip))
+                       ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << what << ", " << when << ": window "
+                                                       << user.onScreen(editor).toString() << " in " << work.toString();
+        };
+        // Framed under a title bar and placed by the window manager, then
+        // fitted by the window.
+        const auto framed = [&] { return user.onScreen(editor).getY() > display->userArea.getY(); };
+        ASSERT_TRUE(waitFor(framed, 10000)) << "no title bar above the window";
+        EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen("opened")); }, 10000)) << onScreen("opened");
+        keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + (schematic ? "-schematic" : ""));
+
+        // The framework places menus, alerts and dialogs where it takes the
+        // window to be: where the screen shows it, below the title bar.
+        EXPECT_TRUE(waitFor([&] { return editor.getScreenPosition() == user.onScreen(editor).getPosition(); }))
+            << what << ": " << editor.getScreenPosition().toString() << " for "
+            << user.onScreen(editor).getPosition().toString();
+
+        // The grip is there for the hand: dragged up, the window grows
+        // shorter, down to its minimum on this screen.
+        const int height = editor.getHeight();
+        const int shortest = editor.minimumOnScreen().y;
+        bool gripped = false;
+        user.drag(*editor.resizeGrip, editor.resizeGrip->getLocalBounds().getCentre().toFloat(), {0, -40},
+                  [&] { gripped = editor.resizeGrip->isMouseButtonDown(); });
+        EXPECT_TRUE(gripped) << what;
+        EXPECT_EQ(editor.getHeight(), std::max(height - 40, shortest)) << what;
+
+        // Panels opened with the view bar (the schematic, or the controls
+        // closed and opened again), and each zoom.
+        const auto stillOnScreen = [&](const juce::String& when) {
+            EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen(when)); })) << onScreen(when);
+        };
+        for (const int tab : schematic ? std::vector<int>{0, 0} : std::vector<int>{2}) {
+            const auto shown = editor.viewBar.shown;
+            user.click(editor.viewBar, editor.viewBar.tabBounds(tab).getCentre());
+            EXPECT_NE(editor.viewBar.shown, shown) << what << ", tab " << tab;
+            stillOnScreen("tab " + juce::String(tab));
+        }
+        for (const int zoom : {1, 2}) {
+            editor.showPreferencesPanel();
+            for (const auto& chip : editor.preferencesView.chips())
+                if (chip.row == 2 && chip.index == zoom) user.click(editor.preferencesView, chip.bounds.getCentre());
+            user.key(XK_Escape);
+            stillOnScreen("zoom " + juce::String(zoom));
+        }
+        keepPicture(user.look(display->totalArea),
+                    "framed-" + juce::String(size) + (schematic ? "-schematic" : "") + "-zoomed");
+        ui::Prefs::filePath().deleteFile();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowFramed, ::testing::Values("1024x700", "1280x720", "1366x768"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

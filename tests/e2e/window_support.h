@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -46,14 +47,14 @@ public:
     User& operator=(const User&) = delete;
 
     // A left click at a point of a component.
-    void click(juce::Component& component, juce::Point<float> point) {
+    void click(const juce::Component& component, juce::Point<float> point) {
         quickClick(component, point);
         // Past the double-click time: the next click is a click of its own.
         settle(doubleClickMs - eventMs);
     }
     // The same, with what comes next following at once, as at working speed.
-    void quickClick(juce::Component& component, juce::Point<float> point) {
-        const auto screen = component.localPointToGlobal(point).roundToInt();
+    void quickClick(const juce::Component& component, juce::Point<float> point) {
+        const auto screen = onScreen(component, point);
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -61,11 +62,11 @@ public:
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         settle();
     }
-    void click(juce::Component& component) { click(component, component.getLocalBounds().getCentre().toFloat()); }
+    void click(const juce::Component& component) { click(component, component.getLocalBounds().getCentre().toFloat()); }
 
     // Two left clicks within the framework's double-click time.
     void doubleClick(juce::Component& component, juce::Point<float> point) {
-        const auto screen = component.localPointToGlobal(point).roundToInt();
+        const auto screen = onScreen(component, point);
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
         for (int i = 0; i < 2; ++i) {
@@ -74,6 +75,58 @@ public:
             settle();
         }
         settle(doubleClickMs);
+    }
+
+    // Left presses at a point, one every `intervalMs`, as a user steps
+    // something at working speed: within the double-click time, the
+    // framework counts them as the clicks of a double or triple click.
+    void presses(juce::Component& component, juce::Point<float> point, int count, int intervalMs) {
+        const auto screen = onScreen(component, point);
+        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+        settle();
+        for (int i = 0; i < count; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            settle(intervalMs);
+        }
+        settle(doubleClickMs);
+    }
+
+    // A left-button drag from a point of a component by an offset, in small
+    // steps as a hand moves; `held` runs while the button is down.
+    void drag(const juce::Component& component, juce::Point<float> from, juce::Point<int> by,
+              const std::function<void()>& held = {}) {
+        const auto start = onScreen(component, from);
+        XTestFakeMotionEvent(display, -1, start.x, start.y, CurrentTime);
+        settle();
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        settle();
+        if (held) held();
+        constexpr int steps = 4;
+        for (int i = 1; i <= steps; ++i) {
+            const auto at = start + by * i / steps;
+            XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
+            settle();
+        }
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        settle(doubleClickMs);
+    }
+
+    // Wheel steps at a point: towards the user when `steps` is negative,
+    // away from the user when positive; with a modifier key held when given.
+    void wheel(juce::Component& component, juce::Point<float> point, int steps, KeySym modifier = NoSymbol) {
+        const auto screen = onScreen(component, point);
+        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+        settle();
+        if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+        const unsigned button = steps > 0 ? 4 : 5;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            XTestFakeButtonEvent(display, button, True, CurrentTime);
+            XTestFakeButtonEvent(display, button, False, CurrentTime);
+            settle();
+        }
+        if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
+        settle();
     }
 
     // Digits, lower-case letters, spaces and the date and file name separators.
@@ -91,6 +144,23 @@ public:
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         if (modifier != NoSymbol) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
         settle();
+    }
+
+    // Where the screen shows a point of a component, as the X server has
+    // it: the framework misses a host's window being framed and placed
+    // around a view embedded in it, as a plug-in's is.
+    juce::Point<int> onScreen(const juce::Component& component, juce::Point<float> point) const {
+        auto* peer = component.getPeer();
+        if (peer == nullptr) throw std::runtime_error("the component is on no window");
+        const auto window = static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return juce::Point<int>(x, y) + peer->getComponent().getLocalPoint(&component, point).roundToInt();
+    }
+    juce::Rectangle<int> onScreen(const juce::Component& component) const {
+        return {onScreen(component, {}), onScreen(component, {static_cast<float>(component.getWidth()),
+                                                              static_cast<float>(component.getHeight())})};
     }
 
     // What the screen shows over an area, every window on it included.

@@ -63,4 +63,14 @@ juce::Point<int> placeBelow(juce::Rectangle<float> area, juce::Point<float> size
     return {juce::roundToInt(x), juce::roundToInt(area.getBottom() + belowGap)};
 }
 
+BubbleAnchor anchorInView(juce::Rectangle<float> area, juce::Rectangle<float> visible, juce::Rectangle<float> frame) {
+    if (area.intersects(visible)) return {area, frame};
+    const auto clampX = [&](float x) { return std::clamp(x, visible.getX(), visible.getRight()); };
+    const auto clampY = [&](float y) { return std::clamp(y, visible.getY(), visible.getBottom()); };
+    const juce::Rectangle<float> edge(juce::Point<float>(clampX(area.getX()), clampY(area.getY())),
+                                      juce::Point<float>(clampX(area.getRight()), clampY(area.getBottom())));
+    const auto within = visible.getIntersection(frame);
+    return {edge, within.isEmpty() ? frame : within};
+}
+
 }  // namespace ui

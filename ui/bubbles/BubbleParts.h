@@ -30,4 +30,16 @@ juce::Point<int> placeBelowOrAbove(juce::Rectangle<float> area, juce::Point<floa
 // below it whatever the height: the top bar's menu entry is near the top.
 juce::Point<int> placeBelow(juce::Rectangle<float> area, juce::Point<float> size, juce::Rectangle<float> frame);
 
+// What a bubble is placed against, and within, when what it edits lies in a
+// view that may have moved it out of sight (`visible`, the view's shown
+// part, in the same coordinates as `area` and `frame`).
+struct BubbleAnchor {
+    juce::Rectangle<float> area, frame;
+};
+// While `area` lies (partly) in `visible`: the area itself, within `frame`.
+// Out of sight: the stretch of `visible`'s edge nearest to the area, within
+// `visible` (as far as `frame` reaches), so that the bubble waits at that
+// edge, on the side the area went, and never over another view.
+BubbleAnchor anchorInView(juce::Rectangle<float> area, juce::Rectangle<float> visible, juce::Rectangle<float> frame);
+
 }  // namespace ui

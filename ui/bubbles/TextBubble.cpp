@@ -143,7 +143,7 @@ void TextBubble::open(int titleBlockField, const vntl::TitleBlock& block, juce::
     textField.setText(openedText, false);
     validate();
 
-    place(area);
+    place(area, placementFrame(*this));
     setVisible(true);
     toFront(false);
     textField.grabKeyboardFocus();
@@ -151,17 +151,16 @@ void TextBubble::open(int titleBlockField, const vntl::TitleBlock& block, juce::
     repaint();
 }
 
-void TextBubble::place(juce::Rectangle<float> area) {
-    setTopLeftPosition(placeBelowOrAbove(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())},
-                                         placementFrame(*this)));
+void TextBubble::place(juce::Rectangle<float> area, juce::Rectangle<float> frame) {
+    setTopLeftPosition(
+        placeBelowOrAbove(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, frame));
 }
 
 void TextBubble::validate() {
     if (!isDateField()) {
         valid = true;
     } else {
-        const auto date =
-            readTypedDate(textField.getText(), parseDateFormat(dateFormat));
+        const auto date = readTypedDate(textField.getText(), parseDateFormat(dateFormat));
         valid = date.has_value();
         isoDate = date.value_or(std::string());
     }

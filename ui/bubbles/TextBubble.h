@@ -36,9 +36,9 @@ public:
     void open(int titleBlockField, const vntl::TitleBlock& block, juce::Rectangle<float> area);
 
     // Below `area`, the cell it edits, or above it near the bottom, within
-    // the parent: at opening, and again whenever the window's layout or the
-    // drawing moves that cell.
-    void place(juce::Rectangle<float> area);
+    // `frame` (at opening the parent less its margin): at opening, and again
+    // whenever the window's layout or the drawing moves that cell.
+    void place(juce::Rectangle<float> area, juce::Rectangle<float> frame);
     void validate();
     // Hands the text on; the stored text as it was when the field still
     // shows what the bubble opened on.
@@ -65,7 +65,7 @@ public:
     int field = -1;
     bool applyHovered = false;
     bool valid = true;
-    std::string isoDate;        // the date read, YYYY-MM-DD, or empty
+    std::string isoDate;  // the date read, YYYY-MM-DD, or empty
     // The date order of the language the bubble opened in: what is typed was
     // typed in it, should another window change the language meanwhile.
     juce::String dateFormat;

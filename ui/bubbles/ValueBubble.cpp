@@ -125,16 +125,15 @@ void ValueBubble::open(std::shared_ptr<const vntl::Schematic> shownSchematic, co
     }
     setValueText(setupValue(), taper);
 
-    place(area);
+    place(area, placementFrame(*this));
     setVisible(true);
     toFront(false);
     valueField.grabKeyboardFocus();
     valueField.selectAll();
 }
 
-void ValueBubble::place(juce::Rectangle<float> area) {
-    setTopLeftPosition(
-        placeBeside(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, placementFrame(*this)));
+void ValueBubble::place(juce::Rectangle<float> area, juce::Rectangle<float> frame) {
+    setTopLeftPosition(placeBeside(area, {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, frame));
 }
 
 void ValueBubble::setValueText(double newValue, vntl::Taper newTaper) {

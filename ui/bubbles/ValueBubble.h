@@ -36,9 +36,10 @@ public:
     void open(std::shared_ptr<const vntl::Schematic> shownSchematic, const vntl::Setup& currentSetup,
               int componentIndex, const vntl::SeriesChoice& series, juce::Rectangle<float> area);
 
-    // Beside `area`, the value it edits, within the parent: at opening, and
-    // again whenever the window's layout or the drawing moves that value.
-    void place(juce::Rectangle<float> area);
+    // Beside `area`, the value it edits, within `frame` (at opening the
+    // parent less its margin): at opening, and again whenever the window's
+    // layout or the drawing moves that value.
+    void place(juce::Rectangle<float> area, juce::Rectangle<float> frame);
     // Writes the value's compact text into the value field, quietly, and reads it back.
     void setValueText(double newValue, vntl::Taper newTaper);
     void updateFromText();

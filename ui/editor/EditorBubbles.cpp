@@ -6,6 +6,7 @@
 #include "ui/editor/VantrelEditor.h"
 
 #include "engine/model/edit_operations.h"
+#include "ui/bubbles/BubbleParts.h"
 
 namespace {
 
@@ -69,9 +70,21 @@ void VantrelEditor::placeOpenBubbles() {
         textBubble.dismiss();
         return;
     }
-    if (valueBubble.isVisible())
-        valueBubble.place(inContent(schematicView, onScreen(schematicView, valueBubbleAnchor)));
-    if (textBubble.isVisible()) textBubble.place(inContent(schematicView, onScreen(schematicView, textBubbleAnchor)));
+    // Beside the part or cell while it is in sight; at the drawing's edge
+    // nearest to it once panned away, not over the curve or the controls.
+    const auto visible = inContent(schematicView, schematicView.drawingArea());
+    const auto anchor = [&](const juce::Component& bubble, const vntl::Box& box) {
+        return ui::anchorInView(inContent(schematicView, onScreen(schematicView, box)), visible,
+                                ui::placementFrame(bubble));
+    };
+    if (valueBubble.isVisible()) {
+        const auto at = anchor(valueBubble, valueBubbleAnchor);
+        valueBubble.place(at.area, at.frame);
+    }
+    if (textBubble.isVisible()) {
+        const auto at = anchor(textBubble, textBubbleAnchor);
+        textBubble.place(at.area, at.frame);
+    }
 }
 
 void VantrelEditor::valuePreviewed(const vntl::Setup* setup) {

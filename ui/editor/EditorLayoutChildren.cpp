@@ -4,6 +4,8 @@
 
 #include "ui/editor/VantrelEditor.h"
 
+#include "ui/editor/WindowPlace.h"
+
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"
 
@@ -25,6 +27,22 @@ juce::Rectangle<int> pixels(const LayoutRect& r) {
     return r.toNearestInt();
 }
 
+// The view's top-left corner and area where the X server shows it, and the
+// display holding that area.
+struct PlaceOnScreen {
+    juce::Point<int> topLeft;
+    juce::Rectangle<int> workArea;
+};
+
+std::optional<PlaceOnScreen> placeOnScreen(const juce::Component& view) {
+    const auto topLeft = ui::shownScreenPosition(view);
+    if (!topLeft) return std::nullopt;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(
+        {topLeft->x, topLeft->y, view.getWidth(), view.getHeight()});
+    if (display == nullptr) return std::nullopt;
+    return PlaceOnScreen{*topLeft, display->userArea};
+}
+
 }  // namespace
 
 void VantrelEditor::layoutChildren() {
@@ -44,7 +62,8 @@ void VantrelEditor::layoutChildren() {
     // The minimum size does not depend on the size: it tells how far the
     // screen lets the zoom go, so that the window and all it holds stay on it.
     screenScaleLimit = std::numeric_limits<float>::max();
-    if (const auto room = roomOnScreen()) {
+    const auto room = roomOnScreen();
+    if (room) {
         const auto minimum = computeEditorLayout(input);
         // Just under the room, so that the minimum rounded up still fits.
         const float fit = std::min((static_cast<float>(room->x) - 0.01f) / minimum.minWidth,
@@ -61,9 +80,11 @@ void VantrelEditor::layoutChildren() {
     layout = computeEditorLayout(input);
 
     // The host window may not shrink below the minimum; a window already
-    // smaller grows at once (its resize lays it out again).
-    const int minWidth = ceilToInt(z * layout.minWidth);
-    const int minHeight = ceilToInt(z * layout.minHeight);
+    // smaller grows at once (its resize lays it out again). On a screen
+    // smaller than the minimum, the room there is the minimum.
+    const auto minimum = minimumWithinRoom(layout, z, room);
+    const int minWidth = minimum.x;
+    const int minHeight = minimum.y;
     const auto applyLimits = [&] {
         if (appliedMinimumSize == std::array<int, 2>{minWidth, minHeight}) return false;
         appliedMinimumSize = {minWidth, minHeight};
@@ -166,36 +187,57 @@ void VantrelEditor::toggleView(int view) {
     }
 
     const float z = zoomFactor();
-    const int minHeight = ceilToInt(z * layout.minHeight);
+    const int minHeight = minimumOnScreen().y;
     int newHeight = std::max(minHeight, juce::roundToInt(z * change + static_cast<float>(presentHeight)));
     if (change > 0.0f) newHeight = grownWithinWorkArea({getWidth(), newHeight}).y;
     if (newHeight != getHeight()) setSize(getWidth(), newHeight);
 }
 
+std::optional<juce::Rectangle<int>> VantrelEditor::workAreaOnScreen() const {
+    const auto place = placeOnScreen(*this);
+    if (!place) return std::nullopt;
+    return place->workArea;
+}
+
 std::optional<juce::Point<int>> VantrelEditor::roomOnScreen() const {
-    if (!isShowing()) return std::nullopt;
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
-    if (display == nullptr) return std::nullopt;
-    const juce::Point<int> room{display->userArea.getRight() - getScreenX() - screenMargin,
-                                display->userArea.getBottom() - getScreenY() - screenMargin};
+    const auto place = placeOnScreen(*this);
+    if (!place) return std::nullopt;
+    const juce::Point<int> room{place->workArea.getRight() - place->topLeft.x - screenMargin,
+                                place->workArea.getBottom() - place->topLeft.y - screenMargin};
     if (room.x <= 0 || room.y <= 0) return std::nullopt;  // placed off its display
     return room;
+}
+
+juce::Point<int> VantrelEditor::minimumOnScreen() const {
+    return minimumWithinRoom(layout, zoomFactor(), roomOnScreen());
 }
 
 juce::Point<int> VantrelEditor::grownWithinWorkArea(juce::Point<int> size) const {
     const auto room = roomOnScreen();
     if (!room) return size;
-    const float z = zoomFactor();
+    const auto minimum = minimumWithinRoom(layout, zoomFactor(), room);
     const int limits[] = {room->x, room->y};
-    const int minimum[] = {ceilToInt(z * layout.minWidth), ceilToInt(z * layout.minHeight)};
+    const int smallest[] = {minimum.x, minimum.y};
     int grown[] = {size.x, size.y};
     for (int i = 0; i < 2; ++i)
-        if (limits[i] < grown[i]) grown[i] = std::max(minimum[i], limits[i]);
+        if (limits[i] < grown[i]) grown[i] = std::max(smallest[i], limits[i]);
     return {grown[0], grown[1]};
 }
 
 void VantrelEditor::keepWithinWorkArea() {
-    layoutChildren();  // the zoom as far as this screen lets it go
+    layoutChildren();  // the zoom, and the minimum, as far as this screen lets them go
     const auto size = grownWithinWorkArea({getWidth(), getHeight()});
     if (size != juce::Point<int>(getWidth(), getHeight())) setSize(size.x, size.y);
+}
+
+void VantrelEditor::followScreen() {
+    // Until the window first shows, at every tick: it is fitted before the
+    // user can look at it.
+    if (fittedWorkArea && ++screenCheckTicks < screenCheckEveryTicks) return;
+    screenCheckTicks = 0;
+    ui::followShownPosition(*this);
+    const auto area = workAreaOnScreen();
+    if (!area || area == fittedWorkArea) return;
+    fittedWorkArea = area;
+    keepWithinWorkArea();
 }

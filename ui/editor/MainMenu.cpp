@@ -155,15 +155,20 @@ void VantrelEditor::mainMenuChosen(int id) {
     }
 }
 
-bool VantrelEditor::memoriesDiffer() const {
+std::array<std::string, 2> VantrelEditor::memoryTexts(bool livePositions) const {
     const auto schematic = processor.currentSchematic();
-    const auto current = processor.currentMontage();
+    auto shown = processor.currentMontage();
     vntl::Montage other = vntl::initialMontage(*schematic);
     {
         const juce::ScopedLock held(processor.lock);
         const auto session = processor.sessions.sessions.find(schematic->id);
         if (session != processor.sessions.sessions.end())
             other = session->second.memories[static_cast<size_t>(1 - processor.currentMemory)];
+    }
+    if (!livePositions) {
+        shown.setup.knobs = {};
+        shown.setup.switches = {};
+        shown.gain = 0.0;
     }
     // The knobs and gain as their host parameters hold them, which is how
     // the live ones come: a memory stored with more digits is the same one.
@@ -177,15 +182,32 @@ bool VantrelEditor::memoriesDiffer() const {
             asParameter(VantrelProcessor::knobParameterId(static_cast<int>(k)), montage.setup.knobs[k]);
         return vntl::writeMontageText(*schematic, montage);
     };
-    return text(current) != text(other);
+    return {text(shown), text(other)};
+}
+
+bool VantrelEditor::memoriesDiffer() const {
+    const auto texts = memoryTexts(true);
+    return texts[0] != texts[1];
+}
+
+std::string VantrelEditor::copyQuestionState() const {
+    // The knobs, switches and gain of the memory shown move under the
+    // question (the host's automation) in the user's sight, and are copied
+    // as they then stand; all else of both memories is what the user agreed
+    // to copy and to lose.
+    const auto texts = memoryTexts(false);
+    return processor.currentSchematic()->id + '\n' + std::to_string(processor.currentMemory) + '\n' + texts[0] + '\n' +
+           texts[1];
 }
 
 void VantrelEditor::copyMemoryOnceAgreed(int from) {
     if (!memoriesDiffer()) return copyMemory(from);
     const auto& catalog = TextCatalog::instance();
     const char* letters[] = {"top.memoryA", "top.memoryB"};
-    // The copy is of the schematic shown when the user asked.
-    const auto asked = processor.currentSchematic()->id;
+    // The copy is of the memories the question was asked on: a host that
+    // restored another session (or schematic) under the question brought
+    // contents the user never saw, so the question is asked again on them.
+    const auto asked = copyQuestionState();
     juce::AlertWindow::showOkCancelBox(
         juce::MessageBoxIconType::WarningIcon, catalog.text(from == 0 ? "menu.copyAToB" : "menu.copyBToA"),
         formatText(catalog.text("memory.copyQuestion"), catalog.text(letters[1 - from]), catalog.text(letters[from])),
@@ -194,7 +216,11 @@ void VantrelEditor::copyMemoryOnceAgreed(int from) {
             [editor = juce::Component::SafePointer<VantrelEditor>(this), asked, from](int result) {
                 if (editor == nullptr) return;
                 editor->takeFocusBack();
-                if (result != 0 && editor->processor.currentSchematic()->id == asked) editor->copyMemory(from);
+                if (result == 0) return;
+                if (editor->copyQuestionState() == asked)
+                    editor->copyMemory(from);
+                else
+                    editor->copyMemoryOnceAgreed(from);
             }));
 }
 

@@ -240,10 +240,7 @@ void VantrelEditor::timerCallback() {
     // dragging the window's edge does not write the file at every step.
     if (settingsDirty && ++dirtyTicks > saveAfterTicks) saveSettings();
 
-    if (!keptWithinWorkArea && isShowing()) {
-        keptWithinWorkArea = true;
-        keepWithinWorkArea();
-    }
+    followScreen();
 
     // Over the window, once it shows; the other windows of the process keep quiet.
     if (settingsNoticeDue && isShowing()) {

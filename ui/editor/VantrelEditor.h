@@ -42,6 +42,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 // The interface scale for a zoom percentage: 1 below 100 %, at most 1.5.
 float zoomFactorFor(int zoomPercent);
@@ -70,12 +71,22 @@ public:
     // display it is on (8 pixels from its right and bottom edges), but never
     // below the minimum size; unchanged while it is not on screen.
     juce::Point<int> grownWithinWorkArea(juce::Point<int> size) const;
+    // The work area of the display the editor is on, where the X server
+    // shows it (below the host's title bar and frame); none while it is not
+    // on screen.
+    std::optional<juce::Rectangle<int>> workAreaOnScreen() const;
     // The room from the editor's top-left corner to that limit; none while
     // the editor is not on screen.
     std::optional<juce::Point<int>> roomOnScreen() const;
-    // Once on screen: a window opened larger than its room (a size kept from
-    // a larger screen, a zoom the screen cannot hold) is brought within it.
+    // The minimum size in pixels, as far as the screen lets it go.
+    juce::Point<int> minimumOnScreen() const;
+    // Once on screen, and again on another screen: a window larger than its
+    // room (a size kept from a larger screen, a zoom the screen cannot hold)
+    // is brought within it.
     void keepWithinWorkArea();
+    // From the timer: fits the window when it first shows and whenever the
+    // host puts it on another screen.
+    void followScreen();
 
     // The scale of the window and of its content: the settings' zoom, as far
     // as the screen lets the minimum size go (never below 100 %).
@@ -129,9 +140,16 @@ public:
     vntl::SeriesChoice copySeriesChoice() const;
 
     // --- Main menu and file actions (MainMenu.cpp) --------------------------
+    // The texts of the memory shown and of the other one, of the current
+    // schematic; the shown one's knobs, switches and gain left out unless
+    // `livePositions`.
+    std::array<std::string, 2> memoryTexts(bool livePositions) const;
     // Whether the other memory holds another circuit, gain or snapshots than
     // the one shown.
     bool memoriesDiffer() const;
+    // What the copy question is asked on: the schematic, the memory shown
+    // and both memories' contents.
+    std::string copyQuestionState() const;
     // Copies one memory over the other; when the target differs, only once
     // the user agreed to lose it.
     void copyMemoryOnceAgreed(int from);
@@ -281,11 +299,14 @@ public:
     // The largest scale at which the layout's minimum size fits the room on
     // screen, at least 1; no limit while the editor is not on screen.
     float screenScaleLimit = std::numeric_limits<float>::max();
-    bool keptWithinWorkArea = false;           // done once, when the editor first shows
+    // The work area the window was last fitted to; none before it showed.
+    std::optional<juce::Rectangle<int>> fittedWorkArea;
+    int screenCheckTicks = 0;                  // since the screen was last looked at
     std::array<float, 3> rememberedHeights{};  // of each panel when last closed
     juce::Component content;                   // every view but the grip, scaled by the zoom
 
     static constexpr int timerIntervalMs = 33;
-    static constexpr int saveAfterTicks = 30;     // the save comes on the tick after these
-    static constexpr int auditionDelayTicks = 9;  // about 300 ms: a pause in typing
+    static constexpr int saveAfterTicks = 30;        // the save comes on the tick after these
+    static constexpr int auditionDelayTicks = 9;     // about 300 ms: a pause in typing
+    static constexpr int screenCheckEveryTicks = 6;  // about 200 ms, once the window shows
 };

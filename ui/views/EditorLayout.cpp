@@ -17,6 +17,11 @@ constexpr float columnWidth = 72.0f;      // a switch column of at most 8 positi
 constexpr int positionsPerColumn = 8;     // beyond, the positions fold into two columns
 constexpr float rowHeight = 25.0f;        // one switch position
 constexpr float minPanelHeight = 160.0f;  // each of two panels, once both can have it
+// A panel on a screen too small for the minimum: its header and some of
+// the curve or drawing.
+constexpr float smallestPanelHeight = 100.0f;
+// Narrower, the compact top bar would leave no room for the schematic's name.
+constexpr float smallestWidth = 960.0f;
 
 float itemWidth(const SectionControl& c) {
     if (!c.isSwitch) return knobWidth;
@@ -148,6 +153,7 @@ EditorLayout computeEditorLayout(const LayoutInput& in) {
             anyLink = anyLink || c.link >= 0;
         }
     }
+    const float sectionsSum = sum;
     if (in.showStored) sum += storedPanelWidth + (in.sections.empty() ? 0.0f : gap);
     // Title and knob labels above, the link buttons (or a small margin) below.
     out.sectionHeight =
@@ -216,5 +222,22 @@ EditorLayout computeEditorLayout(const LayoutInput& in) {
     else if (in.showSchematic)
         panels = 160.0f;
     out.minHeight = std::ceil(fixed + panels);
+
+    const int panelsShown = (in.showResponse ? 1 : 0) + (in.showSchematic ? 1 : 0);
+    const float controlsWidth = in.showControls ? sectionsSum + 2.0f * panelMargin : 0.0f;
+    out.fitWidth = std::min(out.minWidth, std::max(std::ceil(controlsWidth), smallestWidth));
+    out.fitHeight = std::min(out.minHeight, std::ceil(fixed + smallestPanelHeight * static_cast<float>(panelsShown) +
+                                                      (panelsShown == 2 ? gap : 0.0f)));
     return out;
+}
+
+juce::Point<int> minimumWithinRoom(const EditorLayout& layout, float z, std::optional<juce::Point<int>> room) {
+    const auto pixels = [z](float logical) { return static_cast<int>(std::ceil(z * logical)); };
+    juce::Point<int> minimum{pixels(layout.minWidth), pixels(layout.minHeight)};
+    if (!room) return minimum;
+    // Scaled as the minimum is: the zoom has yielded to the screen first,
+    // as far as 100 %.
+    minimum.x = std::clamp(room->x, std::min(pixels(layout.fitWidth), minimum.x), minimum.x);
+    minimum.y = std::clamp(room->y, std::min(pixels(layout.fitHeight), minimum.y), minimum.y);
+    return minimum;
 }

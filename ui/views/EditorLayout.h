@@ -12,6 +12,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 // One control of a section.
@@ -65,6 +66,12 @@ struct EditorLayout {
     LayoutRect response, splitter, schematic, viewBar;  // empty when not shown
     float minWidth = 1024.0f;
     float minHeight = 0.0f;
+    // The least a screen too small for the minimum may squeeze the window
+    // to, every part still on it: the sections without the snapshots panel
+    // beside them (its switch stays in reach), the top bar with the
+    // schematic's name, each panel shown at its smallest.
+    float fitWidth = 0.0f;
+    float fitHeight = 0.0f;
     float panelsTop = 0.0f;
     float freeHeight = 0.0f;  // height left for the panels
 };
@@ -75,3 +82,9 @@ std::vector<SectionInfo> buildSectionList(const vntl::Schematic& schematic, cons
 
 // Pure; allocates only its result.
 EditorLayout computeEditorLayout(const LayoutInput& input);
+
+// The window's minimum size in pixels at scale `z`: the layout's minimum,
+// or, when the screen leaves less `room` than that from the window's
+// top-left corner (right and bottom margins taken off), that room, though
+// never below the layout's fitting size. No room known: the minimum.
+juce::Point<int> minimumWithinRoom(const EditorLayout& layout, float z, std::optional<juce::Point<int>> room);

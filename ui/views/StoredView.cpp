@@ -243,9 +243,13 @@ void StoredView::mouseUp(const juce::MouseEvent& e) {
     // bubble above the list: no click on a row, to recall or rename it.
     if (e.mouseWasDraggedSinceMouseDown() || presses.beganElsewhere(e)) return;
     if (const int button = buttonAt(e.position); button >= 0) {
+        if (!buttonEnabled(button)) return;
         // The second click of a double-click acted with the first: "+" would
-        // add a second snapshot, "-" delete one more.
-        if (!buttonEnabled(button) || e.getNumberOfClicks() > 1) return;
+        // add a second snapshot, "-" delete one more, the replace record an
+        // undo step that changes nothing. The arrows step: each press moves
+        // the row one place, however quickly the presses follow.
+        const bool steps = button == upButton || button == downButton;
+        if (!steps && e.getNumberOfClicks() > 1) return;
         const int selected = selectedRow;
         switch (button) {
             case addButton:

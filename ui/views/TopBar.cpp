@@ -364,10 +364,16 @@ void TopBar::mouseUp(const juce::MouseEvent& e) {
         dragging = false;
         return;
     }
-    // The second click of a double-click acted with the first: the snapshots
-    // switch would switch back, the About panel close again.
-    if (e.mouseWasDraggedSinceMouseDown() || e.getNumberOfClicks() > 1) return;
+    if (e.mouseWasDraggedSinceMouseDown()) return;
     const int zone = zoneAt(e.position);
+    // The second click of a double-click acted with the first where acting
+    // again would undo it: the snapshots switch would switch back, a menu
+    // close, the About panel close again. Compensating, choosing a memory
+    // and clearing the clip light take every press made on the bar (the
+    // light may have lit again in between), but not the second click of one
+    // whose first closed a panel over it.
+    const bool repeats = zone == compensateZone || zone == memoryAZone || zone == memoryBZone || zone == clipZone;
+    if (repeats ? presses.beganElsewhere(e) : e.getNumberOfClicks() > 1) return;
     switch (zone) {
         case schematicZone:
             openSchematicMenu();

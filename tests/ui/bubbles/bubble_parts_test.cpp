@@ -50,4 +50,33 @@ TEST_F(BubblePlacement, PlacementStaysInsideTheFrame) {
     }
 }
 
+// A part panned out of the drawing's shown area (200, 300, 600, 250 in a
+// 900 x 600 content): the bubble is placed against the stretch of the
+// area's edge nearest to it and kept within the area; in sight, at the part
+// and within the whole frame.
+TEST_F(BubblePlacement, AnchorWaitsAtTheEdgeNearestAPartOutOfSight) {
+    const juce::Rectangle<float> frame{8, 8, 884, 584}, shown{200, 300, 600, 250};
+    struct Case {
+        const char* name;
+        juce::Rectangle<float> part, area, within;
+    };
+    const Case cases[] = {
+        {"in sight", {400, 400, 40, 16}, {400, 400, 40, 16}, frame},
+        {"partly in sight", {190, 290, 40, 16}, {190, 290, 40, 16}, frame},
+        {"above", {400, 100, 40, 16}, {400, 300, 40, 0}, shown},
+        {"below", {400, 700, 40, 16}, {400, 550, 40, 0}, shown},
+        {"left", {50, 400, 40, 16}, {200, 400, 0, 16}, shown},
+        {"right", {900, 400, 40, 16}, {800, 400, 0, 16}, shown},
+        {"above and to the left", {50, 100, 40, 16}, {200, 300, 0, 0}, shown},
+    };
+    for (const auto& c : cases) {
+        const auto anchor = ui::anchorInView(c.part, shown, frame);
+        EXPECT_EQ(anchor.area, c.area) << c.name;
+        EXPECT_EQ(anchor.frame, c.within) << c.name;
+    }
+    // Beside the part's place at the top edge, inside the shown area.
+    const auto top = ui::anchorInView({400, 100, 40, 16}, shown, frame);
+    EXPECT_EQ(ui::placeBeside(top.area, {330, 162}, top.frame), juce::Point<int>(450, 300));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/look/Fonts.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,49 @@ TEST_F(EditorLayoutTest, PanelsShareTheFreeHeight) {
         EXPECT_TRUE(near(l.splitter, splitter)) << c.name;
         EXPECT_TRUE(near(l.schematic, schematic)) << c.name;
     }
+}
+
+// On a screen that leaves less room than the minimum, the window's minimum
+// is that room, though never below the fitting size: the sections (without
+// the snapshots panel) and each panel shown at 100 pixels. The kit's
+// sections (928 wide, 270 high) at 100 % and 150 %.
+TEST_F(EditorLayoutTest, TheMinimumYieldsToTheScreenDownToTheFittingSize) {
+    LayoutInput in;
+    in.sections = {{"Grave", {knob(0), switchOf(1, 6), switchOf(2, 6, 0), knob(3)}},
+                   {"Medium", {knob(4), knob(5), switchOf(6, 6)}},
+                   {"Aigu", {knob(7), switchOf(8, 6)}}};
+    in.sections[0].controls[1].link = 0;
+    in.showSchematic = true;
+    in.showStored = true;
+    const auto l = computeEditorLayout(in);
+    ASSERT_FLOAT_EQ(l.sectionHeight, 270);
+    EXPECT_FLOAT_EQ(l.minWidth, 928 + 232 + 40);
+    EXPECT_FLOAT_EQ(l.minHeight, 116 + 270 + 12 + 332);
+    EXPECT_FLOAT_EQ(l.fitWidth, 968);
+    EXPECT_FLOAT_EQ(l.fitHeight, 116 + 270 + 12 + 212);
+
+    struct Case {
+        const char* name;
+        float zoom;
+        std::optional<juce::Point<int>> room;
+        juce::Point<int> minimum;
+    };
+    const Case cases[] = {
+        {"no screen known", 1.0f, std::nullopt, {1200, 730}},
+        {"a large screen", 1.0f, juce::Point<int>{1900, 1100}, {1200, 730}},
+        {"1280 x 720 under a 28-pixel title bar", 1.0f, juce::Point<int>{1270, 684}, {1200, 684}},
+        {"1024 x 700", 1.0f, juce::Point<int>{1015, 664}, {1015, 664}},
+        {"smaller than the fitting size", 1.0f, juce::Point<int>{700, 400}, {968, 610}},
+        {"150 %: the fitting size scales too", 1.5f, juce::Point<int>{1270, 684}, {1452, 915}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(minimumWithinRoom(l, c.zoom, c.room), c.minimum) << c.name;
+
+    // Without the controls, the fitting width is the narrowest top bar's.
+    in.showControls = false;
+    in.showStored = false;
+    const auto panels = computeEditorLayout(in);
+    EXPECT_FLOAT_EQ(panels.fitWidth, 960);
+    EXPECT_FLOAT_EQ(panels.fitHeight, 116 + 212);
 }
 
 }  // namespace
