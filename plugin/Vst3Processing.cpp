@@ -209,8 +209,9 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
     }
 
     // Changes due after the block wait for the next group, in the next
-    // block: applied once this one is through, they reach the engine there. What the plug-in reports meanwhile goes
-    // with the next block's first slice.
+    // block: applied once this one is through, they reach the engine there.
+    // What the plug-in reports meanwhile goes with the next block's first
+    // slice.
     inputChanges.select(data.numSamples);
     if (inputChanges.getParameterCount() == 0) return kResultOk;
     slice.numSamples = 0;
