@@ -16,8 +16,12 @@ namespace vntl {
 struct SwitchPositionRow {
     int ordinal = 0;         // 1 for the first listed position, 2 for the next...
     int position = 0;        // the switch position, 1..N
-    std::string parts;       // "R3 10 kΩ, C2 47 nF": one part per wafer, joined by ", "
+    std::string parts;       // "R3 10 kΩ, C2 47 nF": what the position brings in, wafer by wafer, joined by ", "
     double frequency = 0.0;  // Hz; 0 when the position has none
+    // The simulation's French reason when it refuses the circuit at this
+    // position but not as the Setup stands (that refusal is said once, for
+    // the whole dossier); empty otherwise.
+    std::string refusal;
 };
 
 struct SwitchTableRow {
@@ -35,9 +39,13 @@ struct SwitchTableRow {
 std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
                                              const std::string& separator);
 
-// The part a switch contact at `point` is wired to over closed wires: the
-// first in schematic order that is not a switch, can be in service and has a
-// pin on a reached point; -1 when none.
-int partsReachedBySwitch(const Schematic& schematic, const Setup& setup, const LiveElements& live, int point);
+// The parts a position of a switch control brings into the circuit: those
+// that carry signal, as wired, with the control's switches at the position
+// and not with them connecting nothing (so a bare wire brings in nothing,
+// and a part the simulation would refuse there is still named). Listed
+// wafer by wafer in `switches` order, each wafer's in schematic order as its
+// contact reaches them, then any others the position brings in.
+std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches,
+                                int slot, int position);
 
 }  // namespace vntl
