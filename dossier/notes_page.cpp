@@ -142,7 +142,7 @@ void drawNotesPage(DossierContext& context) {
     std::vector<std::string> general;
     // A loss the simulation cannot give is not written at all: its sentence goes.
     const std::string notes = loss.empty()
-                                  ? withoutSentenceOf(context.text("dossier.notes.general"), "%1")
+                                  ? withoutSentenceOf(dossierText(context.request.texts, "dossier.notes.general"), "%1")
                                   : context.text("dossier.notes.general", loss);
     for (std::size_t start = 0; start < notes.size();) {
         const std::size_t end = std::min(notes.find('\n', start), notes.size());

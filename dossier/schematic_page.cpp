@@ -151,6 +151,11 @@ private:
         // Grown or measured, a text keeps the end its alignment anchors.
         const double left = t.x(item.box.minX), right = t.x(item.box.maxX);
         placedText.x = item.alignment > 0 ? right - w : item.alignment == 0 ? (left + right - w) / 2.0 : left;
+        // A grown label at the drawing's edge moves in rather than off the page.
+        if (!isCartoucheText(item)) {
+            placedText.x = std::min(placedText.x, writer.width - sideMargin - w);
+            placedText.x = std::max(placedText.x, sideMargin);
+        }
         placedText.baseline = middle + textBaselineDrop * size;
         placedText.box = {placedText.x, middle - size / 2.0, placedText.x + w, middle + size / 2.0};
         return placedText;

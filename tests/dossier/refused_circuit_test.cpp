@@ -107,10 +107,14 @@ bool said(const std::vector<std::string>& warnings, const std::string& text) {
                        [&](const auto& warning) { return warning.find(text) != std::string::npos; });
 }
 
-// pdftotext's words, joined, write an apostrophe as itself and "&" escaped;
-// the reason's first words are enough to find it.
+// A text as pdftotext writes it: an apostrophe escaped.
+std::string asRead(const std::string& text) {
+    return replaceAll(text, "'", "&apos;");
+}
+
+// The reason's first words are enough to find it.
 std::string opening(const std::string& reason) {
-    return reason.substr(0, reason.find(" :"));
+    return asRead(reason.substr(0, reason.find(" :")));
 }
 
 // The whole circuit refused: the reason is a warning, fills the chart's
@@ -146,7 +150,7 @@ TEST(RefusedCircuit, TheReasonIsSaidWhereTheChartWouldBe) {
         const std::string notes = written.text("notes");
         EXPECT_EQ(notes.find("perd environ"), std::string::npos) << notes;
         EXPECT_EQ(notes.find('?'), std::string::npos) << notes;
-        EXPECT_NE(notes.find("ne fait qu'atténuer. 2. Ne jamais"), std::string::npos) << notes;
+        EXPECT_NE(notes.find(asRead("ne fait qu'atténuer. 2. Ne jamais")), std::string::npos) << notes;
         // Its parts are listed all the same: on the board, only not simulated.
         EXPECT_EQ(written.result.partCount, reason == loopReason ? 4 : 35);
     }
@@ -162,10 +166,9 @@ TEST(RefusedCircuit, ARefusedSwitchPositionIsSaidBesideIt) {
     EXPECT_EQ(written.result.partCount, 4);
     EXPECT_EQ(written.result.switchRowCount, 1);
     const std::string parts = written.text("composants");
-    EXPECT_NE(parts.find("C1, C2 2 10 nF"), std::string::npos) << parts;
-    EXPECT_NE(parts.find("Sortie — CAVALIER (J1)"), std::string::npos) << parts;
-    EXPECT_NE(parts.find("1 — 2 C2 10 nF —"), std::string::npos) << parts;  // off, then C2
-    EXPECT_NE(parts.find("non simulé : " + opening(loopReason)), std::string::npos) << parts;
+    EXPECT_NE(parts.find("Condensateurs C1, C2"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("Sortie — CAVALIER (J1) Position 1 2"), std::string::npos) << parts;  // off, then C2
+    EXPECT_NE(parts.find("C2 10 nF non simulé : " + opening(loopReason)), std::string::npos) << parts;
     EXPECT_EQ(parts.find("une seule position"), std::string::npos) << parts;
     EXPECT_NE(written.text("notes").find("perd environ"), std::string::npos);
     EXPECT_EQ(written.text("courbes").find(opening(loopReason)), std::string::npos);

@@ -150,6 +150,7 @@ const char* hugeDrawing = R"({"format": 1,
     {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "a"], "value": 10000},
     {"id": "r2", "ref": "R2", "type": "resistor", "pins": ["b", "c"], "value": 4700},
     {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
+  "controls": [],
   "drawing": {"symbols": [{"component": "r1", "x": -10000, "y": 0}, {"component": "r2", "x": 9991, "y": 0},
                           {"component": "c1", "x": 9999, "y": 0, "rotation": 90}]}})";
 

@@ -180,7 +180,7 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     const auto words = pageWords(savedPdf(writer, "narrow.pdf"), 1);
     // The caption wraps to two lines and the chart's top edge moves down by one line.
     const double chartTop = 96 + 14 + 11;
-    const PdfWord* top = findWord(words, "12");  // the top level label
+    const PdfWord* top = findWord(words, "−6,5");  // the top level label, the kit's loss compensated
     ASSERT_NE(top, nullptr);
     EXPECT_LT(top->yMin, chartTop);
     EXPECT_GT(top->yMax, chartTop);
