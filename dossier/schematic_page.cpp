@@ -82,7 +82,8 @@ struct PlacedText {
     double x = 0.0;  // left end
     double baseline = 0.0;
     double size = 0.0;
-    Box box;  // on the page, from the top
+    bool grown = false;  // drawn larger than its drawing's scale
+    Box box;             // on the page, from the top
 };
 
 // Where each text of the drawing goes. A label never drawn smaller than
@@ -109,6 +110,7 @@ public:
         for (const std::size_t i : fixed) taken.push_back(placed.at(i).box);
         for (const std::size_t i : yielding) {
             PlacedText& text = placed.at(i);
+            if (covers(text.box, taken)) text = moved(text, taken);
             if (covers(text.box, taken)) text = shortened(list.items[i], taken);
             if (!text.text.empty()) taken.push_back(text.box);
         }
@@ -143,6 +145,7 @@ private:
         placedText.size = natural;
         if (!isCartoucheText(item) && natural < readableTextSize && natural > 0.0) {
             placedText.size = readableTextSize;
+            placedText.grown = true;
             growth = std::max(growth, readableTextSize / natural);
         }
         const double size = placedText.size;
@@ -159,6 +162,23 @@ private:
         placedText.baseline = middle + textBaselineDrop * size;
         placedText.box = {placedText.x, middle - size / 2.0, placedText.x + w, middle + size / 2.0};
         return placedText;
+    }
+
+    // A label grown beyond its drawing's scale stands clear of its
+    // neighbours a line or two above or below, where it covers nothing;
+    // as drawn, when it covers something wherever it goes.
+    PlacedText moved(const PlacedText& text, const std::vector<Box>& taken) const {
+        if (!text.grown) return text;
+        for (int lines = 1; lines <= 3; ++lines)
+            for (const int direction : {-1, 1}) {
+                PlacedText candidate = text;
+                const double shift = direction * lines * text.size;
+                candidate.baseline += shift;
+                candidate.box.minY += shift;
+                candidate.box.maxY += shift;
+                if (!covers(candidate.box, taken)) return candidate;
+            }
+        return text;
     }
 
     // The longest start of the label, with "…", that covers nothing taken;

@@ -39,15 +39,38 @@ Setup atPosition(const Schematic& schematic, const Setup& setup, int slot, int p
     return variant;
 }
 
-// "R3 10 kΩ, C2 47 nF": the parts the position brings in.
-std::string partsAtPosition(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches, int slot,
-                            int position, const std::string& separator) {
-    std::string parts;
-    for (const int part : partsBroughtIn(schematic, setup, switches, slot, position)) {
+// "R3 10 kΩ, C2 47 nF".
+std::string partsText(const Schematic& schematic, const Setup& setup, const std::vector<int>& parts,
+                      const std::string& separator) {
+    std::string text;
+    for (const int part : parts) {
         const ComponentKind kind = schematic.components[static_cast<std::size_t>(part)].kind;
-        parts += (parts.empty() ? "" : ", ") + displayedReference(schematic, setup, part) + " " +
-                 dossierValueText(kind, valueOf(schematic, setup, part), separator);
+        text += (text.empty() ? "" : ", ") + displayedReference(schematic, setup, part) + " " +
+                dossierValueText(kind, valueOf(schematic, setup, part), separator);
     }
+    return text;
+}
+
+// What each listed position brings in, less what all of them bring in: a
+// part in series with the switch (the inductor of a resonant branch whose
+// capacitor it selects) belongs to no one position.
+std::vector<std::vector<int>> partsOfPositions(const Schematic& schematic, const Setup& setup,
+                                               const std::vector<int>& switches, int slot,
+                                               const std::vector<int>& positions) {
+    std::vector<std::vector<int>> parts;
+    for (const int position : positions) parts.push_back(partsBroughtIn(schematic, setup, switches, slot, position));
+    if (parts.size() < 2) return parts;
+    std::vector<int> everywhere = parts.front();
+    for (const auto& each : parts)
+        everywhere.erase(std::remove_if(everywhere.begin(), everywhere.end(),
+                                        [&](int part) { return std::find(each.begin(), each.end(), part) == each.end(); }),
+                         everywhere.end());
+    for (auto& each : parts)
+        each.erase(std::remove_if(each.begin(), each.end(),
+                                  [&](int part) {
+                                      return std::find(everywhere.begin(), everywhere.end(), part) != everywhere.end();
+                                  }),
+                   each.end());
     return parts;
 }
 
@@ -81,12 +104,16 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
         }
 
         const auto& firstContacts = live.contacts[static_cast<std::size_t>(switches.front())];
-        for (int position = 1; position <= control.positionCount; ++position) {
-            if (!bitAt(firstContacts, static_cast<std::size_t>(position - 1))) continue;
+        std::vector<int> usable;
+        for (int position = 1; position <= control.positionCount; ++position)
+            if (bitAt(firstContacts, static_cast<std::size_t>(position - 1))) usable.push_back(position);
+        const auto parts = partsOfPositions(schematic, setup, switches, control.slot, usable);
+        for (std::size_t k = 0; k < usable.size(); ++k) {
+            const int position = usable[k];
             SwitchPositionRow positionRow;
-            positionRow.ordinal = static_cast<int>(row.positions.size()) + 1;
+            positionRow.ordinal = static_cast<int>(k) + 1;
             positionRow.position = position;
-            positionRow.parts = partsAtPosition(schematic, setup, switches, control.slot, position, separator);
+            positionRow.parts = partsText(schematic, setup, parts[k], separator);
             const Setup variant = atPosition(schematic, setup, control.slot, position);
             positionRow.frequency = switchPositionFrequency(schematic, variant, control.slot, position);
             if (const auto network = compileNetwork(schematic, variant);
@@ -114,52 +141,61 @@ std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, 
     wiredInService(opened, variant, without);
     std::vector<bool> brought(componentCount, false);
     for (std::size_t i = 0; i < componentCount; ++i) brought[i] = bitAt(at, i) && !bitAt(without, i);
-    const std::vector<bool> carried = brought;
 
-    // Wafer by wafer: from its contact over closed wires and the parts brought in.
+    // Wafer by wafer, from its contact over closed wires and through the
+    // parts brought in; never out of the switches' commons nor of the
+    // circuit's shared points (ground, input, output), so that a part in
+    // series on the common's side (in service at every position, out only
+    // with the switch open) is not named for each position.
     const std::size_t pointCount = schematic.points.size();
+    std::vector<bool> barrier(pointCount, false);
+    for (const int point : {schematic.input, schematic.output, schematic.ground})
+        if (point >= 0 && static_cast<std::size_t>(point) < pointCount) barrier[static_cast<std::size_t>(point)] = true;
+    for (std::size_t p = 0; p < pointCount; ++p) barrier[p] = barrier[p] || schematic.points[p].ground;
+    for (const int s : switches) {
+        const int common = schematic.components[static_cast<std::size_t>(s)].common;
+        if (common >= 0 && static_cast<std::size_t>(common) < pointCount) barrier[static_cast<std::size_t>(common)] = true;
+    }
+    auto valid = [&](int point) { return point >= 0 && static_cast<std::size_t>(point) < pointCount; };
     std::vector<int> listed;
-    auto list = [&](std::size_t i) {
-        if (!brought[i]) return;
-        brought[i] = false;
-        listed.push_back(static_cast<int>(i));
-    };
+    std::vector<bool> named(componentCount, false);
     for (const int s : switches) {
         const auto& contacts = schematic.components[static_cast<std::size_t>(s)].positions;
         const auto p = static_cast<std::size_t>(position - 1);
         const int contact = p < contacts.size() ? contacts[p] : -1;
-        if (contact < 0 || static_cast<std::size_t>(contact) >= pointCount) continue;
+        if (!valid(contact)) continue;
         std::vector<bool> reached(pointCount, false);
-        reached[static_cast<std::size_t>(contact)] = true;
         std::vector<bool> touched(componentCount, false);
-        for (bool grew = true; grew;) {
-            grew = false;
+        std::vector<int> pending{contact};
+        reached[static_cast<std::size_t>(contact)] = true;
+        auto reach = [&](int point) {
+            if (!valid(point) || reached[static_cast<std::size_t>(point)]) return;
+            reached[static_cast<std::size_t>(point)] = true;
+            pending.push_back(point);
+        };
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            if (barrier[static_cast<std::size_t>(at)]) continue;
             for (std::size_t w = 0; w < schematic.wires.size(); ++w) {
                 const Wire& wire = schematic.wires[w];
                 if (wireIsOpen(schematic, setup, w)) continue;
-                for (const auto& [from, to] : {std::pair{wire.from, wire.to}, std::pair{wire.to, wire.from}})
-                    if (from >= 0 && to >= 0 && static_cast<std::size_t>(from) < pointCount &&
-                        static_cast<std::size_t>(to) < pointCount && reached[static_cast<std::size_t>(from)] &&
-                        !reached[static_cast<std::size_t>(to)])
-                        reached[static_cast<std::size_t>(to)] = grew = true;
+                if (wire.from == at) reach(wire.to);
+                if (wire.to == at) reach(wire.from);
             }
             for (std::size_t i = 0; i < componentCount; ++i) {
                 const auto& pins = schematic.components[i].pins;
-                if (!carried[i] || touched[i]) continue;
-                const bool touches = std::any_of(pins.begin(), pins.end(), [&](int pin) {
-                    return pin >= 0 && static_cast<std::size_t>(pin) < pointCount &&
-                           reached[static_cast<std::size_t>(pin)];
-                });
-                if (!touches) continue;
-                touched[i] = grew = true;
-                for (const int pin : pins)
-                    if (pin >= 0 && static_cast<std::size_t>(pin) < pointCount) reached[static_cast<std::size_t>(pin)] = true;
+                if (!brought[i] || touched[i] || std::find(pins.begin(), pins.end(), at) == pins.end()) continue;
+                touched[i] = true;
+                for (const int pin : pins) reach(pin);
             }
         }
         for (std::size_t i = 0; i < componentCount; ++i)
-            if (touched[i]) list(i);
+            if (touched[i] && !named[i]) {
+                named[i] = true;
+                listed.push_back(static_cast<int>(i));
+            }
     }
-    for (std::size_t i = 0; i < componentCount; ++i) list(i);
     return listed;
 }
 

@@ -34,7 +34,8 @@ struct SwitchTableRow {
 };
 
 // One row per switch control with a switch that can be in service or is
-// fixed, in control order. Computes every position's frequency: a
+// fixed, in control order. A part every position brings in (in series with
+// the switch) is named for none of them. Computes every position's frequency: a
 // simulation per position.
 std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
                                              const std::string& separator);
@@ -42,9 +43,9 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
 // The parts a position of a switch control brings into the circuit: those
 // that carry signal, as wired, with the control's switches at the position
 // and not with them connecting nothing (so a bare wire brings in nothing,
-// and a part the simulation would refuse there is still named). Listed
-// wafer by wafer in `switches` order, each wafer's in schematic order as its
-// contact reaches them, then any others the position brings in.
+// and a part the simulation would refuse there is still named), and that
+// its contact reaches without passing the common or the circuit's ground,
+// input or output. Wafer by wafer in `switches` order, each in schematic order.
 std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches,
                                 int slot, int position);
 

@@ -201,11 +201,14 @@ TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
     ASSERT_NE(cut, words.end());
     EXPECT_LT(cut->text.size(), reference.size());
     EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
+    // pdftotext's boxes hold the font's whole height: lines set one under
+    // the other meet; a text over another shares most of its height.
     for (const auto& other : words) {
         if (&other == &*cut) continue;
-        const bool apart = other.xMin >= cut->xMax - 0.1 || other.xMax <= cut->xMin + 0.1 ||
-                           other.yMin >= cut->yMax - 0.1 || other.yMax <= cut->yMin + 0.1;
-        EXPECT_TRUE(apart) << other.text << " under " << cut->text;
+        const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
+        const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
+        const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
+        EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
     }
 
     std::string parts;
