@@ -93,7 +93,8 @@ struct PlacedText {
 // placed first so that the long one gives way.
 class TextPlan {
 public:
-    TextPlan(PdfPageWriter& writer, const PageTransform& t, const DisplayList& list) : writer(writer), t(t) {
+    TextPlan(PdfPageWriter& writer, const PageTransform& t, const DisplayList& list)
+        : writer(writer), t(t), shapes(ownerShapes(list.items)) {
         std::vector<std::size_t> fixed, yielding;
         for (std::size_t i = 0; i < list.items.size(); ++i) {
             const DisplayItem& item = list.items[i];
@@ -127,13 +128,17 @@ private:
     PdfPageWriter& writer;
     const PageTransform& t;
     std::map<std::size_t, PlacedText> placed;
+    std::vector<Box> shapes;  // per part, what its label grows away from
 
     static double width(const Box& box) { return box.maxX - box.minX; }
 
+    // Lines set one under the other only meet; side by side, two texts keep
+    // a gap, so that "10k" and "R4…" do not read as one word.
     static bool covers(const Box& box, const std::vector<Box>& taken) {
-        constexpr double touch = 0.01;  // points: boxes that only meet cover nothing
+        constexpr double touch = 0.01;  // points
+        constexpr double gap = 3.0;     // points, between texts on one line: half a character
         return std::any_of(taken.begin(), taken.end(), [&](const Box& other) {
-            return box.minX < other.maxX - touch && other.minX < box.maxX - touch && box.minY < other.maxY - touch &&
+            return box.minX < other.maxX + gap && other.minX < box.maxX + gap && box.minY < other.maxY - touch &&
                    other.minY < box.maxY - touch;
         });
     }
@@ -153,7 +158,10 @@ private:
         const double middle = t.y((item.box.minY + item.box.maxY) / 2.0);
         // Grown or measured, a text keeps the end its alignment anchors.
         const double left = t.x(item.box.minX), right = t.x(item.box.maxX);
-        placedText.x = item.alignment > 0 ? right - w : item.alignment == 0 ? (left + right - w) / 2.0 : left;
+        const auto owner = static_cast<std::size_t>(item.owner);
+        const int side = item.owner >= 0 ? anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{})
+                                         : item.alignment;
+        placedText.x = side > 0 ? right - w : side == 0 ? (left + right - w) / 2.0 : left;
         // A grown label at the drawing's edge moves in rather than off the page.
         if (!isCartoucheText(item)) {
             placedText.x = std::min(placedText.x, writer.width - sideMargin - w);

@@ -293,15 +293,18 @@ void shortenOverlongLabels(std::vector<DisplayItem>& items) {
         if (item.kind != DisplayItemKind::Text) drawn = drawn.unite(itemsBox({item}));
     if (drawn.isEmpty()) return;
     const Box room = growBox(drawn, labelReach);
+    const std::vector<Box> shapes = ownerShapes(items);
     for (DisplayItem& item : items) {
         const bool partLabel =
             item.owner >= 0 && (item.style == DisplayItemStyle::RefText || item.style == DisplayItemStyle::ValueText ||
                                 item.style == DisplayItemStyle::AltValueText);
         if (item.kind != DisplayItemKind::Text || !partLabel) continue;
+        const auto owner = static_cast<size_t>(item.owner);
+        const int side = anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{});
         const double centre = (item.box.minX + item.box.maxX) / 2.0;
-        const double width = item.alignment < 0   ? room.maxX - item.box.minX
-                             : item.alignment > 0 ? item.box.maxX - room.minX
-                                                  : 2.0 * std::min(centre - room.minX, room.maxX - centre);
+        const double width = side < 0   ? room.maxX - item.box.minX
+                             : side > 0 ? item.box.maxX - room.minX
+                                        : 2.0 * std::min(centre - room.minX, room.maxX - centre);
         const double step = charWidth * item.textSize;
         if (item.box.maxX - item.box.minX <= width + 1e-9 || !(step > 0.0)) continue;
         // Whole characters with their marks, then the "…", within the width.
@@ -318,9 +321,9 @@ void shortenOverlongLabels(std::vector<DisplayItem>& items) {
         item.text = item.text.substr(0, std::max<std::size_t>(kept, ends.empty() ? 0 : ends.front())) + "\xE2\x80\xA6";
         if (kept == 0 && !ends.empty()) characters = 1;
         const double shown = step * static_cast<double>(characters + 1);
-        if (item.alignment < 0)
+        if (side < 0)
             item.box.maxX = item.box.minX + shown;
-        else if (item.alignment > 0)
+        else if (side > 0)
             item.box.minX = item.box.maxX - shown;
         else
             item.box = {centre - shown / 2.0, item.box.minY, centre + shown / 2.0, item.box.maxY};
