@@ -870,7 +870,8 @@ TEST_F(WindowMenu, ADossierOfARefusedCircuitSaysWhy) {
         "components": [
             {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
             {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
-            {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}]})");
+            {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
+        "wires": [], "controls": []})");
     ASSERT_TRUE(loaded.ok) << loaded.message;
     const auto schematic = std::make_shared<const vntl::Schematic>(loaded.schematic);
     {
