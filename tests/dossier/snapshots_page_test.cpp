@@ -215,5 +215,22 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     EXPECT_NE(pageText(words).find("100 %"), std::string::npos);  // short cells stay whole
 }
 
+// Snapshots of a kit whose gain does not compensate its loss: the chart is
+// centred on its curves, and its caption says so.
+TEST_F(PageTest, SnapshotsChartIsCentredOnItsCurves) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    DossierRequest request = requestFor(kit);
+    request.gainDb = 0.0;
+    request.storedSettings = {named("Voix", 0.5, 3)};
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
+    const auto words = pageWords(savedPdf(writer, "uncompensated.pdf"), 1);
+    const std::string text = pageText(words);
+    EXPECT_NE(text.find("Échelle centrée sur −19 dB, le niveau de ces courbes"), std::string::npos) << text;
+    EXPECT_NE(findWord(words, "−7"), nullptr) << text;  // the top edge: −19 + 12
+    EXPECT_TRUE(context.refusals.empty());
+}
+
 }  // namespace
 }  // namespace vntl
