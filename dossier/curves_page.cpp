@@ -414,11 +414,11 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
             startPage(context, false, "courbes");
             y = pageHeading(context, context.text("dossier.curves"));
             const std::string general =
-                anyWanted ? context.text("dossier.curves.caption",
-                                         numberText(wanted, levelDecimals(wanted), request.decimalSeparator))
-                          : context.text("dossier.curves.captionOwnLevel",
-                                         numberText(request.gainDb, levelDecimals(request.gainDb),
-                                                    request.decimalSeparator));
+                anyWanted
+                    ? context.text("dossier.curves.caption",
+                                   numberText(wanted, levelDecimals(wanted), request.decimalSeparator))
+                    : context.text("dossier.curves.captionOwnLevel",
+                                   numberText(request.gainDb, levelDecimals(request.gainDb), request.decimalSeparator));
             y = drawLines(writer, fontCourier, legendSize, margin, y,
                           writer.wrap(fontCourier, legendSize, general, contentWidth()), generalCaptionLineHeight,
                           0.3) +

@@ -114,7 +114,7 @@ void drawChartRefusals(PdfPageWriter& writer, const ChartArea& area, const std::
     if (writer.page == nullptr || reasons.empty() || !usableArea(area)) return;
     constexpr double size = 8.5;
     constexpr double leading = 10.5;
-    constexpr double inset = 8.0;   // between the frame and the white box
+    constexpr double inset = 8.0;    // between the frame and the white box
     constexpr double padding = 5.0;  // inside the box
     std::vector<std::string> lines;
     for (const auto& reason : reasons)

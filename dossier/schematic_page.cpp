@@ -159,8 +159,8 @@ private:
         // Grown or measured, a text keeps the end its alignment anchors.
         const double left = t.x(item.box.minX), right = t.x(item.box.maxX);
         const auto owner = static_cast<std::size_t>(item.owner);
-        const int side = item.owner >= 0 ? anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{})
-                                         : item.alignment;
+        const int side =
+            item.owner >= 0 ? anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{}) : item.alignment;
         placedText.x = side > 0 ? right - w : side == 0 ? (left + right - w) / 2.0 : left;
         // A grown label at the drawing's edge moves in rather than off the page.
         if (!isCartoucheText(item)) {
@@ -414,7 +414,8 @@ void drawSchematicPage(DossierContext& context) {
             "le dessin du schéma (" + numberText(b.maxX - b.minX, 0, separator) + " × " +
             numberText(b.maxY - b.minY, 0, separator) +
             " unités) est trop étendu pour être lisible sur une page : ses symboles y sont illisibles, ses textes "
-            "grossis " + numberText(texts.growth, 0, separator) + " fois pour rester lisibles");
+            "grossis " +
+            numberText(texts.growth, 0, separator) + " fois pour rester lisibles");
     }
 }
 

@@ -62,9 +62,10 @@ std::vector<std::vector<int>> partsOfPositions(const Schematic& schematic, const
     if (parts.size() < 2) return parts;
     std::vector<int> everywhere = parts.front();
     for (const auto& each : parts)
-        everywhere.erase(std::remove_if(everywhere.begin(), everywhere.end(),
-                                        [&](int part) { return std::find(each.begin(), each.end(), part) == each.end(); }),
-                         everywhere.end());
+        everywhere.erase(
+            std::remove_if(everywhere.begin(), everywhere.end(),
+                           [&](int part) { return std::find(each.begin(), each.end(), part) == each.end(); }),
+            everywhere.end());
     for (auto& each : parts)
         each.erase(std::remove_if(each.begin(), each.end(),
                                   [&](int part) {
@@ -154,7 +155,8 @@ std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, 
     for (std::size_t p = 0; p < pointCount; ++p) barrier[p] = barrier[p] || schematic.points[p].ground;
     for (const int s : switches) {
         const int common = schematic.components[static_cast<std::size_t>(s)].common;
-        if (common >= 0 && static_cast<std::size_t>(common) < pointCount) barrier[static_cast<std::size_t>(common)] = true;
+        if (common >= 0 && static_cast<std::size_t>(common) < pointCount)
+            barrier[static_cast<std::size_t>(common)] = true;
     }
     auto valid = [&](int point) { return point >= 0 && static_cast<std::size_t>(point) < pointCount; };
     std::vector<int> listed;

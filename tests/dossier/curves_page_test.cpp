@@ -315,7 +315,8 @@ TEST(ChartCentre, EveryCurveShows) {
             SCOPED_TRACE(group.title);
             std::vector<ResponseCurve> curves;
             for (const auto& series : group.series)
-                for (const auto& setup : series.setups) curves.push_back(responseCurve(*c.schematic, setup, responseGrid()));
+                for (const auto& setup : series.setups)
+                    curves.push_back(responseCurve(*c.schematic, setup, responseGrid()));
             const double centre = chartCentre(curves, -c.gainDb, 12);
             EXPECT_EQ(centre == -c.gainDb, c.kept) << centre;
             if (!c.kept) EXPECT_EQ(centre, std::round(centre));  // its own level, to the dB
@@ -336,7 +337,8 @@ TEST(ChartCentre, AnUncompensatedKitIsDrawnAndSaid) {
     const DossierResult result = buildDossierPdf(request, pdf, nullptr);
     ASSERT_TRUE(result.ok) << result.error;
     const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "courbes") -
-                                      result.sections.begin()) + 1;
+                                      result.sections.begin()) +
+                     1;
     const auto words = pageWords(pdf, page);
     const std::string text = pageText(words);
     EXPECT_NE(text.find("chaque graphe est centré sur le niveau de ses courbes, que le gain du plug-in (0 dB)"),

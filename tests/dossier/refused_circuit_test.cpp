@@ -35,15 +35,19 @@ std::string description(const Json& moreParts, const Json& moreControls = Json::
         {{"id", "p1"}, {"ref", "P1"}, {"type", "pot"}, {"pins", {"mid", "out", "gnd"}}, {"value", 1e5}},
     });
     for (const auto& c : moreParts) components.push_back(c);
-    Json controls = Json::array(
-        {{{"parameter", "knob1"}, {"label", "NIVEAU"}, {"section", "Sortie"}, {"role", "level"}, {"elements", {"p1"}}}});
+    Json controls = Json::array({{{"parameter", "knob1"},
+                                  {"label", "NIVEAU"},
+                                  {"section", "Sortie"},
+                                  {"role", "level"},
+                                  {"elements", {"p1"}}}});
     for (const auto& c : moreControls) controls.push_back(c);
-    return Json{{"format", 1},
-                {"schematic", {{"id", "refus"}, {"name", "Refus"}, {"input", "in"}, {"output", "out"}, {"ground", "gnd"}}},
-                {"points", points},
-                {"wires", Json::array()},
-                {"components", components},
-                {"controls", controls}}
+    return Json{
+        {"format", 1},
+        {"schematic", {{"id", "refus"}, {"name", "Refus"}, {"input", "in"}, {"output", "out"}, {"ground", "gnd"}}},
+        {"points", points},
+        {"wires", Json::array()},
+        {"components", components},
+        {"controls", controls}}
         .dump();
 }
 
@@ -59,8 +63,10 @@ std::string seventeenCapacitors() {
     for (int i = 2; i <= 17; ++i) {
         const std::string n = std::to_string(i), x = "x" + n;
         points.push_back({{"id", x}});
-        parts.push_back({{"id", "r" + n}, {"ref", "R" + n}, {"type", "resistor"}, {"pins", {"mid", x}}, {"value", 1000}});
-        parts.push_back({{"id", "c" + n}, {"ref", "C" + n}, {"type", "capacitor"}, {"pins", {x, "gnd"}}, {"value", 1e-8}});
+        parts.push_back(
+            {{"id", "r" + n}, {"ref", "R" + n}, {"type", "resistor"}, {"pins", {"mid", x}}, {"value", 1000}});
+        parts.push_back(
+            {{"id", "c" + n}, {"ref", "C" + n}, {"type", "capacitor"}, {"pins", {x, "gnd"}}, {"value", 1e-8}});
     }
     return description(parts, Json::array(), points);
 }
@@ -68,8 +74,9 @@ std::string seventeenCapacitors() {
 // An on/off jumper, left off, whose "on" puts C2 across C1.
 std::string jumper() {
     return description(
-        Json::array({{{"id", "j1"}, {"ref", "J1"}, {"type", "switch"}, {"common", "mid"}, {"positions", {nullptr, "pc2"}}},
-                     {{"id", "c2"}, {"ref", "C2"}, {"type", "capacitor"}, {"pins", {"pc2", "gnd"}}, {"value", 1e-8}}}),
+        Json::array(
+            {{{"id", "j1"}, {"ref", "J1"}, {"type", "switch"}, {"common", "mid"}, {"positions", {nullptr, "pc2"}}},
+             {{"id", "c2"}, {"ref", "C2"}, {"type", "capacitor"}, {"pins", {"pc2", "gnd"}}, {"value", 1e-8}}}),
         Json::array({{{"parameter", "switch1"}, {"label", "CAVALIER"}, {"section", "Sortie"}, {"elements", {"j1"}}}}),
         Json::array({{{"id", "pc2"}}}));
 }

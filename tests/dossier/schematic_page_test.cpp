@@ -187,9 +187,9 @@ TEST(SchematicPage, AHugeDrawingKeepsReadableLabelsAndSaysSo) {
 // A 300-character reference gives way to its neighbours' labels: drawn
 // shortened with "…", over no other word, and whole in the parts list.
 TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
-    auto description = nlohmann::json::parse(
-        readBytes((std::filesystem::path(VANTREL_LOGO_SVG).parent_path().parent_path() / "tests/data/drawing_small.json")
-                      .string()));
+    auto description = nlohmann::json::parse(readBytes(
+        (std::filesystem::path(VANTREL_LOGO_SVG).parent_path().parent_path() / "tests/data/drawing_small.json")
+            .string()));
     const std::string reference = "R" + std::string(299, '4');
     for (auto& part : description["components"])
         if (part["id"] == "R4") part["ref"] = reference;
@@ -197,7 +197,8 @@ TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
     EXPECT_TRUE(drawn.result.warnings.empty());
 
     const auto& words = drawn.pages[1].words;
-    const auto cut = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text.rfind("R44", 0) == 0; });
+    const auto cut =
+        std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text.rfind("R44", 0) == 0; });
     ASSERT_NE(cut, words.end());
     EXPECT_LT(cut->text.size(), reference.size());
     EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");

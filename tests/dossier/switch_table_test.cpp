@@ -97,8 +97,8 @@ TEST(SwitchTable, APositionNamesWhatItBringsIn) {
     struct Case {
         const char* what;
         std::function<void(test::CircuitBuilder&)> contacts;  // the switch's wiring from the common "a"
-        std::vector<std::string> parts;                      // per position
-        std::string refusal;                                 // of position 2
+        std::vector<std::string> parts;                       // per position
+        std::string refusal;                                  // of position 2
     };
     const Case cases[] = {
         {"R2 and C2 in parallel",

@@ -68,10 +68,10 @@ TEST(LiveElements, SwitchPositionsBringTheirPartsIn) {
 // settings, not one wired for good.
 TEST(LiveElements, ARefusedSettingStillBringsItsPartsIn) {
     CircuitBuilder b;
-    b.resistor("R1", "in", "out", 1000);                // 0
-    b.capacitor("C1", "out", "gnd", 1e-8);              // 1
-    b.switchPart("J1", "out", {"", "c"}, 0, 1);         // 2
-    b.capacitor("C2", "c", "gnd", 1e-8);                // 3
+    b.resistor("R1", "in", "out", 1000);         // 0
+    b.capacitor("C1", "out", "gnd", 1e-8);       // 1
+    b.switchPart("J1", "out", {"", "c"}, 0, 1);  // 2
+    b.capacitor("C2", "c", "gnd", 1e-8);         // 3
     const Schematic& s = b.schematic();
     vntl::Setup on = test::setupWith(s, 0.0, 1e4);
     on.switches[0] = 2;
