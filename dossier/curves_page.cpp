@@ -239,18 +239,35 @@ void drawLegendRow(PdfPageWriter& writer, const std::vector<LegendEntry>& row, d
     y += legendRowHeight;
 }
 
-void drawCurves(PdfPageWriter& writer, const Schematic& schematic, const ChartArea& area, const CurveGroup& group,
-                DossierResult& result) {
-    for (std::size_t m = 0; m < group.series.size(); ++m) {
+// A chart's curves, computed before anything is drawn: the chart's centre depends on them.
+struct ChartCurves {
+    std::vector<std::vector<ResponseCurve>> series;  // per series, per Setup
+    std::vector<ResponseCurve> all() const {
+        std::vector<ResponseCurve> flat;
+        for (const auto& curves : series) flat.insert(flat.end(), curves.begin(), curves.end());
+        return flat;
+    }
+};
+
+ChartCurves computeCurves(const Schematic& schematic, const CurveGroup& group) {
+    ChartCurves chart;
+    for (const auto& series : group.series) {
+        auto& curves = chart.series.emplace_back();
+        for (const auto& setup : series.setups) curves.push_back(responseCurve(schematic, setup, responseGrid()));
+    }
+    return chart;
+}
+
+void drawCurves(PdfPageWriter& writer, const ChartArea& area, const ChartCurves& chart, DossierResult& result) {
+    for (std::size_t m = 0; m < chart.series.size(); ++m) {
         const ChartColour colour = chartColour(static_cast<int>(m));
-        const auto& setups = group.series[m].setups;
-        const std::size_t n = setups.size();
+        const auto& curves = chart.series[m];
+        const std::size_t n = curves.size();
         for (std::size_t k = 0; k < n; ++k) {
             // Lightest for the first setting, darkest and thickest for the last.
             const double t = n > 1 ? static_cast<double>(k) / static_cast<double>(n - 1) : 1.0;
             const ChartColour shade = tint(colour, 0.3 + 0.7 * t);
-            writer.curve(area, responseCurve(schematic, setups[k], responseGrid()), shade.data(),
-                         k + 1 == n ? 1.1 : 0.8);
+            writer.curve(area, curves[k], shade.data(), k + 1 == n ? 1.1 : 0.8);
             ++result.curveCount;
         }
     }
@@ -355,24 +372,53 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         }
         y += 2.0;
     };
-    // The frame and the curves from y; returns the chart's area.
-    auto drawChart = [&](const CurveGroup& group) {
-        const ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
+    // Every chart's curves first: where each is centred, and whether any
+    // keeps the centre the plug-in's gain gives, decide the captions.
+    const double wanted = -request.gainDb;
+    const double halfSpan = dossierChartArea(request, 0.0, 0.0, chartHeight).halfSpanDb;
+    std::vector<ChartCurves> curves;
+    std::vector<double> centres;
+    std::vector<CurveGroup> shown = groups;
+    bool anyWanted = false;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        curves.push_back(computeCurves(context.schematic, groups[g]));
+        centres.push_back(chartCentre(curves.back().all(), wanted, halfSpan));
+        if (centres.back() == wanted) {
+            anyWanted = true;
+            continue;
+        }
+        std::string& caption = shown[g].caption;
+        caption += (caption.empty() ? "" : "\n") + ownLevelNote(context, centres.back());
+    }
+
+    // The frame and the curves from y, and what could not be computed said in
+    // the frame; returns the chart's area.
+    auto drawChart = [&](std::size_t g) {
+        ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
+        area.centreDb = centres[g];
         writer.chartFrame(area, request.decimalSeparator, request.texts);
         ++context.result.chartCount;
-        drawCurves(writer, context.schematic, area, group, context.result);
+        drawCurves(writer, area, curves[g], context.result);
+        const auto all = curves[g].all();
+        const auto reasons = refusalsOf(all);
+        drawChartRefusals(writer, area, reasons,
+                          std::none_of(all.begin(), all.end(), [](const auto& c) { return c.ok; }));
+        for (const auto& reason : reasons) context.noteRefusal(reason);
         return area;
     };
 
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const CurveGroup& group = groups[g];
+        const CurveGroup& group = shown[g];
         continued.clear();
         if (g == 0) {
             startPage(context, false, "courbes");
             y = pageHeading(context, context.text("dossier.curves"));
-            const double centre = -request.gainDb;
-            const std::string general = context.text(
-                "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
+            const std::string general =
+                anyWanted
+                    ? context.text("dossier.curves.caption",
+                                   numberText(wanted, levelDecimals(wanted), request.decimalSeparator))
+                    : context.text("dossier.curves.captionOwnLevel",
+                                   numberText(request.gainDb, levelDecimals(request.gainDb), request.decimalSeparator));
             y = drawLines(writer, fontCourier, legendSize, margin, y,
                           writer.wrap(fontCourier, legendSize, general, contentWidth()), generalCaptionLineHeight,
                           0.3) +
@@ -386,7 +432,7 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         if (fitsAPage && y + layout.height() <= limit()) {
             drawTitle(layout.titleLines);
             for (const auto& row : layout.legendRows) drawLegendRow(writer, row, y, nullptr);
-            const ChartArea area = drawChart(group);
+            const ChartArea area = drawChart(g);
             drawLines(writer, fontCourier, captionSize, area.x, area.top + captionBaselineBelowTop, layout.captionLines,
                       captionLineHeight, 0.3);
             y = area.top + chartHeight + 48.0 + layout.extraCaption();
@@ -399,7 +445,7 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         drawTitle(layout.titleLines);
         continued = {continuedLine(context, fontCourierBold, titleSize, group.title, contentWidth())};
         if (y + chartBlockHeight - legendGapAfter > limit()) continuePage();
-        const ChartArea area = drawChart(group);
+        const ChartArea area = drawChart(g);
         y = area.top + captionBaselineBelowTop;
         for (std::size_t i = 0; i < layout.captionLines.size(); ++i) {
             if (i > 0) {

@@ -1,8 +1,11 @@
 #include "dossier/dossier_context.h"
 
 #include "dossier/dossier_text.h"
+#include "dossier/response_chart.h"
 #include "engine/model/text_clusters.h"
+#include "engine/simulation/network_compiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -66,6 +69,30 @@ DossierContext::DossierContext(const DossierRequest& request, PdfPageWriter& wri
     revisionText = shown({&block.revision});
     sourceLoadLine = sourceAndLoad(request, *this);
     switchRows = buildSwitchTable(schematic, setup, request.decimalSeparator);
+    if (const auto network = compileNetwork(schematic, setup); !network->ok) refusal = network->message;
+}
+
+void DossierContext::noteRefusal(const std::string& reason) {
+    if (std::find(refusals.begin(), refusals.end(), reason) == refusals.end()) refusals.push_back(reason);
+}
+
+std::vector<std::string> DossierContext::refusalWarnings() const {
+    std::vector<std::string> warnings;
+    std::vector<std::string> said;
+    auto add = [&](const std::string& what, const std::string& reason) {
+        warnings.push_back(what + " : " + reason);
+        said.push_back(reason);
+    };
+    if (!refusal.empty()) add("le circuit n'est pas simulé, ses courbes manquent", refusal);
+    for (const auto& row : switchRows)
+        for (const auto& position : row.positions)
+            if (!position.refusal.empty())
+                add("\xC2\xAB " + row.label + " \xC2\xBB en position " + std::to_string(position.ordinal) +
+                        " n'est pas simulé",
+                    position.refusal);
+    for (const auto& reason : refusals)
+        if (std::find(said.begin(), said.end(), reason) == said.end()) add("une courbe n'est pas calculée", reason);
+    return warnings;
 }
 
 std::string DossierContext::text(const char* key, const std::string& a1, const std::string& a2) const {
@@ -74,6 +101,13 @@ std::string DossierContext::text(const char* key, const std::string& a1, const s
 
 std::string DossierContext::frequency(double hz) const {
     return frequencyText(request.texts, hz, request.decimalSeparator);
+}
+
+std::string ownLevelNote(const DossierContext& context, double centreDb) {
+    const std::string& separator = context.request.decimalSeparator;
+    const double wanted = -context.request.gainDb;
+    return context.text("dossier.curves.ownLevel", numberText(centreDb, levelDecimals(centreDb), separator),
+                        numberText(wanted, levelDecimals(wanted), separator));
 }
 
 double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,

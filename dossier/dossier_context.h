@@ -38,6 +38,17 @@ struct DossierContext {
     };
     std::vector<FullText> coverCuts;
 
+    // The simulation's French reason when it refuses the circuit as the Setup
+    // stands; empty when it accepts it.
+    std::string refusal;
+    // Every reason met while drawing why a curve could not be computed, each once.
+    std::vector<std::string> refusals;
+    void noteRefusal(const std::string& reason);
+    // What the dossier could not simulate, in French, for the result's
+    // warnings: the circuit as it stands, each switch position, and any other
+    // curve, each reason once.
+    std::vector<std::string> refusalWarnings() const;
+
     // The request's text for a dossier key with "%1" and "%2" filled.
     std::string text(const char* key, const std::string& a1 = {}, const std::string& a2 = {}) const;
     // A frequency in the request's language and units; "—" when there is none.
@@ -54,6 +65,10 @@ bool isBlankText(const std::string& text);
 // when there are none).
 double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,
                  const std::vector<std::string>& lines, double leading, double grey = 0.0, int align = alignLeft);
+
+// Under a chart not centred where the plug-in's gain puts it (minus the
+// gain): the centre it has, the level of its own curves, and why.
+std::string ownLevelNote(const DossierContext& context, double centreDb);
 
 // A page's heading with its rule, from `top` as PdfPageWriter::heading draws
 // it, on as many lines as the heading needs within the page's margins.

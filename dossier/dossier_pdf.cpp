@@ -96,6 +96,8 @@ DossierResult buildDossierPdf(const DossierRequest& request, const std::string& 
     drawNotesPage(context);
     addFooters(context);
     result.landscape = writer.landscape;
+    const auto refusals = context.refusalWarnings();
+    result.warnings.insert(result.warnings.begin(), refusals.begin(), refusals.end());
     if (!writer.missingCharacters.empty()) result.warnings.push_back(missingCharactersWarning(writer.missingCharacters));
 
     if (writer.errorCode != 0) {

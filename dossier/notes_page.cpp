@@ -74,9 +74,35 @@ void drawNumberedParagraphs(DossierContext& context, const std::vector<std::stri
 
 }  // namespace
 
+std::string withoutSentenceOf(const std::string& text, const std::string& mark) {
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos) return text;
+    // A sentence ends at a full stop, question or exclamation mark (Latin,
+    // CJK, Devanagari) followed by a blank, a line break or the end: so
+    // "1.5" ends none. Without one, the sentence is the whole line.
+    static const std::string stops[] = {".", "!", "?", "\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F", "\xE0\xA5\xA4"};
+    auto endsSentenceAt = [&](std::size_t end) {  // a stop ends right before `end`
+        for (const auto& stop : stops)
+            if (end >= stop.size() && text.compare(end - stop.size(), stop.size(), stop) == 0) {
+                const bool wide = stop.size() > 1;  // CJK stops need no blank after them
+                return end == text.size() || text[end] == '\n' || text[end] == ' ' || wide;
+            }
+        return false;
+    };
+    std::size_t start = at;
+    while (start > 0 && text[start - 1] != '\n' && !endsSentenceAt(start)) --start;
+    std::size_t end = at + mark.size();
+    while (end < text.size() && text[end] != '\n' && !endsSentenceAt(end)) ++end;
+    // From the blank after the sentence before (kept with it) to this one's
+    // stop; a line's first sentence takes the blank after it instead.
+    const bool firstOfLine = start == 0 || text[start - 1] == '\n';
+    if (firstOfLine && end < text.size() && text[end] == ' ') ++end;
+    return text.substr(0, start) + text.substr(end);
+}
+
 std::string insertionLossText(const Schematic& schematic, const Setup& neutral, const std::string& separator) {
     const ResponseCurve response = responseCurve(schematic, neutral, responseGrid());
-    if (!response.ok) return "?";
+    if (!response.ok) return {};
     const auto& f = response.frequencies;
     const auto& m = response.magnitudeDb;
     const std::size_t count = std::min(f.size(), m.size());
@@ -114,7 +140,10 @@ void drawNotesPage(DossierContext& context) {
     y += static_cast<double>(lines - 1) * lineHeight + 26.0;
 
     std::vector<std::string> general;
-    const std::string notes = context.text("dossier.notes.general", loss);
+    // A loss the simulation cannot give is not written at all: its sentence goes.
+    const std::string notes = loss.empty()
+                                  ? withoutSentenceOf(dossierText(context.request.texts, "dossier.notes.general"), "%1")
+                                  : context.text("dossier.notes.general", loss);
     for (std::size_t start = 0; start < notes.size();) {
         const std::size_t end = std::min(notes.find('\n', start), notes.size());
         if (end > start) general.push_back(notes.substr(start, end - start));

@@ -12,9 +12,13 @@
 namespace vntl {
 
 // The loss at 1 kHz of the network with its knobs at neutral, in dB with one
-// decimal, interpolated on the response grid; "?" when the circuit cannot be
-// simulated.
+// decimal, interpolated on the response grid; empty when the circuit cannot
+// be simulated.
 std::string insertionLossText(const Schematic& schematic, const Setup& neutral, const std::string& separator);
+
+// The text without the sentence that holds `mark` (the whole line when no
+// sentence ends around it), nor the blank that led to it.
+std::string withoutSentenceOf(const std::string& text, const std::string& mark);
 
 // The page, always made, followed by the texts the cover cut, whole. Notes
 // too long for it continue on "notes (suite)" pages, under the heading

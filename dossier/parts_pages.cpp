@@ -218,6 +218,7 @@ struct SwitchLayout {
     struct Position {
         std::string ordinal, frequency;
         std::vector<std::string> parts;
+        std::size_t partsLines = 0;  // the parts' own; the simulation's refusal follows them, in grey
         double height() const { return static_cast<double>(std::max<std::size_t>(parts.size(), 1)) * rowLeading; }
     };
     std::vector<Position> positions;
@@ -260,8 +261,17 @@ SwitchLayout measureSwitch(DossierContext& context, const SwitchTableRow& row) {
     }
     // The parts wrap before the frequency column, so the columns never meet.
     const double partsWidth = right - frequencyWidth - frequencyGap - partsX;
-    for (std::size_t i = 0; i < row.positions.size(); ++i)
-        layout.positions[i].parts = writer.wrap(fontCourier, tableSize, row.positions[i].parts, partsWidth);
+    for (std::size_t i = 0; i < row.positions.size(); ++i) {
+        auto& lines = layout.positions[i].parts;
+        lines = writer.wrap(fontCourier, tableSize, row.positions[i].parts, partsWidth);
+        layout.positions[i].partsLines = lines.size();
+        if (row.positions[i].refusal.empty()) continue;
+        if (lines.empty()) lines.emplace_back();  // the position's own line, with nothing to fit
+        layout.positions[i].partsLines = lines.size();
+        for (auto& line : writer.wrap(fontCourier, tableSize,
+                                      context.text("dossier.switches.refused", row.positions[i].refusal), partsWidth))
+            lines.push_back(std::move(line));
+    }
     layout.positionHead = writer.wrap(fontCourier, headSize, context.text("dossier.switches.position"),
                                       partsX - positionHeadX - columnGap);
     layout.partsHead = writer.wrap(fontCourier, headSize, context.text("dossier.switches.parts"), partsWidth);
@@ -351,7 +361,8 @@ void drawSwitch(DossierContext& context, const SwitchTableRow& row, double lead,
                 writer.text(fontCourier, tableSize, ordinalRight, y, position.ordinal, alignRight, 0.0, 0.0);
                 writer.text(fontCourier, tableSize, right, y, position.frequency, alignRight, 0.0, 0.0);
             }
-            writer.text(fontCourier, tableSize, partsX, y, lineAt(position.parts, m), alignLeft, 0.0, 0.0);
+            writer.text(fontCourier, tableSize, partsX, y, lineAt(position.parts, m), alignLeft,
+                        m < position.partsLines ? 0.0 : 0.35, 0.0);
             y += rowLeading;
         }
     }

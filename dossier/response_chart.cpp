@@ -62,6 +62,79 @@ double chartY(const ChartArea& area, double db) {
     return area.top + (area.halfSpanDb + area.centreDb - db) * area.height / (2.0 * area.halfSpanDb);
 }
 
+namespace {
+
+// A level that is a level: not the mark of a zero response, not a failed point.
+bool drawnLevel(double hz, double db) {
+    constexpr double zeroMark = -300.0;  // the response's zero level lies far below
+    return hz >= chartLowestHz && hz <= chartHighestHz && std::isfinite(db) && db > zeroMark;
+}
+
+// A curve shows when one point in twenty of its span lies in the window: a
+// notch's passband or a boost's skirt is enough, a curve wholly outside is not.
+bool shows(const ResponseCurve& curve, double centre, double halfSpan) {
+    constexpr std::size_t share = 20;
+    std::size_t points = 0, inside = 0;
+    for (std::size_t i = 0; i < std::min(curve.frequencies.size(), curve.magnitudeDb.size()); ++i) {
+        const double db = curve.magnitudeDb[i];
+        if (!drawnLevel(curve.frequencies[i], db)) continue;
+        ++points;
+        inside += std::fabs(db - centre) <= halfSpan + 1e-9;
+    }
+    return points == 0 || inside * share >= points;
+}
+
+}  // namespace
+
+double chartCentre(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb) {
+    std::vector<double> levels;
+    bool allShow = true;
+    for (const auto& curve : curves) {
+        if (!curve.ok) continue;
+        allShow = allShow && shows(curve, wanted, halfSpanDb);
+        for (std::size_t i = 0; i < std::min(curve.frequencies.size(), curve.magnitudeDb.size()); ++i)
+            if (drawnLevel(curve.frequencies[i], curve.magnitudeDb[i])) levels.push_back(curve.magnitudeDb[i]);
+    }
+    if (allShow || levels.empty()) return wanted;
+    const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+    std::nth_element(levels.begin(), middle, levels.end());
+    return std::round(*middle);
+}
+
+std::vector<std::string> refusalsOf(const std::vector<ResponseCurve>& curves) {
+    std::vector<std::string> reasons;
+    for (const auto& curve : curves)
+        if (!curve.ok && std::find(reasons.begin(), reasons.end(), curve.message) == reasons.end())
+            reasons.push_back(curve.message);
+    return reasons;
+}
+
+void drawChartRefusals(PdfPageWriter& writer, const ChartArea& area, const std::vector<std::string>& reasons,
+                       bool noCurve) {
+    if (writer.page == nullptr || reasons.empty() || !usableArea(area)) return;
+    constexpr double size = 8.5;
+    constexpr double leading = 10.5;
+    constexpr double inset = 8.0;    // between the frame and the white box
+    constexpr double padding = 5.0;  // inside the box
+    std::vector<std::string> lines;
+    for (const auto& reason : reasons)
+        for (auto& line : writer.wrap(fontCourier, size, reason, area.width - 2 * (inset + padding)))
+            lines.push_back(std::move(line));
+    const auto room = static_cast<std::size_t>(std::max(1.0, (area.height - 2 * (inset + padding)) / leading));
+    if (lines.size() > room) {
+        lines.resize(room);
+        lines.back() = writer.endWithEllipsis(fontCourier, size, lines.back(), area.width - 2 * (inset + padding));
+    }
+    const double boxHeight = static_cast<double>(lines.size()) * leading + 2 * padding;
+    const double top = noCurve ? area.top + (area.height - boxHeight) / 2.0 : area.top + inset;
+    fillSwatch(writer, area.x + inset, top, area.width - 2 * inset, boxHeight, {1.0, 1.0, 1.0});
+    double y = top + padding + size;
+    for (const auto& line : lines) {
+        writer.text(fontCourier, size, area.x + inset + padding, y, line, alignLeft, 0.15, 0.0);
+        y += leading;
+    }
+}
+
 int levelDecimals(double centreDb) {
     return std::fabs(centreDb - std::round(centreDb)) <= 1e-6 ? 0 : 1;
 }

@@ -9,10 +9,13 @@
 #include "dossier/dossier_request.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace vntl {
 
 struct PdfPageWriter;
+struct ResponseCurve;
 
 // A chart's rectangle in points (top measured from the top of the page) and
 // the levels it shows: centreDb at mid-height, centreDb ± halfSpanDb at the edges.
@@ -46,6 +49,23 @@ struct LineDash {
 // centred on the negated output gain (the network's own level where the
 // plug-in's gain compensates it), chartScaleDb either side held to 3 to 24 dB.
 ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height);
+
+// The level at the middle of a chart of these curves: `wanted` (minus the
+// plug-in's gain, where it compensates the network's loss) while every curve
+// shows in the window of ±halfSpanDb around it; else the curves' own level
+// (the median of their levels from 20 Hz to 20 kHz, to the nearest dB), so
+// that a gain that does not compensate, or a network losing far more,
+// leaves no chart empty. Failed curves count for nothing.
+double chartCentre(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb);
+
+// The reasons some curves of a chart could not be computed, each once, on
+// white inside the frame: across its middle when no curve was drawn, along
+// its top otherwise.
+void drawChartRefusals(PdfPageWriter& writer, const ChartArea& area, const std::vector<std::string>& reasons,
+                       bool noCurve);
+
+// The distinct reasons of the failed curves, in their order.
+std::vector<std::string> refusalsOf(const std::vector<ResponseCurve>& curves);
 
 // Horizontal position of a frequency in Hz.
 double chartX(const ChartArea& area, double hz);

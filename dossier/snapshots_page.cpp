@@ -67,28 +67,40 @@ void drawSnapshotsPage(DossierContext& context) {
     const double H = writer.height;
     double y = pageHeading(context, context.text("dossier.settings"));
 
-    // A caption too long for one line wraps and moves the chart down.
-    const auto captionLines =
-        writer.wrap(fontCourier, captionSize, context.text("dossier.settings.caption"), W - 2 * margin);
+    std::vector<Setup> setups;
+    std::vector<ResponseCurve> curves;
+    setups.reserve(request.storedSettings.size());
+    for (const auto& snapshot : request.storedSettings) {
+        setups.push_back(snapshotSetup(schematic, context.setup, snapshot));
+        curves.push_back(responseCurve(schematic, setups.back(), responseGrid()));
+    }
+    ChartArea area = dossierChartArea(request, W, 0.0, chartHeight);
+    area.centreDb = chartCentre(curves, area.centreDb, area.halfSpanDb);
+
+    // A caption too long for one line wraps and moves the chart down; one
+    // not centred where the gain puts it says where it is.
+    std::string caption = context.text("dossier.settings.caption");
+    if (area.centreDb != -request.gainDb) caption += "\n" + ownLevelNote(context, area.centreDb);
+    const auto captionLines = writer.wrap(fontCourier, captionSize, caption, W - 2 * margin);
     for (std::size_t i = 0; i < captionLines.size(); ++i)
         writer.text(fontCourier, captionSize, margin, y + static_cast<double>(i) * captionLineHeight, captionLines[i],
                     alignLeft, 0.3, 0.0);
     const double extraLines = captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) : 0.0;
 
-    const ChartArea area = dossierChartArea(request, W, y + 14.0 + extraLines * captionLineHeight, chartHeight);
+    area.top = y + 14.0 + extraLines * captionLineHeight;
     writer.chartFrame(area, separator, texts);
     ++result.chartCount;
 
-    std::vector<Setup> setups;
-    setups.reserve(request.storedSettings.size());
-    for (std::size_t m = 0; m < request.storedSettings.size(); ++m) {
+    for (std::size_t m = 0; m < curves.size(); ++m) {
         const int index = static_cast<int>(m);
-        setups.push_back(snapshotSetup(schematic, context.setup, request.storedSettings[m]));
         const LineDash dash = curveDash(index);
-        writer.curve(area, responseCurve(schematic, setups.back(), responseGrid()), chartColour(index).data(),
-                     curveWidth, &dash);
+        writer.curve(area, curves[m], chartColour(index).data(), curveWidth, &dash);
         ++result.curveCount;
     }
+    const auto reasons = refusalsOf(curves);
+    drawChartRefusals(writer, area, reasons,
+                      std::none_of(curves.begin(), curves.end(), [](const auto& c) { return c.ok; }));
+    for (const auto& reason : reasons) context.noteRefusal(reason);
 
     // The knobs' columns, then the switches', each in control order.
     std::vector<const Control*> controls;

@@ -16,8 +16,12 @@ namespace vntl {
 struct SwitchPositionRow {
     int ordinal = 0;         // 1 for the first listed position, 2 for the next...
     int position = 0;        // the switch position, 1..N
-    std::string parts;       // "R3 10 kΩ, C2 47 nF": one part per wafer, joined by ", "
+    std::string parts;       // "R3 10 kΩ, C2 47 nF": what the position brings in, wafer by wafer, joined by ", "
     double frequency = 0.0;  // Hz; 0 when the position has none
+    // The simulation's French reason when it refuses the circuit at this
+    // position but not as the Setup stands (that refusal is said once, for
+    // the whole dossier); empty otherwise.
+    std::string refusal;
 };
 
 struct SwitchTableRow {
@@ -30,14 +34,19 @@ struct SwitchTableRow {
 };
 
 // One row per switch control with a switch that can be in service or is
-// fixed, in control order. Computes every position's frequency: a
+// fixed, in control order. A part every position brings in (in series with
+// the switch) is named for none of them. Computes every position's frequency: a
 // simulation per position.
 std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
                                              const std::string& separator);
 
-// The part a switch contact at `point` is wired to over closed wires: the
-// first in schematic order that is not a switch, can be in service and has a
-// pin on a reached point; -1 when none.
-int partsReachedBySwitch(const Schematic& schematic, const Setup& setup, const LiveElements& live, int point);
+// The parts a position of a switch control brings into the circuit: those
+// that carry signal, as wired, with the control's switches at the position
+// and not with them connecting nothing (so a bare wire brings in nothing,
+// and a part the simulation would refuse there is still named), and that
+// its contact reaches without passing the common or the circuit's ground,
+// input or output. Wafer by wafer in `switches` order, each in schematic order.
+std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches,
+                                int slot, int position);
 
 }  // namespace vntl

@@ -34,6 +34,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.switches.position", "Position"},
         {"dossier.switches.parts", "Composants"},
         {"dossier.switches.freq", "Fréquence"},
+        {"dossier.switches.refused", "non simulé : %1"},
         {"dossier.switches.fixed", "%1 : une seule position, %2 monté à demeure"},
         {"dossier.curves.fixed", "%1 fixe (%2)"},
         {"dossier.curves", "Courbes de réponse"},
@@ -42,6 +43,13 @@ const std::map<std::string, std::string>& dossierTexts() {
          "leur position en service ; un bouton de largeur ou de fréquence, à son minimum puis à son maximum. Réponse "
          "du réseau seul, avec la source et la charge prévues ; l'échelle est centrée sur %1 dB, la perte d'insertion "
          "compensée par le gain du plug-in."},
+        {"dossier.curves.captionOwnLevel",
+         "Chaque bouton de niveau est balayé à 0, 25, 50, 75 et 100 %, les autres boutons au neutre, les sélecteurs à "
+         "leur position en service ; un bouton de largeur ou de fréquence, à son minimum puis à son maximum. Réponse "
+         "du réseau seul, avec la source et la charge prévues ; chaque graphe est centré sur le niveau de ses "
+         "courbes, que le gain du plug-in (%1 dB) ne ramène pas autour de 0 dB."},
+        {"dossier.curves.ownLevel",
+         "Échelle centrée sur %1 dB, le niveau de ces courbes, qui sortiraient d'une échelle centrée sur %2 dB."},
         {"dossier.curves.atMin", "%1 au minimum"},
         {"dossier.curves.range", "%1 à %2"},
         {"dossier.curves.atMax", "%1 au maximum"},

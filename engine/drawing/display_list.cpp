@@ -2,6 +2,8 @@
 
 #include "engine/model/drawing_geometry.h"
 
+#include <algorithm>
+
 namespace vntl {
 
 namespace {
@@ -62,6 +64,41 @@ int DisplayList::hitTest(Vec2 point, double tolerance) const {
     for (int i = 0; i < count; ++i)
         if (hitZones[i].titleBlockField >= 0 && inside(hitZones[i].box, point)) return i;
     return -1;
+}
+
+std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items) {
+    std::vector<Box> boxes;
+    std::vector<bool> seen;
+    auto extend = [&](int owner, const Vec2& low, const Vec2& high) {
+        const auto i = static_cast<std::size_t>(owner);
+        if (i >= boxes.size()) {
+            boxes.resize(i + 1);
+            seen.resize(i + 1, false);
+        }
+        Box& box = boxes[i];
+        box = seen[i] ? Box{std::min(box.minX, low.x), std::min(box.minY, low.y), std::max(box.maxX, high.x),
+                            std::max(box.maxY, high.y)}
+                      : Box{low.x, low.y, high.x, high.y};
+        seen[i] = true;
+    };
+    for (const DisplayItem& item : items) {
+        if (item.owner < 0 || item.kind == DisplayItemKind::Text) continue;
+        if (item.kind == DisplayItemKind::Circle)
+            extend(item.owner, {item.centre.x - item.radius, item.centre.y - item.radius},
+                   {item.centre.x + item.radius, item.centre.y + item.radius});
+        else if (item.kind == DisplayItemKind::Rectangle)
+            extend(item.owner, {item.box.minX, item.box.minY}, {item.box.maxX, item.box.maxY});
+        else
+            for (const Vec2& p : item.points) extend(item.owner, p, p);
+    }
+    return boxes;
+}
+
+int anchoredSide(const DisplayItem& text, const Box& shapes) {
+    if (shapes.minX == 0.0 && shapes.maxX == 0.0 && shapes.minY == 0.0 && shapes.maxY == 0.0) return text.alignment;
+    if (text.box.maxX <= shapes.minX + 1e-9) return 1;
+    if (text.box.minX >= shapes.maxX - 1e-9) return -1;
+    return 0;
 }
 
 }  // namespace vntl

@@ -110,4 +110,14 @@ struct DisplayList {
 // The box with `margin` added on every side.
 Box growBox(const Box& box, double margin);
 
+// Per component (the items' owners), the box of its drawn lines and shapes,
+// texts left out; empty for a component drawn without any.
+std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items);
+
+// The end of a part's label that stays put when the label grows or is cut:
+// the layout places every label by its box, so one wholly left of its part's
+// shapes ends at them (1), one wholly right starts at them (-1), any other is
+// centred on them (0). A text without shapes to go by keeps its alignment.
+int anchoredSide(const DisplayItem& text, const Box& ownerShapes);
+
 }  // namespace vntl

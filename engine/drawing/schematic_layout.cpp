@@ -1,6 +1,7 @@
 #include "engine/drawing/schematic_layout.h"
 
 #include "engine/model/drawing_geometry.h"
+#include "engine/model/text_clusters.h"
 #include "engine/simulation/live_elements.h"
 #include "engine/drawing/symbol_drawing.h"
 
@@ -22,6 +23,10 @@ constexpr double terminalRadius = 0.38;
 constexpr double junctionRadius = 0.26;
 constexpr double strokeMargin = 0.1;  // a stroke's extent beyond its points, for the bounds
 constexpr double boundsMargin = 1.0;
+// How far a part's label may reach beyond the drawn lines and symbols in
+// document mode, in drawing units: a few characters of a label at the edge.
+constexpr double labelReach = 6.0;
+constexpr double charWidth = 0.6;  // of the text size, as every text box counts
 
 template <typename T>
 T entryOr(const std::vector<T>& list, size_t index, T fallback) {
@@ -277,6 +282,54 @@ Box itemsBox(const std::vector<DisplayItem>& items) {
     return box;
 }
 
+// A part's label standing far out of the drawing (a reference of hundreds
+// of characters) would shrink the dossier's whole drawing to make room for
+// it: it is cut, with "…", to reach no further than labelReach beyond the
+// drawn lines and symbols, its whole text staying in the parts list and the
+// switches table.
+void shortenOverlongLabels(std::vector<DisplayItem>& items) {
+    Box drawn;
+    for (const DisplayItem& item : items)
+        if (item.kind != DisplayItemKind::Text) drawn = drawn.unite(itemsBox({item}));
+    if (drawn.isEmpty()) return;
+    const Box room = growBox(drawn, labelReach);
+    const std::vector<Box> shapes = ownerShapes(items);
+    for (DisplayItem& item : items) {
+        const bool partLabel =
+            item.owner >= 0 && (item.style == DisplayItemStyle::RefText || item.style == DisplayItemStyle::ValueText ||
+                                item.style == DisplayItemStyle::AltValueText);
+        if (item.kind != DisplayItemKind::Text || !partLabel) continue;
+        const auto owner = static_cast<size_t>(item.owner);
+        const int side = anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{});
+        const double centre = (item.box.minX + item.box.maxX) / 2.0;
+        const double width = side < 0   ? room.maxX - item.box.minX
+                             : side > 0 ? item.box.maxX - room.minX
+                                        : 2.0 * std::min(centre - room.minX, room.maxX - centre);
+        const double step = charWidth * item.textSize;
+        if (item.box.maxX - item.box.minX <= width + 1e-9 || !(step > 0.0)) continue;
+        // Whole characters with their marks, then the "…", within the width.
+        const auto ends = clusterEnds(item.text);
+        const auto fits = static_cast<std::size_t>(std::max(2.0, std::floor(width / step + 1e-9)));
+        std::size_t kept = 0, characters = 0;
+        for (const std::size_t end : ends) {
+            std::size_t count = 0;
+            for (std::size_t i = kept; i < end; ++i) count += (static_cast<unsigned char>(item.text[i]) & 0xC0) != 0x80;
+            if (characters + count + 1 > fits) break;
+            characters += count;
+            kept = end;
+        }
+        item.text = item.text.substr(0, std::max<std::size_t>(kept, ends.empty() ? 0 : ends.front())) + "\xE2\x80\xA6";
+        if (kept == 0 && !ends.empty()) characters = 1;
+        const double shown = step * static_cast<double>(characters + 1);
+        if (side < 0)
+            item.box.maxX = item.box.minX + shown;
+        else if (side > 0)
+            item.box.minX = item.box.maxX - shown;
+        else
+            item.box = {centre - shown / 2.0, item.box.minY, centre + shown / 2.0, item.box.maxY};
+    }
+}
+
 }  // namespace
 
 DisplayList layoutSchematic(const Schematic& schematic, const Setup& setup, const std::vector<bool>& inService,
@@ -347,6 +400,7 @@ DisplayList layoutSchematic(const Schematic& schematic, const Setup& setup, cons
     else
         list.hitZones.insert(list.hitZones.begin(), componentZones.begin(), componentZones.end());
 
+    if (document) shortenOverlongLabels(list.items);
     list.drawingBounds = itemsBox(list.items);
     Box all = list.drawingBounds;
     if (options.titleBlock.show) all = placeTitleBlock(list, list.drawingBounds, options.titleBlock);

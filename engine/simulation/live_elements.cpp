@@ -59,14 +59,15 @@ LiveElements liveElements(const Schematic& schematic, const Setup& setup) {
     live.wires.assign(schematic.wires.size(), false);
     live.points.assign(schematic.points.size(), false);
 
-    // Step 1: every part in service in some enabled switch setting.
-    int accepted = 0;
+    // Step 1: every part in service in some enabled switch setting, as
+    // wired: a setting the simulation refuses still puts its parts on the board.
+    int read = 0;
+    std::vector<bool> inService;
     auto collect = [&](const Setup& variant) {
-        const auto network = compileNetwork(schematic, variant);
-        if (!network->ok) return;
-        ++accepted;
+        if (!wiredInService(schematic, variant, inService)) return;
+        ++read;
         for (size_t i = 0; i < componentCount; ++i)
-            if (schematic.components[i].kind != ComponentKind::Switch && bitSet(network->inService, i))
+            if (schematic.components[i].kind != ComponentKind::Switch && bitSet(inService, i))
                 live.components[i] = true;
     };
     collect(setup);
@@ -83,7 +84,7 @@ LiveElements liveElements(const Schematic& schematic, const Setup& setup) {
             collect(variant);
         }
     }
-    if (accepted == 0)  // refused everywhere: show the circuit whole
+    if (read == 0)  // no setting's wiring could be read: show the circuit whole
         for (size_t i = 0; i < componentCount; ++i)
             live.components[i] = schematic.components[i].kind != ComponentKind::Switch;
 
@@ -148,6 +149,15 @@ LiveElements liveElements(const Schematic& schematic, const Setup& setup) {
                 bits[j] = true;
                 ++liveCount;
                 livePoint(c.positions[j]);
+            }
+            // A position wired to nothing is the switch's "off": a setting of
+            // its own wherever another position leads somewhere (an on/off
+            // jumper has two positions, not one wired for good).
+            const int slot = switchSlotOf(schematic, i);
+            for (size_t j = 0; liveCount > 0 && j < c.positions.size(); ++j) {
+                if (c.positions[j] != -1 || positionDisabled(schematic, setup, slot, static_cast<int>(j) + 1)) continue;
+                bits[j] = true;
+                ++liveCount;
             }
             live.components[i] = liveCount >= 2;
             live.singleContact[i] = liveCount == 1;

@@ -450,6 +450,15 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
     return foldSeriesChains(graph, network);
 }
 
+bool wiredInService(const Schematic& schematic, const Setup& setup, std::vector<bool>& inService) {
+    CompiledNetwork network;
+    NetworkGraph graph;
+    buildNetworkGraph(schematic, setup, network, graph);
+    inService = std::move(network.inService);
+    // The blocks, and so the bits, are found once the source is in place.
+    return graph.sourceElement >= 0;
+}
+
 std::unique_ptr<CompiledNetwork> compileNetwork(const Schematic& schematic, const Setup& setup) {
     auto network = std::make_unique<CompiledNetwork>();
     network->schematicId = schematic.id;

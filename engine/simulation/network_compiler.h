@@ -102,4 +102,12 @@ std::unique_ptr<CompiledNetwork> compileNetwork(const Schematic& schematic, cons
 // First stage: nodes, elements, blocks, output attachment, series folding.
 bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledNetwork& network, NetworkGraph& graph);
 
+// The parts that carry signal in the setting as the circuit is wired (the
+// first stage's in-service bits, one per component), also when the
+// simulation then refuses the network (a loop of capacitors, too many
+// reactive parts): such parts are still on the board. False when not even
+// the wiring could be read (a malformed description, a part without a usable
+// value, an ideal source shorted to ground).
+bool wiredInService(const Schematic& schematic, const Setup& setup, std::vector<bool>& inService);
+
 }  // namespace vntl

@@ -189,5 +189,28 @@ TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
 }
 
+// A circuit the simulation refuses is written all the same, and the tool
+// says why: before, it succeeded without a word, its charts empty.
+TEST(DossierTool, ARefusedCircuitIsWrittenWithTheReason) {
+    const std::string description = scratchPath("boucle.json");
+    std::ofstream(description) << R"({"format": 1,
+        "schematic": {"id": "boucle", "name": "Boucle", "input": "in", "output": "out", "ground": "gnd"},
+        "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}], "wires": [],
+        "components": [
+            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
+            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
+            {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
+        "controls": []})";
+    const std::string pdf = scratchPath("boucle.pdf");
+    const ToolRun run = runDossierTool(quoted(description) + " " + quoted(pdf));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("attention : le circuit n'est pas simulé, ses courbes manquent : Le composant C2 ferme une "
+                              "boucle formée seulement de condensateurs et de la source : ce cas n'est pas simulé.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("3 composants"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(pdf));
+}
+
 }  // namespace
 }  // namespace vntl

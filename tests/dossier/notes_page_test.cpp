@@ -35,10 +35,10 @@ TEST(InsertionLoss, IsTheNeutralLevelAt1kHz) {
     const double exact = responseCurve(kit, neutral, {1000.0}).magnitudeDb.at(0);
     EXPECT_EQ(insertionLossText(kit, neutral, ","), numberText(-exact, 1, ","));
 
-    // A network that cannot be simulated: the loss is unknown.
+    // A network that cannot be simulated: the loss is unknown, and no text stands for it.
     vntl::Setup refused = defaultSetup(half);
     refused.values[0] = 0;
-    EXPECT_EQ(insertionLossText(half, refused, ","), "?");
+    EXPECT_EQ(insertionLossText(half, refused, ","), "");
 }
 
 struct NotesPage {

@@ -7,6 +7,7 @@
 #include "dossier/dossier_request.h"
 #include "dossier/font_files.h"
 #include "dossier/pdf_writer.h"
+#include "engine/documents/montage.h"
 #include "engine/model/setup.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,14 @@ inline DossierFontSources fontData() {
     return sources;
 }
 
-// The request the editor would make for a schematic at its default setup,
-// with the fonts from their files and the shipped logo.
+// The request the editor would make for a schematic at its default setup
+// (the gain a new memory gets, compensating the loss), with the fonts from
+// their files and the shipped logo.
 inline DossierRequest requestFor(const Schematic& schematic) {
     DossierRequest request;
     request.schematic = &schematic;
     request.setup = defaultSetup(schematic);
+    request.gainDb = initialMontage(schematic).gain;
     request.fonts = fontFiles();
     request.logoSvg = readBytes(VANTREL_LOGO_SVG);
     request.producer = "Vantrel 1.0 (5.9.7)";

@@ -1,10 +1,15 @@
 #include "dossier/schematic_page.h"
 
 #include "dossier/dossier_pdf.h"
+#include "engine/model/schematic_reader.h"
 #include "pdf_test_support.h"
 #include "tests/engine/test_circuits.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <cmath>
 
@@ -124,6 +129,92 @@ TEST(SchematicPage, AnUndrawnSchematicSaysSo) {
             if (word.yMax < page.height - 40) body += (body.empty() ? "" : " ") + word.text;
         EXPECT_EQ(body, message);
     }
+}
+
+}  // namespace
+}  // namespace vntl
+
+namespace vntl {
+namespace {
+
+using namespace pdfcheck;
+
+// A drawing over the whole range of coordinates the reader accepts: R1 at
+// its left end, R2 and C1 at its right end, a wire between them.
+const char* hugeDrawing = R"({"format": 1,
+  "schematic": {"id": "immense", "name": "Immense", "input": "in", "output": "out", "ground": "gnd"},
+  "points": [{"id": "in", "x": -10000, "y": 0, "terminal": "w"}, {"id": "a"}, {"id": "b", "x": 9991, "y": 0},
+             {"id": "c"}, {"id": "out", "x": 9999, "y": 0, "terminal": "e"}, {"id": "gnd", "ground": true}],
+  "wires": [{"id": "w1", "from": "a", "to": "b"}, {"id": "w2", "from": "c", "to": "out"}],
+  "components": [
+    {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "a"], "value": 10000},
+    {"id": "r2", "ref": "R2", "type": "resistor", "pins": ["b", "c"], "value": 4700},
+    {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
+  "controls": [],
+  "drawing": {"symbols": [{"component": "r1", "x": -10000, "y": 0}, {"component": "r2", "x": 9991, "y": 0},
+                          {"component": "c1", "x": 9999, "y": 0, "rotation": 90}]}})";
+
+struct Drawn {
+    DossierResult result;
+    std::vector<PdfPageWords> pages;
+};
+
+Drawn written(const std::string& description, const std::string& name) {
+    const SchematicLoadResult loaded = loadSchematic(description);
+    EXPECT_TRUE(loaded.ok) << loaded.message;
+    const std::string pdf = scratchPath(name);
+    Drawn drawn{buildDossierPdf(requestFor(loaded.schematic), pdf, nullptr), pdfWords(pdf)};
+    EXPECT_TRUE(drawn.result.ok) << drawn.result.error;
+    EXPECT_GE(drawn.pages.size(), 3u);
+    return drawn;
+}
+
+// Before, every label of such a drawing was 0.07 points high: its labels now
+// stay readable, and the dossier says the drawing cannot be drawn legibly.
+TEST(SchematicPage, AHugeDrawingKeepsReadableLabelsAndSaysSo) {
+    const Drawn drawn = written(hugeDrawing, "huge.pdf");
+    ASSERT_EQ(drawn.result.warnings.size(), 1u);
+    EXPECT_EQ(drawn.result.warnings[0].rfind("le dessin du schéma (20", 0), 0u) << drawn.result.warnings[0];
+    EXPECT_NE(drawn.result.warnings[0].find("est trop étendu pour être lisible sur une page"), std::string::npos);
+    for (const char* label : {"R1", "10k", "R2", "4k7", "C1", "10n", "ENTRÉE", "SORTIE"}) {
+        const PdfWord word = drawn.pages[1].find(label);
+        EXPECT_GE(word.yMax - word.yMin, 4.5) << label;
+        EXPECT_GE(word.xMin, 0) << label;
+        EXPECT_LE(word.xMax, drawn.pages[1].width) << label;
+    }
+}
+
+// A 300-character reference gives way to its neighbours' labels: drawn
+// shortened with "…", over no other word, and whole in the parts list.
+TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
+    auto description = nlohmann::json::parse(readBytes(
+        (std::filesystem::path(VANTREL_LOGO_SVG).parent_path().parent_path() / "tests/data/drawing_small.json")
+            .string()));
+    const std::string reference = "R" + std::string(299, '4');
+    for (auto& part : description["components"])
+        if (part["id"] == "R4") part["ref"] = reference;
+    const Drawn drawn = written(description.dump(), "longref.pdf");
+    EXPECT_TRUE(drawn.result.warnings.empty());
+
+    const auto& words = drawn.pages[1].words;
+    const auto cut =
+        std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text.rfind("R44", 0) == 0; });
+    ASSERT_NE(cut, words.end());
+    EXPECT_LT(cut->text.size(), reference.size());
+    EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
+    // pdftotext's boxes hold the font's whole height: lines set one under
+    // the other meet; a text over another shares most of its height.
+    for (const auto& other : words) {
+        if (&other == &*cut) continue;
+        const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
+        const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
+        const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
+        EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
+    }
+
+    std::string parts;
+    for (const auto& word : drawn.pages[2].words) parts += word.text;
+    EXPECT_NE(parts.find(reference), std::string::npos);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     const auto words = pageWords(savedPdf(writer, "narrow.pdf"), 1);
     // The caption wraps to two lines and the chart's top edge moves down by one line.
     const double chartTop = 96 + 14 + 11;
-    const PdfWord* top = findWord(words, "12");  // the top level label
+    const PdfWord* top = findWord(words, "−6,5");  // the top level label, the kit's loss compensated
     ASSERT_NE(top, nullptr);
     EXPECT_LT(top->yMin, chartTop);
     EXPECT_GT(top->yMax, chartTop);
@@ -213,6 +213,23 @@ TEST_F(PageTest, SnapshotTableTextsKeepToTheirColumns) {
     });
     EXPECT_EQ(pageText(names), "Voix lead couplet 1 Voix lead couplet 2 Un réglage au nom beaucoup trop long court");
     EXPECT_NE(pageText(words).find("100 %"), std::string::npos);  // short cells stay whole
+}
+
+// Snapshots of a kit whose gain does not compensate its loss: the chart is
+// centred on its curves, and its caption says so.
+TEST_F(PageTest, SnapshotsChartIsCentredOnItsCurves) {
+    const Schematic& kit = builtinSchematic("vantrel-kit");
+    DossierRequest request = requestFor(kit);
+    request.gainDb = 0.0;
+    request.storedSettings = {named("Voix", 0.5, 3)};
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
+    const auto words = pageWords(savedPdf(writer, "uncompensated.pdf"), 1);
+    const std::string text = pageText(words);
+    EXPECT_NE(text.find("Échelle centrée sur −19 dB, le niveau de ces courbes"), std::string::npos) << text;
+    EXPECT_NE(findWord(words, "−7"), nullptr) << text;  // the top edge: −19 + 12
+    EXPECT_TRUE(context.refusals.empty());
 }
 
 }  // namespace

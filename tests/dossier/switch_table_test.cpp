@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace vntl {
@@ -13,9 +14,10 @@ namespace {
 
 const std::string nbsp = "\xC2\xA0";
 
-// A two-wafer switch whose second position has no contact and whose third
-// reaches its part over a closed wire (and the input over an open one); a
-// switch with a single usable position; a switch no setting brings into service.
+// A two-wafer switch whose second position has no contact (an "off") and
+// whose third reaches its part over a closed wire (and the input over an open
+// one); a switch with a single usable position (its other contact leads
+// nowhere); a switch no setting brings into service.
 struct SwitchBench {
     Schematic schematic;
     int openWire = -1;
@@ -32,7 +34,7 @@ struct SwitchBench {
         b.resistor("R5", "x", "gnd", 4700);
         b.capacitor("C2", "d1", "gnd", 47e-9);
         b.capacitor("C3", "d3", "gnd", 100e-9);
-        b.switchPart("S3", "a", {"e1", ""}, 1);
+        b.switchPart("S3", "a", {"e1", "e2"}, 1);
         b.resistor("R8", "e1", "gnd", 2200);
         b.switchPart("S4", "z", {"f1", "f2"}, 2);
         b.resistor("R9", "f1", "gnd", 1000);
@@ -56,16 +58,18 @@ TEST(SwitchTable, PositionsThePartsTheyReach) {
     EXPECT_EQ(rows[0].section, "Sortie");
     EXPECT_EQ(rows[0].switchReferences, "S1, S2");
     EXPECT_FALSE(rows[0].allFixed);
-    ASSERT_EQ(rows[0].positions.size(), 2u);
+    ASSERT_EQ(rows[0].positions.size(), 3u);
     const SwitchPositionRow expected[] = {
         {1, 1, "R3 10" + nbsp + "kΩ, C2 47" + nbsp + "nF", 0.0},
-        {2, 3, "R5 4,7" + nbsp + "kΩ, C3 100" + nbsp + "nF", 0.0},  // position 2 never in service
+        {2, 2, "", 0.0},  // the off position: a setting of its own, bringing nothing in
+        {3, 3, "R5 4,7" + nbsp + "kΩ, C3 100" + nbsp + "nF", 0.0},
     };
-    for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[0].positions[i].ordinal, expected[i].ordinal);
         EXPECT_EQ(rows[0].positions[i].position, expected[i].position);
         EXPECT_EQ(rows[0].positions[i].parts, expected[i].parts);
         EXPECT_EQ(rows[0].positions[i].frequency, 0.0);  // no frequency definition
+        EXPECT_EQ(rows[0].positions[i].refusal, "");
     }
 
     EXPECT_EQ(rows[1].switchReferences, "S3");
@@ -73,8 +77,9 @@ TEST(SwitchTable, PositionsThePartsTheyReach) {
     ASSERT_EQ(rows[1].positions.size(), 1u);
     EXPECT_EQ(rows[1].positions[0].parts, "R8 2,2" + nbsp + "kΩ");
 
-    // Once the wire to the input is closed, the first part in schematic order
-    // on what the contact reaches is R1; the Setup's values are the ones named.
+    // Once the wire to the input is closed, position 3 joins the common to
+    // the input, where R5 hangs anyway: on S1 it brings nothing in (R1,
+    // whose end it shorts, was named before). The Setup's values are the ones named.
     setup.openWires.assign(bench.schematic.wires.size(), false);
     setup.values.assign(bench.schematic.components.size(), 0.0);
     for (std::size_t i = 0; i < bench.schematic.components.size(); ++i)
@@ -83,7 +88,70 @@ TEST(SwitchTable, PositionsThePartsTheyReach) {
     const auto closed = buildSwitchTable(bench.schematic, setup, ",");
     ASSERT_EQ(closed.size(), 2u);
     EXPECT_EQ(closed[0].positions[0].parts, "R3 12" + nbsp + "kΩ, C2 47" + nbsp + "nF");
-    EXPECT_EQ(closed[0].positions[1].parts, "R1 1" + nbsp + "kΩ, C3 100" + nbsp + "nF");
+    EXPECT_EQ(closed[0].positions[2].parts, "C3 100" + nbsp + "nF");
+}
+
+// A position names every part it brings in, nothing for a bare wire, and the
+// parts of a setting the simulation refuses, with the reason.
+TEST(SwitchTable, APositionNamesWhatItBringsIn) {
+    struct Case {
+        const char* what;
+        std::function<void(test::CircuitBuilder&)> contacts;  // the switch's wiring from the common "a"
+        std::vector<std::string> parts;                       // per position
+        std::string refusal;                                  // of position 2
+    };
+    const Case cases[] = {
+        {"R2 and C2 in parallel",
+         [](auto& b) {
+             b.switchPart("S1", "a", {"c1", "c2"}, 0);
+             b.resistor("R2", "c1", "gnd", 1000);
+             b.capacitor("C2", "c1", "gnd", 1e-8);
+             b.resistor("R3", "c2", "gnd", 2200);
+         },
+         {"R2 1" + nbsp + "kΩ, C2 10" + nbsp + "nF", "R3 2,2" + nbsp + "kΩ"},
+         ""},
+        {"a chain and a bare wire to ground",
+         [](auto& b) {
+             b.switchPart("S1", "a", {"c1", "c2"}, 0);
+             b.resistor("R2", "c1", "x", 1000);
+             b.capacitor("C2", "x", "gnd", 1e-8);
+             b.wire("w", "c2", "gnd");
+         },
+         {"R2 1" + nbsp + "kΩ, C2 10" + nbsp + "nF", ""},
+         ""},
+        {"an on/off jumper whose on closes a loop of capacitors",
+         [](auto& b) {
+             b.capacitor("C1", "a", "gnd", 1e-8);
+             b.switchPart("J1", "a", {"", "c2"}, 0);
+             b.capacitor("C2", "c2", "gnd", 1e-8);
+         },
+         {"", "C2 10" + nbsp + "nF"},
+         "Le composant C2 ferme une boucle formée seulement de condensateurs et de la source : ce cas n'est pas "
+         "simulé."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CircuitBuilder b;
+        b.resistor("R1", "in", "a", 1000);
+        b.resistor("RL", "a", "out", 1000);
+        c.contacts(b);
+        const Schematic& schematic = b.schematic();
+        const vntl::Setup setup = defaultSetup(schematic);
+        const auto rows = buildSwitchTable(schematic, setup, ",");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_FALSE(rows[0].allFixed);
+        ASSERT_EQ(rows[0].positions.size(), c.parts.size());
+        for (std::size_t p = 0; p < c.parts.size(); ++p) EXPECT_EQ(rows[0].positions[p].parts, c.parts[p]) << p;
+        EXPECT_EQ(rows[0].positions[0].refusal, "");
+        EXPECT_EQ(rows[0].positions[1].refusal, c.refusal);
+
+        // Every part any position brings in is bought.
+        std::set<std::string> listed;
+        for (const auto& row : buildPartsList(schematic, setup, SeriesChoice{}, {}, ","))
+            for (const int i : row.components) listed.insert(schematic.components[static_cast<std::size_t>(i)].ref);
+        for (const auto& part : schematic.components)
+            if (part.kind != ComponentKind::Switch) EXPECT_EQ(listed.count(part.ref), 1u) << part.ref;
+    }
 }
 
 // Every built-in schematic against its own tables: each switch control with a

@@ -5,6 +5,7 @@
 
 #include "engine/documents/project_file.h"
 #include "engine/model/edit_operations.h"
+#include "engine/model/schematic_reader.h"
 #include "engine/model/series.h"
 #include "tests/support/file_size_limit.h"
 #include "ui/editor/MainMenu.h"
@@ -906,6 +907,43 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
            juce::String::fromUTF8("Ce projet est fait sur le schéma « inconnu », que ce plug-in ne connaît pas."),
            "project-unknown");
     EXPECT_TRUE(vntl::sameEdits(processor().copySetup(), before));
+    folder.deleteRecursively();
+}
+
+// A circuit the simulation refuses (here a user's description with two
+// capacitors in parallel) still gets its dossier, and the alert after the
+// export gives the engine's reason, over the window.
+TEST_F(WindowMenu, ADossierOfARefusedCircuitSaysWhy) {
+    const auto loaded = vntl::loadSchematic(R"({"format": 1,
+        "schematic": {"id": "boucle", "name": "Boucle", "input": "in", "output": "out", "ground": "gnd"},
+        "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}],
+        "components": [
+            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
+            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
+            {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
+        "wires": [], "controls": []})");
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    const auto schematic = std::make_shared<const vntl::Schematic>(loaded.schematic);
+    {
+        const juce::ScopedLock held(processor().lock);
+        processor().library.push_back(schematic);
+    }
+    processor().switchSchematic(schematic);
+    const auto folder = juce::File::createTempFile("refused");
+    folder.createDirectory();
+    juce::String error;
+    ASSERT_TRUE(editor().writeDossier(folder.getChildFile("boucle.pdf"), error)) << error;
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = showingWindow<juce::AlertWindow>()) != nullptr; }));
+    EXPECT_EQ(alert->getName(), TextCatalog::instance().text("dossier.errorTitle"));
+    auto* text = findChild<juce::Label>(*alert);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->getText().contains(juce::String::fromUTF8(
+        "Le composant C2 ferme une boucle formée seulement de condensateurs et de la source")))
+        << text->getText();
+    picture("dossier-refused");
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
     folder.deleteRecursively();
 }
 

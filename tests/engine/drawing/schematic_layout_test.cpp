@@ -456,8 +456,8 @@ TEST_F(SmallDrawing, DocumentModeLeavesOnlyTheCartoucheZones) {
     EXPECT_TRUE(itemsOfStyle(list, DisplayItemStyle::WireBreak).empty());
     EXPECT_TRUE(itemsOfStyle(list, DisplayItemStyle::PositionBox).empty());
     for (const auto& item : list.items) EXPECT_FALSE(item.inactive || item.open || item.edited || item.dashed);
-    // The position without contact is left out.
-    EXPECT_EQ(itemsOfStyle(list, DisplayItemStyle::SwitchContact).size(), 2u);
+    // The position without contact is the switch's off, drawn as a contact of its own.
+    EXPECT_EQ(itemsOfStyle(list, DisplayItemStyle::SwitchContact).size(), 3u);
 }
 
 TEST_F(SmallDrawing, ScreenMarksTheStateOfTheCircuit) {

@@ -373,15 +373,18 @@ TEST(SymbolDrawing, DocumentModeNumbersUsablePositions) {
     document.documentMode = true;
     const DisplayList list = layoutSchematic(rig.d.s, setup, {}, document);
 
+    // Position 4, wired to nothing, is the switch's off: a setting of its own.
     const auto contacts = itemsOfStyle(list, DisplayItemStyle::SwitchContact);
     const auto numbers = itemsOfStyle(list, DisplayItemStyle::PositionNumber);
-    ASSERT_EQ(contacts.size(), 2u);
-    ASSERT_EQ(numbers.size(), 2u);
+    ASSERT_EQ(contacts.size(), 3u);
+    ASSERT_EQ(numbers.size(), 3u);
     EXPECT_EQ(contacts[0]->position, 0);
     EXPECT_EQ(contacts[1]->position, 2);
+    EXPECT_EQ(contacts[2]->position, 3);
     EXPECT_EQ(numbers[0]->text, "1");
     EXPECT_EQ(numbers[1]->text, "2");
     EXPECT_EQ(numbers[1]->position, 2);
+    EXPECT_EQ(numbers[2]->text, "3");
     // Contacts lie below the common: numbers go below-left of them.
     expectBox(numbers[1]->box, {8 - 1.1 - 0.27, 11 - 0.45, 8 - 1.1 + 0.27, 11 + 0.45});
     const auto lever = itemsOfStyle(list, DisplayItemStyle::SwitchLever);
@@ -394,7 +397,7 @@ TEST(SymbolDrawing, DocumentModeNumbersUsablePositions) {
 TEST(SymbolDrawing, DocumentModeSingleUsablePositionIsAWire) {
     SwitchRig rig(6);
     vntl::Setup setup = defaultSetup(rig.d.s);
-    setup.disabled[0] = {true, true, false, true, true, false};
+    setup.disabled[0] = {true, true, false, true, true, true};  // nor its off
     DrawingOptions document;
     document.documentMode = true;
     const DisplayList list = layoutSchematic(rig.d.s, setup, {}, document);

@@ -44,7 +44,8 @@ TEST(LiveElements, SwitchPositionsBringTheirPartsIn) {
     vntl::Setup setup = test::setupWith(s, 0.0, 1e4);
     const LiveElements live = liveElements(s, setup);
     EXPECT_EQ(live.components, (std::vector<bool>{true, true, true, true, true, false}));
-    EXPECT_EQ(live.contacts[1], (std::vector<bool>{true, true, true, false}));
+    // The fourth position, wired to nothing, is the switch's off: usable too.
+    EXPECT_EQ(live.contacts[1], (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(live.contacts[0].empty());
     EXPECT_EQ(live.wires, (std::vector<bool>{false, false}));
     // Points: in, out, gnd, a, b, c, dead, g; no position has a contact at "".
@@ -53,13 +54,32 @@ TEST(LiveElements, SwitchPositionsBringTheirPartsIn) {
     setup.disabled[0] = {false, false, true, false};  // position 3 (RC) disabled
     const LiveElements fewer = liveElements(s, setup);
     EXPECT_FALSE(fewer.components[4]);
-    EXPECT_EQ(fewer.contacts[1], (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(fewer.contacts[1], (std::vector<bool>{true, true, false, true}));
 
     setup.disabled[0] = {false, true, true, true};  // one position left
     const LiveElements single = liveElements(s, setup);
     EXPECT_FALSE(single.components[1]);
     EXPECT_TRUE(single.singleContact[1]);
     EXPECT_EQ(single.components, (std::vector<bool>{true, false, true, false, false, false}));
+}
+
+// An on/off jumper left off, whose "on" puts C2 across C1: a setting the
+// simulation refuses still puts C2 on the board, and the jumper has two
+// settings, not one wired for good.
+TEST(LiveElements, ARefusedSettingStillBringsItsPartsIn) {
+    CircuitBuilder b;
+    b.resistor("R1", "in", "out", 1000);         // 0
+    b.capacitor("C1", "out", "gnd", 1e-8);       // 1
+    b.switchPart("J1", "out", {"", "c"}, 0, 1);  // 2
+    b.capacitor("C2", "c", "gnd", 1e-8);         // 3
+    const Schematic& s = b.schematic();
+    vntl::Setup on = test::setupWith(s, 0.0, 1e4);
+    on.switches[0] = 2;
+    ASSERT_FALSE(compileNetwork(s, on)->ok);
+    const LiveElements live = liveElements(s, test::setupWith(s, 0.0, 1e4));
+    EXPECT_EQ(live.components, (std::vector<bool>{true, true, true, true}));
+    EXPECT_FALSE(live.singleContact[2]);
+    EXPECT_EQ(live.contacts[2], (std::vector<bool>{true, true}));
 }
 
 TEST(LiveElements, WithoutSwitchesEqualsTheCompiledNetwork) {
