@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +78,53 @@ std::string fromUtf16(const unsigned char* p, std::size_t n, bool bigEndian) {
     return text;
 }
 
+// The length of the well-formed UTF-8 character at byte i (Unicode's table
+// of well-formed sequences: no overlong form, no surrogate, nothing past
+// U+10FFFF), 0 when none starts there.
+std::size_t wellFormedAt(const unsigned char* p, std::size_t n, std::size_t i) {
+    const unsigned lead = p[i];
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((p[i + k] & 0xC0u) != 0x80u) return 0;
+    return length;
+}
+
+// After a stray byte at i that starts a sequence, the bytes of it that were
+// right before the sequence broke off: one U+FFFD stands for them all, as
+// Unicode recommends, so a character cut short is one mark, not three.
+std::size_t strayTail(const unsigned char* p, std::size_t n, std::size_t i) {
+    const unsigned lead = p[i];
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 1;
+    if (length == 1 || i + 1 >= n) return 0;
+    const unsigned second = p[i + 1];
+    const bool secondFits = (second & 0xC0u) == 0x80u && !(lead == 0xE0 && second < 0xA0) &&
+                            !(lead == 0xED && second > 0x9F) && !(lead == 0xF0 && second < 0x90) &&
+                            !(lead == 0xF4 && second > 0x8F);
+    if (!secondFits) return 0;
+    std::size_t tail = 1;
+    while (tail + 1 < length && i + tail + 1 < n && (p[i + tail + 1] & 0xC0u) == 0x80u) ++tail;
+    return tail;
+}
+
 }  // namespace
 
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason) {
@@ -97,6 +145,10 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         reason = "ce n'est pas un fichier ordinaire";
     } else if (static_cast<std::size_t>(status.st_size) > maxBytes) {
         reason = "fichier de plus de " + sizeText(maxBytes);
+    } else if (const int flags = fcntl(file, F_GETFL); flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        // A regular file is read waiting for it: a file system that answers
+        // "try again" to a non-blocking read would keep the reading spinning.
+        reason = "fichier illisible";
     } else {
         // Read to its end, so that a file that grew since is still caught.
         std::string read;
@@ -105,7 +157,7 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         ok = true;
         for (;;) {
             const ssize_t n = ::read(file, chunk, sizeof chunk);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 reason = "fichier illisible";
                 ok = false;
@@ -165,9 +217,34 @@ std::string utf8OrWindows1252(const char* data, std::size_t size) {
     if (const void* zero = std::memchr(data, 0, size))
         size = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    if (isValidUtf8(bytes, size)) return std::string(data, size);
+    std::size_t characters = 0;  // of two bytes or more
+    std::size_t strays = 0;
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t length = wellFormedAt(bytes, size, i);
+        characters += length > 1;
+        strays += length == 0;
+        i += std::max<std::size_t>(length, 1) + (length == 0 ? strayTail(bytes, size, i) : 0);
+    }
+    if (strays == 0) return std::string(data, size);
     std::string text;
     text.reserve(size * 2);
+    // Mostly UTF-8 (a byte or two lost in a copy): its characters kept, each
+    // stray piece marked. With more strays than characters it is another
+    // encoding, the one a Windows editor saves in, whose accented letters
+    // stand alone and only rarely make a pair that reads as UTF-8.
+    if (characters >= strays && characters > 0) {
+        for (std::size_t i = 0; i < size;) {
+            const std::size_t length = wellFormedAt(bytes, size, i);
+            if (length == 0) {
+                appendUtf8(text, replacementCharacter);
+                i += 1 + strayTail(bytes, size, i);
+            } else {
+                text.append(data + i, length);
+                i += length;
+            }
+        }
+        return text;
+    }
     for (std::size_t i = 0; i < size; ++i) appendUtf8(text, windows1252(bytes[i]));
     return text;
 }

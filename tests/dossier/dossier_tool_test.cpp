@@ -59,6 +59,21 @@ TEST(DossierTool, RefusalsNameTheArgumentAndWriteNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// A dossier the user made read-only is not replaced, though its folder is
+// writable: the run fails and says why. Before, it was silently replaced.
+TEST(DossierTool, AWriteProtectedDossierIsNotReplaced) {
+    const std::string pdf = scratchPath("protege.pdf");
+    { std::ofstream(pdf) << "ancien dossier"; }
+    ASSERT_EQ(chmod(pdf.c_str(), 0444), 0);
+    const ToolRun run = runDossierTool("brique-cloche " + quoted(pdf));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("dossier non écrit : le fichier n'a pas pu être écrit : " + pdf +
+                              " (le fichier est protégé en écriture)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(readBytes(pdf), "ancien dossier");
+}
+
 // The dossier written over the description, the project or the logo it is
 // made from would destroy it: refused, by any name that leads there.
 TEST(DossierTool, WritingOverAnInputIsRefused) {
@@ -106,7 +121,11 @@ TEST(DossierTool, AProjectIsDecodedAsTheWindowDecodesIt) {
         utf16 += e ? std::string("\xe9\0", 2) : std::string(1, utf8[i]) + '\0';
         if (e) ++i;
     }
-    const std::pair<std::string, std::string> saved[] = {{"windows-1252", windows1252}, {"utf-16", utf16}};
+    // UTF-8 but for one stray byte: its accents kept, the byte shown as U+FFFD.
+    std::string stray = utf8;
+    stray.insert(stray.find("caf\xc3\xa9") + 5, "\xff");
+    const std::pair<std::string, std::string> saved[] = {
+        {"windows-1252", windows1252}, {"utf-16", utf16}, {"utf-8 with a stray byte", stray}};
     for (const auto& [name, bytes] : saved) {
         SCOPED_TRACE(name);
         const std::string project = scratchPath(name + ".vtproj");
