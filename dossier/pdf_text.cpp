@@ -434,6 +434,17 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     if (face != slot || held != writer.charSpacing) writer.fontSlot = -1;  // the page's state is no longer known
 }
 
+// The advances of a text in thousandths of the size, and its characters.
+void measureText(PdfPageWriter& writer, int slot, const std::string& text, std::int64_t& units,
+                 std::int64_t& characters) {
+    units = characters = 0;
+    forEachCluster(writer, slot, fontSafeText(text, slot), false, [&](std::size_t, const ClusterGlyphs& glyphs) {
+        units += glyphs.units;
+        characters += glyphs.characters;
+        return true;
+    });
+}
+
 bool canDrawText(const PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text) {
     return canMeasure(writer, slot, size) && !text.empty() && std::isfinite(x) && std::isfinite(y);
 }
@@ -457,15 +468,17 @@ void PdfPageWriter::colouredText(int slot, double size, double x, double y, cons
 double PdfPageWriter::textWidth(int slot, double size, const std::string& text, double spacing) {
     if (!canDrawText(*this, slot, size, 0.0, 0.0, text)) return 0.0;
     setFont(slot, size, spacing);
-    std::int64_t units = 0;
-    std::int64_t characters = 0;
-    forEachCluster(*this, slot, fontSafeText(text, slot), false,
-                   [&](std::size_t, const ClusterGlyphs& glyphs) {
-                       units += glyphs.units;
-                       characters += glyphs.characters;
-                       return true;
-                   });
+    std::int64_t units = 0, characters = 0;
+    measureText(*this, slot, text, units, characters);
     return points(units, size) + heldSpacing(spacing) * static_cast<double>(characters);
+}
+
+double PdfPageWriter::advanceWidth(int slot, double size, const std::string& text) {
+    if (!usableSlot(*this, slot) || !usableSize(size) || faces.size() < static_cast<std::size_t>(dossierFontCount))
+        return 0.0;
+    std::int64_t units = 0, characters = 0;
+    measureText(*this, slot, text, units, characters);
+    return points(units, size);
 }
 
 std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::string& text, double maxWidth) {

@@ -232,6 +232,10 @@ void drawSchematicPage(DossierContext& context) {
     options.titleBlock.schematicName = context.schematicName;
     options.titleBlock.producer = request.producer;
     options.documentMode = true;
+    // The cartouche's texts at the widths they are drawn with, before the page exists.
+    options.measureText = [&writer = context.writer](const std::string& text, double size) {
+        return writer.advanceWidth(fontPlexMono, size, text);
+    };
     const DisplayList list = layoutSchematic(context.schematic, context.setup, {}, options);
 
     // A description may come without a drawing: the page says so.
