@@ -1,5 +1,6 @@
 #include "dossier/cover_page.h"
 
+#include "dossier/dossier_text.h"
 #include "dossier/logo_reader.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ struct SpacedLines {
 
 SpacedLines spacedLines(PdfPageWriter& writer, int slot, double size, const std::string& text, double width,
                         double spacing, std::size_t most) {
-    if (text.find('\n') == std::string::npos && writer.textWidth(slot, size, text, spacing) <= width)
+    if (withLineFeeds(text).find('\n') == std::string::npos && writer.textWidth(slot, size, text, spacing) <= width)
         return {{text}, spacing};
     bool cut = false;
     return {boundedLines(writer, slot, size, text, width, most, cut), 0.0};

@@ -110,13 +110,35 @@ char32_t fontSafeCharacter(char32_t character, int slot) {
     // U+FFFF would vanish without a trace. One that shows nothing (a
     // variation selector of an ideograph, an emoji flag's tag) stays
     // invisible, as the word joiner.
-    if (character > 0xFFFF) return isDefaultIgnorable(character) ? 0x2060 : 0xFFFD;
-    if (character == '\n' || character == '\r' || character == '\t') return ' ';
+    if (character > 0xFFFF) return isDefaultIgnorable(character) ? 0x2060 : beyondTheCodes;
+    if (character == '\n' || character == '\r' || character == '\t' || character == 0x2028 || character == 0x2029)
+        return ' ';
     // Other control characters draw nothing in any font: shown as what they are, no text.
     if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return 0xFFFD;
     if (usesPlexMono(slot) && character == 0x03A9) return 0x2126;
     if (!usesPlexMono(slot) && character == 0x2126) return 0x03A9;
     return character == 0x202F ? 0x00A0 : character;
+}
+
+std::string withLineFeeds(const std::string& text) {
+    const std::string lineSeparator = "\xE2\x80\xA8", paragraphSeparator = "\xE2\x80\xA9";
+    if (text.find('\r') == std::string::npos && text.find(lineSeparator) == std::string::npos &&
+        text.find(paragraphSeparator) == std::string::npos)
+        return text;
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\r') {
+            lines += '\n';
+            i += text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+        } else if (text.compare(i, 3, lineSeparator) == 0 || text.compare(i, 3, paragraphSeparator) == 0) {
+            lines += '\n';
+            i += 3;
+        } else {
+            lines += text[i++];
+        }
+    }
+    return lines;
 }
 
 std::string fontSafeText(const std::string& text, int slot) {

@@ -114,7 +114,7 @@ void drawNotesPage(DossierContext& context) {
     y += static_cast<double>(lines - 1) * lineHeight + 26.0;
 
     std::vector<std::string> general;
-    const std::string notes = context.text("dossier.notes.general", loss);
+    const std::string notes = withLineFeeds(context.text("dossier.notes.general", loss));
     for (std::size_t start = 0; start < notes.size();) {
         const std::size_t end = std::min(notes.find('\n', start), notes.size());
         if (end > start) general.push_back(notes.substr(start, end - start));

@@ -223,7 +223,8 @@ void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bo
             // A complete cluster's face may still lack its joiners and selectors.
             const bool has = (complete && !isDefaultIgnorable(code)) || faceHas(writer, glyphs.face, code);
             if (!has && isDefaultIgnorable(code)) continue;
-            if (!has && record) writer.missingCharacters.insert(code);
+            // One past the codes is recorded as itself (recordBeyondTheCodes).
+            if (!has && record && code != beyondTheCodes) writer.missingCharacters.insert(code);
             if (baseAdvance >= 0 && isNonspacingMark(code)) {
                 glyphs.marks.push_back({code, markOffset(writer, glyphs.face, code, baseAdvance)});
                 continue;
@@ -482,7 +483,7 @@ double PdfPageWriter::advanceWidth(int slot, double size, const std::string& tex
 }
 
 std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::string& text, double maxWidth) {
-    const std::string valid = validUtf8(text);
+    const std::string valid = withLineFeeds(validUtf8(text));
     // Measuring sets the font, as drawing does, once there is a word to measure.
     if (canMeasure(*this, slot, size) && valid.find_first_not_of(" \t\r\n") != std::string::npos)
         setFont(slot, size, 0.0);
