@@ -369,7 +369,7 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         continued.clear();
         if (g == 0) {
             startPage(context, false, "courbes");
-            y = pageHeading(context, context.text("dossier.curves"));
+            y = pageHeading(context, context.text("dossier.curves"), "courbes (suite)");
             const double centre = -request.gainDb;
             const std::string general = context.text(
                 "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));
@@ -381,7 +381,9 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         // Measured on a page, since a text's width needs one; every page has the same.
         const ChartLayout layout = measureChart(writer, group);
         const bool fitsAPage = layout.height() <= limit() - pageTop;
-        if (g > 0 && y + (fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) continuePage();
+        // The first chart follows the page's heading, unless a heading that
+        // filled the page leaves it no room.
+        if (y + (g > 0 && fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) continuePage();
 
         if (fitsAPage && y + layout.height() <= limit()) {
             drawTitle(layout.titleLines);

@@ -65,17 +65,22 @@ void drawSnapshotsPage(DossierContext& context) {
 
     const double W = writer.width;
     const double H = writer.height;
-    double y = pageHeading(context, context.text("dossier.settings"));
+    double y = pageHeading(context, context.text("dossier.settings"), "reglages (suite)");
 
     // A caption too long for one line wraps and moves the chart down.
     const auto captionLines =
         writer.wrap(fontCourier, captionSize, context.text("dossier.settings.caption"), W - 2 * margin);
+    // A heading that filled the page sends the chart to the next.
+    const double captionExtra =
+        captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
+    if (y + captionExtra + 14.0 + chartHeight + 34.0 > H - bottomLimit) {
+        startPage(context, false, "reglages (suite)");
+        y = continuedHeading(context, context.text("dossier.settings"), "reglages (suite)");
+    }
     for (std::size_t i = 0; i < captionLines.size(); ++i)
         writer.text(fontCourier, captionSize, margin, y + static_cast<double>(i) * captionLineHeight, captionLines[i],
                     alignLeft, 0.3, 0.0);
-    const double extraLines = captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) : 0.0;
-
-    const ChartArea area = dossierChartArea(request, W, y + 14.0 + extraLines * captionLineHeight, chartHeight);
+    const ChartArea area = dossierChartArea(request, W, y + 14.0 + captionExtra, chartHeight);
     writer.chartFrame(area, separator, texts);
     ++result.chartCount;
 
@@ -144,10 +149,10 @@ void drawSnapshotsPage(DossierContext& context) {
         writer.rule(margin, ruleY, W - margin, ruleY, 0.5, 0.0);
         return B + headerHeight;
     };
-    const std::string continued = context.text("dossier.continued", context.text("dossier.settings"));
     auto continuePage = [&] {
         startPage(context, false, "reglages (suite)");
-        y = header(pageHeading(context, continued) + continuedHeaderGap);
+        y = header(continuedHeading(context, context.text("dossier.settings"), "reglages (suite)") +
+                   continuedHeaderGap);
     };
 
     y = header(area.top + chartHeight + 34.0);
