@@ -140,26 +140,33 @@ TEST(DossierTool, AProjectIsDecodedAsTheWindowDecodesIt) {
 
 // A logo the cover cannot draw is left out with a warning; the dossier is
 // still written, and the run succeeds. A pipe, a device or a huge file is
-// never read: the run neither hangs nor runs out of memory.
+// never read: the run neither hangs nor runs out of memory. A drawing
+// program's export of 1.5 MB, its metadata included, is drawn: it was left
+// out for its size.
 TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
     const std::string logo = scratchPath("logo.svg");
-    std::ofstream(logo) << R"(<svg viewBox="0 0 10 10"><path d="M 0 0 A 1 1 0 0 1 5 5"/></svg>)";  // an arc
+    std::ofstream(logo) << R"(<svg viewBox="0 0 10 10"><path d="M0 0H5V5Z"/><text>Corvath</text></svg>)";
+    const std::string exported = scratchPath("exported.svg");
+    std::ofstream(exported) << R"(<svg viewBox="0 0 10 10"><metadata><!-- )" << std::string(1536 * 1024, 'm')
+                            << R"( --></metadata><path d="M0 0H5V5Z"/></svg>)";
     const std::string pipe = scratchPath("pipe.svg");
     fs::remove(pipe);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string huge = scratchPath("huge.svg");
-    std::ofstream(huge) << std::string(maxLogoBytes + 1, ' ');
+    { std::ofstream{huge}; }
+    fs::resize_file(huge, maxLogoBytes + 1);  // sparse: never read anyway
     struct Case {
         std::string logo;
         std::string warning;  // empty: none
     };
     const Case cases[] = {
         {VANTREL_LOGO_SVG, ""},
-        {logo, "attention : " + logo + " : logo inutilisable"},
+        {exported, ""},
+        {logo, "attention : logo laissé de côté : il contient du texte (élément text)"},
         {logo + ".absent", "attention : " + logo + ".absent : logo illisible (fichier introuvable)"},
         {pipe, "attention : " + pipe + " : logo illisible (ce n'est pas un fichier ordinaire)"},
         {"/dev/zero", "attention : /dev/zero : logo illisible (ce n'est pas un fichier ordinaire)"},
-        {huge, "attention : " + huge + " : logo illisible (fichier de plus de 1 Mio)"},
+        {huge, "attention : " + huge + " : logo illisible (fichier de plus de 64 Mio)"},
         {fs::path(huge).parent_path().string(), "logo illisible (c'est un dossier)"},
     };
     for (const auto& c : cases) {
