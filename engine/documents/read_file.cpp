@@ -78,53 +78,6 @@ std::string fromUtf16(const unsigned char* p, std::size_t n, bool bigEndian) {
     return text;
 }
 
-// The length of the well-formed UTF-8 character at byte i (Unicode's table
-// of well-formed sequences: no overlong form, no surrogate, nothing past
-// U+10FFFF), 0 when none starts there.
-std::size_t wellFormedAt(const unsigned char* p, std::size_t n, std::size_t i) {
-    const unsigned lead = p[i];
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;  // of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if ((p[i + k] & 0xC0u) != 0x80u) return 0;
-    return length;
-}
-
-// After a stray byte at i that starts a sequence, the bytes of it that were
-// right before the sequence broke off: one U+FFFD stands for them all, as
-// Unicode recommends, so a character cut short is one mark, not three.
-std::size_t strayTail(const unsigned char* p, std::size_t n, std::size_t i) {
-    const unsigned lead = p[i];
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 1;
-    if (length == 1 || i + 1 >= n) return 0;
-    const unsigned second = p[i + 1];
-    const bool secondFits = (second & 0xC0u) == 0x80u && !(lead == 0xE0 && second < 0xA0) &&
-                            !(lead == 0xED && second > 0x9F) && !(lead == 0xF0 && second < 0x90) &&
-                            !(lead == 0xF4 && second > 0x8F);
-    if (!secondFits) return 0;
-    std::size_t tail = 1;
-    while (tail + 1 < length && i + tail + 1 < n && (p[i + tail + 1] & 0xC0u) == 0x80u) ++tail;
-    return tail;
-}
-
 }  // namespace
 
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason) {
@@ -177,39 +130,37 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     return ok;
 }
 
-bool isValidUtf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-            cp = lead & 0x1fu;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            cp = lead & 0x0fu;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            cp = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (n - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned b = p[i + k];
-            if ((b & 0xc0u) != 0x80u) return false;
-            cp = (cp << 6) | (b & 0x3fu);
-        }
-        if (length == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return false;
-        if (length == 4 && (cp < 0x10000 || cp > 0x10ffff)) return false;
-        i += length;
+std::size_t utf8SequenceAt(const unsigned char* p, std::size_t n, std::size_t i, bool& wellFormed) {
+    const unsigned lead = p[i];
+    wellFormed = lead < 0x80;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // of the second byte, which rules out overlong forms and surrogates
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 1;
     }
-    return true;
+    std::size_t k = 1;
+    for (; k < length && i + k < n; ++k) {
+        const unsigned b = p[i + k];
+        if (b < (k == 1 ? low : 0x80u) || b > (k == 1 ? high : 0xBFu)) break;
+    }
+    wellFormed = k == length;
+    return k;
+}
+
+bool isValidUtf8(const unsigned char* p, std::size_t n) {
+    bool wellFormed = true;
+    for (std::size_t i = 0; i < n && wellFormed;) i += utf8SequenceAt(p, n, i, wellFormed);
+    return wellFormed;
 }
 
 std::string utf8OrWindows1252(const char* data, std::size_t size) {
@@ -219,11 +170,12 @@ std::string utf8OrWindows1252(const char* data, std::size_t size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t characters = 0;  // of two bytes or more
     std::size_t strays = 0;
+    bool wellFormed = true;
     for (std::size_t i = 0; i < size;) {
-        const std::size_t length = wellFormedAt(bytes, size, i);
-        characters += length > 1;
-        strays += length == 0;
-        i += std::max<std::size_t>(length, 1) + (length == 0 ? strayTail(bytes, size, i) : 0);
+        const std::size_t length = utf8SequenceAt(bytes, size, i, wellFormed);
+        characters += wellFormed && length > 1;
+        strays += !wellFormed;
+        i += length;
     }
     if (strays == 0) return std::string(data, size);
     std::string text;
@@ -234,14 +186,12 @@ std::string utf8OrWindows1252(const char* data, std::size_t size) {
     // stand alone and only rarely make a pair that reads as UTF-8.
     if (characters >= strays && characters > 0) {
         for (std::size_t i = 0; i < size;) {
-            const std::size_t length = wellFormedAt(bytes, size, i);
-            if (length == 0) {
-                appendUtf8(text, replacementCharacter);
-                i += 1 + strayTail(bytes, size, i);
-            } else {
+            const std::size_t length = utf8SequenceAt(bytes, size, i, wellFormed);
+            if (wellFormed)
                 text.append(data + i, length);
-                i += length;
-            }
+            else
+                appendUtf8(text, replacementCharacter);
+            i += length;
         }
         return text;
     }

@@ -26,6 +26,11 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
 // nothing.
 bool isValidUtf8(const unsigned char* bytes, std::size_t size);
 
+// The UTF-8 sequence at byte i as Unicode reads it: a well-formed character
+// (`wellFormed` set), else the longest start of one before it breaks off, or
+// a lone byte, for which one U+FFFD stands. Its length, 1 at least.
+std::size_t utf8SequenceAt(const unsigned char* bytes, std::size_t size, std::size_t i, bool& wellFormed);
+
 // The bytes before the first zero byte, as UTF-8: themselves when they are
 // valid UTF-8; UTF-8 with U+FFFD for each stray piece when they are UTF-8
 // but for a few stray bytes (no more stray pieces than characters of two
