@@ -439,6 +439,10 @@ private:
     }
 };
 
+bool flattens(const LogoMatrix& m) {
+    return m.a * m.d - m.b * m.c == 0.0;
+}
+
 bool isShape(const std::string& kind) {
     return kind == "path" || kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
            kind == "polyline" || kind == "polygon";
@@ -546,7 +550,8 @@ private:
     bool shape(const SvgElement& element, const std::string& kind, const Style& style, const LogoMatrix& matrix) {
         LogoShape shape;
         if (!ShapeOutline(element, shape.outline.segments, reason_).read(kind)) return false;
-        if (shape.outline.segments.empty() || !style.visible) return true;
+        // A transform that flattens the plane (scale(0)) draws nothing, as in SVG.
+        if (shape.outline.segments.empty() || !style.visible || flattens(matrix)) return true;
         shape.outline.transform = matrix;
         shape.outline.evenOdd = style.fillEvenOdd;
         // A line or a polyline has no inside a viewer would fill differently from a PDF.
@@ -613,6 +618,7 @@ private:
                     return refuse("transformation « " + *transform + " » illisible");
                 outline.transform = clipMatrix.after(own);
             }
+            if (flattens(outline.transform)) continue;  // no area left
             outline.evenOdd = style.clipEvenOdd;
             outlines.push_back(std::move(outline));
         }

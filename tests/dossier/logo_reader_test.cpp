@@ -246,6 +246,16 @@ TEST(LogoReader, EveryShapeIsReadAsDrawn) {
     EXPECT_EQ(logo.shapes[0].clips, std::vector<int>{0});
     EXPECT_EQ(outline(logo.shapes[0].outline.segments), "M0,0 L100,0 L100,100 L0,100 Z");
 
+    // A transform that flattens the plane draws nothing, a clip through one leaves nothing.
+    ASSERT_TRUE(
+        readLogo("<svg viewBox=\"0 0 9 9\"><clipPath id=\"c\"><rect width=\"9\" height=\"9\" "
+                 "transform=\"scale(1 0)\"/></clipPath><g transform=\"scale(0)\"><path d=\"M0 0H5V5Z\" "
+                 "stroke=\"red\"/></g><path d=\"M0 0H5V5Z\" clip-path=\"url(#c)\"/><path d=\"M0 0H1V1Z\"/></svg>",
+                 logo, reason))
+        << reason;
+    ASSERT_EQ(logo.shapes.size(), 1u);
+    EXPECT_EQ(outline(logo.shapes[0].outline.segments), "M0,0 L1,0 L1,1 Z");
+
     ASSERT_TRUE(readLogo(fixture("styled.svg"), logo, reason)) << reason;
     ASSERT_EQ(logo.shapes.size(), 2u);  // the hidden one is left out
     EXPECT_EQ(logo.shapes[0].fill.red, 1.0);
