@@ -369,7 +369,7 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         continued.clear();
         if (g == 0) {
             startPage(context, false, "courbes");
-            y = pageHeading(context, context.text("dossier.curves"), "courbes (suite)");
+            y = pageHeading(context, context.text("dossier.curves"));
             const double centre = -request.gainDb;
             const std::string general = context.text(
                 "dossier.curves.caption", numberText(centre, levelDecimals(centre), request.decimalSeparator));

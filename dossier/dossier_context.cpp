@@ -85,7 +85,7 @@ double drawLines(PdfPageWriter& writer, int slot, double size, double x, double 
     return y;
 }
 
-double pageHeading(DossierContext& context, const std::string& text, const char* continuedSection, double top) {
+double pageHeading(DossierContext& context, const std::string& text, double top) {
     constexpr double margin = 56.0;
     constexpr double size = 16.0;
     constexpr double leading = 19.0;
@@ -98,7 +98,7 @@ double pageHeading(DossierContext& context, const std::string& text, const char*
     double baseline = top + 16.0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0 && baseline > writer.height - bottomRoom) {
-            startPage(context, false, continuedSection);
+            startPage(context, false, continuedSection(context).c_str());
             baseline = 56.0 + 16.0;
         }
         writer.text(fontCourierBold, size, margin, baseline, lines[i], alignLeft, 0.0, 0.0);
@@ -109,10 +109,20 @@ double pageHeading(DossierContext& context, const std::string& text, const char*
     return last + 24.0;
 }
 
-double continuedHeading(DossierContext& context, const std::string& title, const char* section) {
+double continuedHeading(DossierContext& context, const std::string& title) {
     constexpr double margin = 56.0;
     const double width = context.writer.width - 2 * margin;
-    return pageHeading(context, continuedLine(context, fontCourierBold, 16.0, title, width), section);
+    return pageHeading(context, continuedLine(context, fontCourierBold, 16.0, title, width));
+}
+
+std::string continuedSection(const DossierContext& context) {
+    const std::string suffix = " (suite)";
+    const auto& sections = context.result.sections;
+    if (sections.empty()) return "suite";
+    const std::string& last = sections.back();
+    const bool continued =
+        last.size() >= suffix.size() && last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return continued ? last : last + suffix;
 }
 
 std::string continuedLine(DossierContext& context, int slot, double size, const std::string& title, double width) {

@@ -32,7 +32,7 @@ constexpr double continuedContentTop = 96.0;  // below a continuation page's one
 void makeRoom(DossierContext& context, double height) {
     if (context.y + height <= context.writer.height - bottomRoom) return;
     startPage(context, false, "notes (suite)");
-    context.y = continuedHeading(context, context.text("dossier.notes"), "notes (suite)");
+    context.y = continuedHeading(context, context.text("dossier.notes"));
 }
 
 void drawSubheading(DossierContext& context, const std::string& text) {
@@ -109,7 +109,7 @@ void drawNotesPage(DossierContext& context) {
     PdfPageWriter& writer = context.writer;
     const Schematic& schematic = context.schematic;
     double& y = context.y;
-    y = pageHeading(context, context.text("dossier.notes"), "notes (suite)");
+    y = pageHeading(context, context.text("dossier.notes"));
 
     const std::string loss =
         insertionLossText(schematic, neutralSetup(schematic, context.setup), context.request.decimalSeparator);

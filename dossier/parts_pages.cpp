@@ -164,7 +164,7 @@ void drawPartsList(DossierContext& context) {
     const double right = writer.width - margin;
     double& y = context.y;
 
-    y = pageHeading(context, context.text("dossier.parts"), "composants (suite)");
+    y = pageHeading(context, context.text("dossier.parts"));
     const auto rows =
         buildPartsList(context.schematic, context.setup, request.series, request.texts, request.decimalSeparator);
 

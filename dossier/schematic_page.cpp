@@ -242,11 +242,11 @@ void drawSchematicPage(DossierContext& context) {
     if (list.items.empty()) {
         if (!startPage(context, false, "schema")) return;
         PdfPageWriter& writer = context.writer;
-        double y = pageHeading(context, context.text("dossier.schematicPage"), "schema (suite)");
+        double y = pageHeading(context, context.text("dossier.schematicPage"));
         constexpr double size = 10.0;
         constexpr double bottomRoom = 70.0;  // the footer's
-        if (y > writer.height - bottomRoom && startPage(context, false, "schema (suite)"))
-            y = continuedHeading(context, context.text("dossier.schematicPage"), "schema (suite)");
+        if (y > writer.height - bottomRoom && startPage(context, false, continuedSection(context).c_str()))
+            y = continuedHeading(context, context.text("dossier.schematicPage"));
         drawLines(writer, fontCourier, size, 56.0, y,
                   writer.wrap(fontCourier, size, context.text("dossier.schematicNone"), writer.width - 112.0), 13.5);
         return;

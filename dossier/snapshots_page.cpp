@@ -65,7 +65,7 @@ void drawSnapshotsPage(DossierContext& context) {
 
     const double W = writer.width;
     const double H = writer.height;
-    double y = pageHeading(context, context.text("dossier.settings"), "reglages (suite)");
+    double y = pageHeading(context, context.text("dossier.settings"));
 
     // A caption too long for one line wraps and moves the chart down.
     const auto captionLines =
@@ -74,8 +74,8 @@ void drawSnapshotsPage(DossierContext& context) {
     const double captionExtra =
         captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
     if (y + captionExtra + 14.0 + chartHeight + 34.0 > H - bottomLimit) {
-        startPage(context, false, "reglages (suite)");
-        y = continuedHeading(context, context.text("dossier.settings"), "reglages (suite)");
+        startPage(context, false, continuedSection(context).c_str());
+        y = continuedHeading(context, context.text("dossier.settings"));
     }
     for (std::size_t i = 0; i < captionLines.size(); ++i)
         writer.text(fontCourier, captionSize, margin, y + static_cast<double>(i) * captionLineHeight, captionLines[i],
@@ -151,8 +151,7 @@ void drawSnapshotsPage(DossierContext& context) {
     };
     auto continuePage = [&] {
         startPage(context, false, "reglages (suite)");
-        y = header(continuedHeading(context, context.text("dossier.settings"), "reglages (suite)") +
-                   continuedHeaderGap);
+        y = header(continuedHeading(context, context.text("dossier.settings")) + continuedHeaderGap);
     };
 
     y = header(area.top + chartHeight + 34.0);
