@@ -1,9 +1,12 @@
 #include "dossier/cover_page.h"
 
+#include "dossier/dossier_text.h"
 #include "dossier/logo_reader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace vntl {
 
@@ -34,37 +37,183 @@ constexpr double fieldRowPitch = 50.0;
 constexpr double fieldLineLeading = 15.0;  // of a field's value lines
 constexpr const char* emDash = "\xE2\x80\x94";
 
-double logoScale(const LogoPath& logo) {
+double logoScale(const Logo& logo) {
     return std::min(logoHeight / logo.height, logoMaxWidth / logo.width);
 }
 
-// Every point lands on the page as a finite number once scaled: libharu
-// would write an infinite one into the page as it is.
-bool finiteOnPage(const LogoPath& logo, double s) {
-    auto finite = [&](double x, double y) {
-        return std::isfinite((x + logo.offsetX) * s) && std::isfinite((y + logo.offsetY) * s);
-    };
-    return std::isfinite(s) && s > 0.0 && finite(logo.width, logo.height) &&
-           std::all_of(logo.segments.begin(), logo.segments.end(), [&](const LogoSegment& p) {
-               return finite(p.x1, p.y1) && finite(p.x2, p.y2) && finite(p.x3, p.y3);
-           });
+// libharu writes no number beyond ±32767 (it writes the limit instead),
+// which would bend an outline rather than leave it out.
+constexpr double largestNumber = 32767.0;
+
+bool writable(double value) {
+    return std::isfinite(value) && std::fabs(value) < largestNumber;
 }
 
-bool readUsableLogo(const std::string& svg, LogoPath& logo) {
-    return readLogoPath(svg, logo) && logo.height > 0.0 && logo.width > 0.0 && finiteOnPage(logo, logoScale(logo));
+bool writable(const LogoMatrix& m) {
+    return writable(m.a) && writable(m.b) && writable(m.c) && writable(m.d) && writable(m.e) && writable(m.f);
+}
+
+// Every point of the outline, mapped by the matrix, is a number the page can hold.
+bool writable(const LogoOutline& outline, const LogoMatrix& m) {
+    auto point = [&](double x, double y) {
+        double px = 0.0, py = 0.0;
+        m.apply(x, y, px, py);
+        return writable(px) && writable(py);
+    };
+    for (const LogoSegment& s : outline.segments)
+        if (!point(s.x1, s.y1) || (s.kind == 'C' && (!point(s.x2, s.y2) || !point(s.x3, s.y3)))) return false;
+    return true;
+}
+
+// From the viewBox to the page as the library measures it (y up): the
+// viewBox's top-left corner at (56, top) from the page's left and top edges.
+LogoMatrix pageMatrix(const Logo& logo, double s, double top, double pageHeight) {
+    return {s, 0.0, 0.0, -s, margin - logo.minX * s, pageHeight - top + logo.minY * s};
+}
+
+// A map that keeps angles and turns a circle into a circle: a stroke's width
+// then scales with it alone, and its outline can be drawn on the page.
+bool keepsShape(const LogoMatrix& m, double& scale) {
+    const double tolerance = 1e-9 * (std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d));
+    scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    return std::fabs(m.a * m.a + m.b * m.b - (m.c * m.c + m.d * m.d)) <= tolerance * scale &&
+           std::fabs(m.a * m.c + m.b * m.d) <= tolerance * scale;
+}
+
+// Whether the whole logo can be written on the page as read: a stroke under
+// a map that distorts it is drawn in its own user space, whose numbers must
+// then fit too.
+bool fitsPage(const Logo& logo, const LogoMatrix& page) {
+    for (const LogoOutline& clip : logo.clips)
+        if (!writable(clip, page.after(clip.transform))) return false;
+    for (const LogoShape& shape : logo.shapes) {
+        const LogoMatrix m = page.after(shape.outline.transform);
+        if (!writable(shape.outline, m)) return false;
+        double scale = 0.0;
+        if (!shape.stroked) continue;
+        if (keepsShape(m, scale)
+                ? !writable(shape.strokeWidth * scale)
+                : !writable(m) || !writable(shape.outline, LogoMatrix{}) || !writable(shape.strokeWidth))
+            return false;
+    }
+    return true;
+}
+
+// The outline's path on the page, each point mapped by the matrix.
+void tracePath(HPDF_Page page, const LogoOutline& outline, const LogoMatrix& m) {
+    auto at = [&](double x, double y, HPDF_REAL& px, HPDF_REAL& py) {
+        double mx = 0.0, my = 0.0;
+        m.apply(x, y, mx, my);
+        px = static_cast<HPDF_REAL>(mx);
+        py = static_cast<HPDF_REAL>(my);
+    };
+    HPDF_REAL x1, y1, x2, y2, x3, y3;
+    for (const LogoSegment& segment : outline.segments) {
+        switch (segment.kind) {
+            case 'M':
+                at(segment.x1, segment.y1, x1, y1);
+                HPDF_Page_MoveTo(page, x1, y1);
+                break;
+            case 'L':
+                at(segment.x1, segment.y1, x1, y1);
+                HPDF_Page_LineTo(page, x1, y1);
+                break;
+            case 'C':
+                at(segment.x1, segment.y1, x1, y1);
+                at(segment.x2, segment.y2, x2, y2);
+                at(segment.x3, segment.y3, x3, y3);
+                HPDF_Page_CurveTo(page, x1, y1, x2, y2, x3, y3);
+                break;
+            default:
+                HPDF_Page_ClosePath(page);
+                break;
+        }
+    }
+}
+
+// Transparencies of fill and stroke, each pair made once in the document.
+using OpacityStates = std::map<std::pair<double, double>, HPDF_ExtGState>;
+
+void setOpacity(PdfPageWriter& writer, OpacityStates& states, double fill, double stroke) {
+    if (fill >= 1.0 && stroke >= 1.0) return;
+    HPDF_ExtGState& state = states[{fill, stroke}];
+    if (state == nullptr) {
+        state = HPDF_CreateExtGState(writer.document);
+        if (state == nullptr) return;
+        HPDF_ExtGState_SetAlphaFill(state, colourFraction(fill));
+        HPDF_ExtGState_SetAlphaStroke(state, colourFraction(stroke));
+    }
+    HPDF_Page_SetExtGState(writer.page, state);
+}
+
+void drawShape(PdfPageWriter& writer, OpacityStates& states, const Logo& logo, const LogoShape& shape,
+               const LogoMatrix& pageMap) {
+    HPDF_Page page = writer.page;
+    HPDF_Page_GSave(page);
+    for (const int index : shape.clips) {
+        const LogoOutline& clip = logo.clips[static_cast<std::size_t>(index)];
+        tracePath(page, clip, pageMap.after(clip.transform));
+        if (clip.evenOdd)
+            HPDF_Page_Eoclip(page);
+        else
+            HPDF_Page_Clip(page);
+        HPDF_Page_EndPath(page);
+    }
+    const LogoMatrix m = pageMap.after(shape.outline.transform);
+    setOpacity(writer, states, shape.fillOpacity, shape.strokeOpacity);
+    if (shape.filled) {
+        HPDF_Page_SetRGBFill(page, colourFraction(shape.fill.red), colourFraction(shape.fill.green),
+                             colourFraction(shape.fill.blue));
+        tracePath(page, shape.outline, m);
+        if (shape.outline.evenOdd)
+            HPDF_Page_Eofill(page);
+        else
+            HPDF_Page_Fill(page);
+    }
+    if (shape.stroked) {
+        double scale = 0.0;
+        const bool onPage = keepsShape(m, scale);
+        // A stroke the map distorts is drawn in its own space, as SVG draws it.
+        if (!onPage)
+            HPDF_Page_Concat(page, static_cast<HPDF_REAL>(m.a), static_cast<HPDF_REAL>(m.b),
+                             static_cast<HPDF_REAL>(m.c), static_cast<HPDF_REAL>(m.d), static_cast<HPDF_REAL>(m.e),
+                             static_cast<HPDF_REAL>(m.f));
+        HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(shape.strokeWidth * (onPage ? scale : 1.0)));
+        HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(shape.lineCap));
+        HPDF_Page_SetLineJoin(page, static_cast<HPDF_LineJoin>(shape.lineJoin));
+        HPDF_Page_SetMiterLimit(page, static_cast<HPDF_REAL>(shape.miterLimit));
+        HPDF_Page_SetRGBStroke(page, colourFraction(shape.stroke.red), colourFraction(shape.stroke.green),
+                               colourFraction(shape.stroke.blue));
+        tracePath(page, shape.outline, onPage ? m : LogoMatrix{});
+        HPDF_Page_Stroke(page);
+    }
+    HPDF_Page_GRestore(page);
 }
 
 // Draws the logo as large as its box holds it (62 points high, at most 160
 // wide), its viewBox's top-left corner 56 points from the page's left edge
 // and centred in the box's height, clipped to its viewBox; returns its
-// width, 0 when there is none.
-double drawLogo(PdfPageWriter& writer, const std::string& svg) {
-    LogoPath logo;
-    if (!readUsableLogo(svg, logo) || writer.page == nullptr) return 0.0;
-    const double s = logoScale(logo);
-    const double top = margin + (logoHeight - logo.height * s) / 2.0;
-    auto px = [&](double x) { return static_cast<HPDF_REAL>((x + logo.offsetX) * s + margin); };
-    auto py = [&](double y) { return static_cast<HPDF_REAL>(writer.height - ((y + logo.offsetY) * s + top)); };
+// width, 0 when there is none. A logo the cover cannot draw as it is is
+// left out, and the result says why.
+double drawLogo(DossierContext& context) {
+    const std::string& svg = context.request.logoSvg;
+    PdfPageWriter& writer = context.writer;
+    if (svg.empty() || writer.page == nullptr) return 0.0;
+    Logo logo;
+    std::string reason;
+    double s = 0.0, top = 0.0;
+    LogoMatrix pageMap;
+    if (readLogo(svg, logo, reason)) {
+        s = logoScale(logo);
+        top = margin + (logoHeight - logo.height * s) / 2.0;
+        pageMap = pageMatrix(logo, s, top, writer.height);
+        if (!(std::isfinite(s) && s > 0.0 && fitsPage(logo, pageMap)))
+            reason = "ses coordonnées sont trop grandes pour la page";
+    }
+    if (!reason.empty()) {
+        context.result.warnings.push_back("logo laissé de côté : " + reason);
+        return 0.0;
+    }
     HPDF_Page_GSave(writer.page);
     // Whatever of the outline lies outside the viewBox is not drawn, as in any SVG viewer.
     HPDF_Page_Rectangle(writer.page, static_cast<HPDF_REAL>(margin),
@@ -72,25 +221,8 @@ double drawLogo(PdfPageWriter& writer, const std::string& svg) {
                         static_cast<HPDF_REAL>(logo.width * s), static_cast<HPDF_REAL>(logo.height * s));
     HPDF_Page_Clip(writer.page);
     HPDF_Page_EndPath(writer.page);
-    HPDF_Page_SetGrayFill(writer.page, 0.0f);
-    for (const LogoSegment& segment : logo.segments) {
-        switch (segment.kind) {
-            case 'M':
-                HPDF_Page_MoveTo(writer.page, px(segment.x1), py(segment.y1));
-                break;
-            case 'L':
-                HPDF_Page_LineTo(writer.page, px(segment.x1), py(segment.y1));
-                break;
-            case 'C':
-                HPDF_Page_CurveTo(writer.page, px(segment.x1), py(segment.y1), px(segment.x2), py(segment.y2),
-                                  px(segment.x3), py(segment.y3));
-                break;
-            default:
-                HPDF_Page_ClosePath(writer.page);
-                break;
-        }
-    }
-    HPDF_Page_Fill(writer.page);
+    OpacityStates states;
+    for (const LogoShape& shape : logo.shapes) drawShape(writer, states, logo, shape, pageMap);
     HPDF_Page_GRestore(writer.page);
     return logo.width * s;
 }
@@ -119,7 +251,7 @@ struct SpacedLines {
 
 SpacedLines spacedLines(PdfPageWriter& writer, int slot, double size, const std::string& text, double width,
                         double spacing, std::size_t most) {
-    if (text.find('\n') == std::string::npos && writer.textWidth(slot, size, text, spacing) <= width)
+    if (withLineFeeds(text).find('\n') == std::string::npos && writer.textWidth(slot, size, text, spacing) <= width)
         return {{text}, spacing};
     bool cut = false;
     return {boundedLines(writer, slot, size, text, width, most, cut), 0.0};
@@ -138,11 +270,6 @@ double extraLines(std::size_t count, double leading) {
 }
 
 }  // namespace
-
-bool usableLogo(const std::string& svg) {
-    LogoPath logo;
-    return readUsableLogo(svg, logo);
-}
 
 int coverField(PdfPageWriter& writer, double x, double y, double width, const std::string& label,
                const std::string& value, double* labelExtra) {
@@ -167,7 +294,7 @@ void drawCoverPage(DossierContext& context) {
     const double w = writer.width;
     const double right = w - margin;
 
-    const double logoWidth = drawLogo(writer, request.logoSvg);
+    const double logoWidth = drawLogo(context);
     const double brandX = logoWidth > 0.0 ? logoWidth + margin + logoGap : margin;
     // The brand is the same in every language.
     writer.text(fontJostMedium, 15.0, brandX, 86.0, "VANTREL", alignLeft, 0.0, 3.0);

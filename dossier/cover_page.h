@@ -10,14 +10,11 @@
 
 namespace vntl {
 
-// The page. The title takes at most 3 lines and the description 7, each
+// The page. A logo the cover cannot draw as it is is left out, the result's
+// warnings saying why. The title takes at most 3 lines and the description 7, each
 // ending with "…" when cut, so that every field below stays on the page;
 // what was cut is kept in the context's coverCuts for the notes page.
 void drawCoverPage(DossierContext& context);
-
-// A logo text the cover can draw (read by the logo reader, with a height
-// and finite points); any other is left out.
-bool usableLogo(const std::string& svg);
 
 // One title-block field whose label's first baseline is y: a small spaced
 // label (wrapped on two lines when too long, without the spacing), and below

@@ -427,7 +427,9 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         // Measured on a page, since a text's width needs one; every page has the same.
         const ChartLayout layout = measureChart(writer, group);
         const bool fitsAPage = layout.height() <= limit() - pageTop;
-        if (g > 0 && y + (fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) continuePage();
+        // The first chart follows the page's heading, unless a heading that
+        // filled the page leaves it no room.
+        if (y + (g > 0 && fitsAPage ? layout.height() : layout.chartFirstStart()) > limit()) continuePage();
 
         if (fitsAPage && y + layout.height() <= limit()) {
             drawTitle(layout.titleLines);

@@ -123,12 +123,40 @@ double pageHeading(DossierContext& context, const std::string& text, double top)
     constexpr double margin = 56.0;
     constexpr double size = 16.0;
     constexpr double leading = 19.0;
+    constexpr double bottomRoom = 70.0;  // no baseline nearer the bottom edge: the footer's room
     PdfPageWriter& writer = context.writer;
     auto lines = writer.wrap(fontCourierBold, size, text, writer.width - 2 * margin);
     if (lines.empty()) lines.emplace_back();
-    const double last = drawLines(writer, fontCourierBold, size, margin, top + 16.0, lines, leading) - leading;
+    // Drawn once, whatever its height: a heading taller than the page goes
+    // on over the next pages, and the content follows its last line.
+    double baseline = top + 16.0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0 && baseline > writer.height - bottomRoom) {
+            startPage(context, false, continuedSection(context).c_str());
+            baseline = 56.0 + 16.0;
+        }
+        writer.text(fontCourierBold, size, margin, baseline, lines[i], alignLeft, 0.0, 0.0);
+        baseline += leading;
+    }
+    const double last = baseline - leading;
     writer.rule(margin, last + 8.0, writer.width - margin, last + 8.0, 0.8, 0.0);
     return last + 24.0;
+}
+
+double continuedHeading(DossierContext& context, const std::string& title) {
+    constexpr double margin = 56.0;
+    const double width = context.writer.width - 2 * margin;
+    return pageHeading(context, continuedLine(context, fontCourierBold, 16.0, title, width));
+}
+
+std::string continuedSection(const DossierContext& context) {
+    const std::string suffix = " (suite)";
+    const auto& sections = context.result.sections;
+    if (sections.empty()) return "suite";
+    const std::string& last = sections.back();
+    const bool continued =
+        last.size() >= suffix.size() && last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return continued ? last : last + suffix;
 }
 
 std::string continuedLine(DossierContext& context, int slot, double size, const std::string& title, double width) {

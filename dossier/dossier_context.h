@@ -71,9 +71,20 @@ double drawLines(PdfPageWriter& writer, int slot, double size, double x, double 
 std::string ownLevelNote(const DossierContext& context, double centreDb);
 
 // A page's heading with its rule, from `top` as PdfPageWriter::heading draws
-// it, on as many lines as the heading needs within the page's margins.
-// Returns the y where the page's content starts.
+// it, on as many lines as the heading needs within the page's margins. A
+// heading taller than the page goes on over new pages of the section
+// (continuedSection), drawn once. Returns the y where the page's content
+// starts, after its last line.
 double pageHeading(DossierContext& context, const std::string& text, double top = 56.0);
+
+// The heading of a page a section continues on: "Title (suite)" on one line
+// (continuedLine), however long the title, so that it never crowds the page
+// out; the content starts at 96.
+double continuedHeading(DossierContext& context, const std::string& title);
+
+// The section of a page that continues the current one: "notes (suite)" for
+// "notes" and for "notes (suite)".
+std::string continuedSection(const DossierContext& context);
 
 // "Title (suite)" (the dossier's "dossier.continued") on one line of the
 // width, the title shortened with "…" as far as needed: what a continuation

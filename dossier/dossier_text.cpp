@@ -1,6 +1,7 @@
 #include "dossier/dossier_text.h"
 
 #include "dossier/dossier_request.h"
+#include "engine/documents/read_file.h"
 #include "engine/model/text_clusters.h"
 #include "text/DossierTexts.h"
 
@@ -68,39 +69,15 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 std::string validUtf8(const std::string& text) {
     std::string valid;
     valid.reserve(text.size());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead != 0 && lead < 0x80) {
-            valid += text[i++];
-            continue;
-        }
-        // Continuation bytes needed, and the range of the first one, which
-        // rules out overlong forms, surrogates and codes past U+10FFFF.
-        int needed = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        std::size_t end = i + 1;
-        int found = 0;
-        for (; found < needed && end < n; ++found, ++end) {
-            const auto next = static_cast<unsigned char>(text[end]);
-            if (next < (found == 0 ? low : 0x80) || next > (found == 0 ? high : 0xBF)) break;
-        }
-        if (needed > 0 && found == needed)
-            valid.append(text, i, end - i);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        bool wellFormed = false;
+        const std::size_t length = bytes[i] == 0 ? 1 : utf8SequenceAt(bytes, text.size(), i, wellFormed);
+        if (wellFormed)
+            valid.append(text, i, length);
         else
             valid += replacement;
-        i = end;
+        i += length;
     }
     return valid;
 }
@@ -110,13 +87,35 @@ char32_t fontSafeCharacter(char32_t character, int slot) {
     // U+FFFF would vanish without a trace. One that shows nothing (a
     // variation selector of an ideograph, an emoji flag's tag) stays
     // invisible, as the word joiner.
-    if (character > 0xFFFF) return isDefaultIgnorable(character) ? 0x2060 : 0xFFFD;
-    if (character == '\n' || character == '\r' || character == '\t') return ' ';
+    if (character > 0xFFFF) return isDefaultIgnorable(character) ? 0x2060 : beyondTheCodes;
+    if (character == '\n' || character == '\r' || character == '\t' || character == 0x2028 || character == 0x2029)
+        return ' ';
     // Other control characters draw nothing in any font: shown as what they are, no text.
     if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return 0xFFFD;
     if (usesPlexMono(slot) && character == 0x03A9) return 0x2126;
     if (!usesPlexMono(slot) && character == 0x2126) return 0x03A9;
     return character == 0x202F ? 0x00A0 : character;
+}
+
+std::string withLineFeeds(const std::string& text) {
+    const std::string lineSeparator = "\xE2\x80\xA8", paragraphSeparator = "\xE2\x80\xA9";
+    if (text.find('\r') == std::string::npos && text.find(lineSeparator) == std::string::npos &&
+        text.find(paragraphSeparator) == std::string::npos)
+        return text;
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\r') {
+            lines += '\n';
+            i += text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+        } else if (text.compare(i, 3, lineSeparator) == 0 || text.compare(i, 3, paragraphSeparator) == 0) {
+            lines += '\n';
+            i += 3;
+        } else {
+            lines += text[i++];
+        }
+    }
+    return lines;
 }
 
 std::string fontSafeText(const std::string& text, int slot) {

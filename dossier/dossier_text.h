@@ -36,10 +36,15 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 // swallow the character after it, and a NUL would end the text for it.
 std::string validUtf8(const std::string& text);
 
+// The text with every line break a reader sees written as "\n": "\r\n", a
+// lone "\r", the line separator U+2028 and the paragraph separator U+2029.
+std::string withLineFeeds(const std::string& text);
+
 // The text ready for one line of a font slot: valid UTF-8 (validUtf8) with
-// U+FFFD for every character past U+FFFF, which libharu cannot carry, and
-// for control characters; line breaks and tabs, which no font draws, as
-// spaces; and the characters a font
+// U+FDD0 for every character past U+FFFF, which libharu cannot carry (a
+// noncharacter no font has, drawn as the empty box of a missing character
+// and read back as U+FFFD), U+FFFD for control characters; line breaks (those of
+// withLineFeeds) and tabs, which no font draws, as spaces; and the characters a font
 // slot lacks swapped for ones it carries: IBM Plex Mono (slots 2 and 3) has
 // the ohm sign U+2126 but no capital omega U+03A9, the other fonts the
 // reverse; only IBM Plex Mono has the narrow no-break space U+202F, which
@@ -47,11 +52,16 @@ std::string validUtf8(const std::string& text);
 std::string fontSafeText(const std::string& text, int slot);
 
 // One character as fontSafeText writes it for the slot (a line break or tab
-// as a space, another control character or one past U+FFFF as U+FFFD, but
-// one past U+FFFF that shows nothing as the word joiner U+2060, the ohm
+// as a space, another control character as U+FFFD, one past U+FFFF as
+// U+FDD0, but one that shows nothing as the word joiner U+2060, the ohm
 // signs and narrow no-break space swapped); "\r\n" aside, fontSafeText
 // maps every character so.
 char32_t fontSafeCharacter(char32_t character, int slot);
+
+// What fontSafeCharacter writes for a character past U+FFFF: a code that no
+// font maps, so the missing character's box is drawn (libharu draws nothing
+// for U+FFFF, which a first noncharacter would have been).
+constexpr char32_t beyondTheCodes = 0xFDD0;
 
 // Exactly `decimals` digits after the separator, rounded to nearest, C
 // locale digits; U+2212 in front of a negative value unless it is written as zero.

@@ -1,177 +1,692 @@
 #include "dossier/logo_reader.h"
 
+#include "dossier/svg_markup.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <locale>
+#include <map>
 #include <sstream>
 
 namespace vntl {
 
 namespace {
 
-bool isSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == ',' || c == '\v';
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+constexpr double kappa = 0.5522847498307936;  // a quarter circle's handle, as a fraction of the radius
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Reads SVG path data: numbers in the C locale whatever the host's locale,
-// each one able to follow the previous without a separator when a sign or a
-// second point starts it.
-class PathData {
-public:
-    explicit PathData(const std::string& data) : data_(data) {}
+// The name without its namespace prefix, and whether a prefix other than
+// "svg" marks it as another vocabulary's (a drawing program's own data).
+std::string localName(const std::string& name, bool& foreign) {
+    const std::size_t colon = name.find(':');
+    foreign = colon != std::string::npos && name.compare(0, colon, "svg") != 0;
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
 
-    void skipSeparators() {
-        while (at_ < data_.size() && isSeparator(data_[at_])) ++at_;
+// A number alone, in the C locale; false for anything else.
+bool wholeNumber(const std::string& text, double& value) {
+    const std::string t = trimmed(text);
+    std::size_t start = !t.empty() && t[0] == '+' ? 1 : 0;
+    if (start >= t.size()) return false;
+    const auto read = std::from_chars(t.data() + start, t.data() + t.size(), value);
+    return read.ec == std::errc() && read.ptr == t.data() + t.size() && std::isfinite(value);
+}
+
+// A length in user units: a number, or one in px, pt, pc, mm, cm or in.
+// Percentages and lengths of the font (em, ex) depend on what the cover does
+// not know, and are refused.
+bool readLength(const std::string& text, double& value) {
+    const std::string t = trimmed(text);
+    struct Unit {
+        const char* name;
+        double factor;
+    };
+    static constexpr Unit units[] = {{"px", 1.0},         {"pt", 96.0 / 72.0}, {"pc", 16.0},
+                                     {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54}, {"in", 96.0}};
+    for (const Unit& unit : units) {
+        const std::size_t n = std::char_traits<char>::length(unit.name);
+        if (t.size() > n && t.compare(t.size() - n, n, unit.name) == 0) {
+            if (!wholeNumber(t.substr(0, t.size() - n), value)) return false;
+            value *= unit.factor;
+            return true;
+        }
     }
-    bool atEnd() const { return at_ >= data_.size(); }
-    char peek() const { return data_[at_]; }
-    char take() { return data_[at_++]; }
+    return wholeNumber(t, value);
+}
 
-    // A finite number; false when none starts here.
-    bool number(double& value) {
-        skipSeparators();
-        if (atEnd()) return false;
-        std::size_t start = at_;
-        if (data_[start] == '+') ++start;  // from_chars takes no plus sign
-        if (start >= data_.size() ||
-            !(isDigit(data_[start]) || data_[start] == '.' || (data_[start] == '-' && start == at_)))
-            return false;
-        const auto read = std::from_chars(data_.data() + start, data_.data() + data_.size(), value);
-        if (read.ec != std::errc() || !std::isfinite(value)) return false;
-        at_ = static_cast<std::size_t>(read.ptr - data_.data());
+// Numbers separated by white space and commas (a points list, a dash array).
+bool readNumberList(const std::string& text, std::vector<double>& numbers) {
+    numbers.clear();
+    std::string t = text;
+    for (char& c : t)
+        if (c == ',') c = ' ';
+    std::istringstream in(t);
+    in.imbue(std::locale::classic());
+    std::string word;
+    while (in >> word) {
+        double value = 0.0;
+        if (!wholeNumber(word, value)) return false;
+        numbers.push_back(value);
+    }
+    return true;
+}
+
+struct Paint {
+    enum class Kind { none, colour, current } kind = Kind::none;
+    LogoColour colour;
+};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool readColour(const std::string& text, LogoColour& colour) {
+    std::string t = trimmed(text);
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z' && t[0] != '#') c = static_cast<char>(c - 'A' + 'a');
+    if (!t.empty() && t[0] == '#' && (t.size() == 4 || t.size() == 7)) {
+        const bool shortForm = t.size() == 4;
+        double channels[3];
+        for (int i = 0; i < 3; ++i) {
+            const int high = hexDigit(t[1 + i * (shortForm ? 1 : 2)]);
+            const int low = hexDigit(t[shortForm ? 1 + i : 2 + i * 2]);
+            if (high < 0 || low < 0) return false;
+            channels[i] = (high * 16 + low) / 255.0;
+        }
+        colour = {channels[0], channels[1], channels[2]};
+        return true;
+    }
+    if (t.compare(0, 4, "rgb(") == 0 && t.back() == ')') {
+        std::vector<std::string> parts(1);
+        for (std::size_t i = 4; i + 1 < t.size(); ++i) {
+            if (t[i] == ',')
+                parts.emplace_back();
+            else
+                parts.back() += t[i];
+        }
+        if (parts.size() != 3) return false;
+        double channels[3];
+        for (int i = 0; i < 3; ++i) {
+            std::string part = trimmed(parts[static_cast<std::size_t>(i)]);
+            const bool percent = !part.empty() && part.back() == '%';
+            if (percent) part.pop_back();
+            if (!wholeNumber(part, channels[i])) return false;
+            channels[i] = std::fmin(std::fmax(channels[i] / (percent ? 100.0 : 255.0), 0.0), 1.0);
+        }
+        colour = {channels[0], channels[1], channels[2]};
+        return true;
+    }
+    // The basic colour names; a drawing program writes numbers.
+    static const std::map<std::string, unsigned> names{
+        {"black", 0x000000},  {"silver", 0xc0c0c0}, {"gray", 0x808080},   {"grey", 0x808080},    {"white", 0xffffff},
+        {"maroon", 0x800000}, {"red", 0xff0000},    {"purple", 0x800080}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
+        {"lime", 0x00ff00},   {"olive", 0x808000},  {"yellow", 0xffff00}, {"navy", 0x000080},    {"blue", 0x0000ff},
+        {"teal", 0x008080},   {"aqua", 0x00ffff},   {"orange", 0xffa500}};
+    const auto named = names.find(t);
+    if (named == names.end()) return false;
+    colour = {((named->second >> 16) & 0xff) / 255.0, ((named->second >> 8) & 0xff) / 255.0,
+              (named->second & 0xff) / 255.0};
+    return true;
+}
+
+// The style a shape is drawn with: SVG's inherited properties as they stand
+// at an element, and the ones that apply to that element alone.
+struct Style {
+    Paint fill{Paint::Kind::colour, {}};
+    bool fillEvenOdd = false;
+    double fillOpacity = 1.0;
+    Paint stroke;
+    double strokeWidth = 1.0;
+    int lineCap = 0;
+    int lineJoin = 0;
+    double miterLimit = 4.0;
+    double strokeOpacity = 1.0;
+    bool visible = true;
+    LogoColour colour;  // currentColor
+    bool clipEvenOdd = false;
+    // Not inherited:
+    double opacity = 1.0;
+    bool displayed = true;
+    std::string clipPath;  // the id a clip-path property names, empty for none
+};
+
+// Reads the properties of one element (its presentation attributes, then
+// its style attribute, which wins) over the style it inherits.
+class StyleReader {
+public:
+    StyleReader(Style& style, std::string& reason) : style_(style), reason_(reason) {}
+
+    bool element(const SvgElement& element) {
+        for (const auto& [name, value] : element.attributes)
+            if (!property(name, value)) return false;
+        const std::string* declarations = element.attribute("style");
+        if (declarations == nullptr) return true;
+        std::size_t start = 0;
+        while (start < declarations->size()) {
+            std::size_t end = declarations->find(';', start);
+            if (end == std::string::npos) end = declarations->size();
+            const std::string declaration = declarations->substr(start, end - start);
+            start = end + 1;
+            const std::size_t colon = declaration.find(':');
+            if (colon == std::string::npos) {
+                if (!trimmed(declaration).empty())
+                    return refuse("déclaration de style « " + trimmed(declaration) + " » illisible");
+                continue;
+            }
+            std::string value = trimmed(declaration.substr(colon + 1));
+            if (const std::size_t important = value.find("!important"); important != std::string::npos)
+                value = trimmed(value.substr(0, important));
+            if (!property(trimmed(declaration.substr(0, colon)), value)) return false;
+        }
         return true;
     }
 
-    bool point(double& x, double& y) { return number(x) && number(y); }
-
 private:
-    const std::string& data_;
-    std::size_t at_ = 0;
+    Style& style_;
+    std::string& reason_;
+
+    bool refuse(const std::string& why) {
+        reason_ = why;
+        return false;
+    }
+
+    bool paint(const std::string& name, const std::string& value, Paint& paint) {
+        if (value == "none" || value == "transparent") {
+            paint.kind = Paint::Kind::none;
+        } else if (value == "currentColor" || value == "currentcolor") {
+            paint.kind = Paint::Kind::current;
+        } else if (value.compare(0, 4, "url(") == 0) {
+            return refuse("il peint avec un dégradé ou un motif (" + name + ": " + value + ")");
+        } else if (LogoColour colour; readColour(value, colour)) {
+            paint = {Paint::Kind::colour, colour};
+        } else {
+            return refuse("couleur « " + value + " » illisible (" + name + ")");
+        }
+        return true;
+    }
+
+    bool fraction(const std::string& name, const std::string& value, double& result) {
+        std::string number = value;
+        const bool percent = !number.empty() && number.back() == '%';
+        if (percent) number.pop_back();
+        if (!wholeNumber(number, result)) return refuse("valeur « " + value + " » illisible (" + name + ")");
+        result = std::fmin(std::fmax(percent ? result / 100.0 : result, 0.0), 1.0);
+        return true;
+    }
+
+    bool keyword(const std::string& name, const std::string& value, std::initializer_list<const char*> words,
+                 int& index) {
+        int i = 0;
+        for (const char* word : words) {
+            if (value == word) {
+                index = i;
+                return true;
+            }
+            ++i;
+        }
+        return refuse("valeur « " + value + " » non prise en charge (" + name + ")");
+    }
+
+    // What has no effect unless it is set: refused when set, since the cover
+    // would draw the logo without it.
+    bool mustBeNone(const std::string& name, const std::string& value, const char* what) {
+        if (value == "none" || value.empty()) return true;
+        return refuse(std::string("il utilise ") + what + " (" + name + ": " + value + ")");
+    }
+
+    bool property(const std::string& name, const std::string& raw) {
+        const std::string value = trimmed(raw);
+        if (value == "inherit") return true;  // inherited properties already are; the others rarely say so
+        int index = 0;
+        if (name == "fill") return paint(name, value, style_.fill);
+        if (name == "stroke") return paint(name, value, style_.stroke);
+        if (name == "color")
+            return readColour(value, style_.colour) || refuse("couleur « " + value + " » illisible (color)");
+        if (name == "fill-rule" || name == "clip-rule") {
+            if (!keyword(name, value, {"nonzero", "evenodd"}, index)) return false;
+            (name == "fill-rule" ? style_.fillEvenOdd : style_.clipEvenOdd) = index == 1;
+            return true;
+        }
+        if (name == "fill-opacity") return fraction(name, value, style_.fillOpacity);
+        if (name == "stroke-opacity") return fraction(name, value, style_.strokeOpacity);
+        if (name == "opacity") return fraction(name, value, style_.opacity);
+        if (name == "stroke-width") {
+            if (!readLength(value, style_.strokeWidth) || style_.strokeWidth < 0.0)
+                return refuse("épaisseur de trait « " + value + " » non prise en charge");
+            return true;
+        }
+        if (name == "stroke-linecap") return keyword(name, value, {"butt", "round", "square"}, style_.lineCap);
+        if (name == "stroke-linejoin") {
+            // miter-clip and arcs are SVG 2's, which no viewer draws alike.
+            return keyword(name, value, {"miter", "round", "bevel"}, style_.lineJoin);
+        }
+        if (name == "stroke-miterlimit") {
+            if (!wholeNumber(value, style_.miterLimit) || style_.miterLimit < 1.0)
+                return refuse("limite d'onglet « " + value + " » illisible");
+            return true;
+        }
+        if (name == "stroke-dasharray") {
+            std::vector<double> dashes;
+            if (value == "none" || (readNumberList(value, dashes) &&
+                                    std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0.0; })))
+                return true;
+            return refuse("il trace en pointillé (stroke-dasharray: " + value + ")");
+        }
+        if (name == "display") {
+            style_.displayed = value != "none";
+            return true;
+        }
+        if (name == "visibility") {
+            style_.visible = value == "visible";
+            return true;
+        }
+        if (name == "clip-path") {
+            if (value == "none") return true;
+            std::string id = value;
+            if (id.compare(0, 4, "url(") == 0 && id.back() == ')') id = trimmed(id.substr(4, id.size() - 5));
+            if (id.size() >= 2 && (id[0] == '"' || id[0] == '\'') && id.back() == id[0])
+                id = id.substr(1, id.size() - 2);
+            if (id.size() < 2 || id[0] != '#') return refuse("détourage « " + value + " » non pris en charge");
+            style_.clipPath = id.substr(1);
+            return true;
+        }
+        if (name == "mask") return mustBeNone(name, value, "un masque");
+        if (name == "filter") return mustBeNone(name, value, "un filtre");
+        if (name == "marker" || name == "marker-start" || name == "marker-mid" || name == "marker-end")
+            return mustBeNone(name, value, "des marqueurs");
+        if (name == "vector-effect") return mustBeNone(name, value, "un effet de trait");
+        if (name == "paint-order") {
+            if (value == "normal" || value == "fill" || value.compare(0, 11, "fill stroke") == 0) return true;
+            return refuse("il peint le trait avant le fond (paint-order: " + value + ")");
+        }
+        if (name == "mix-blend-mode") {
+            if (value == "normal") return true;
+            return refuse("il utilise un mode de fusion (mix-blend-mode: " + value + ")");
+        }
+        return true;  // not drawn (ids, names, a drawing program's own data, font properties …)
+    }
 };
 
-// The whole path data into segments. The first command must be a move: a
-// line or close from no current point fails the whole PDF page in libharu.
-bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
-    PathData reader(data);
-    double x = 0.0, y = 0.0;            // current point
-    double startX = 0.0, startY = 0.0;  // the subpath's start
-    char command = 0;
-    for (;;) {
-        reader.skipSeparators();
-        if (reader.atEnd()) return !segments.empty();
-        if (isLetter(reader.peek())) {
-            command = reader.take();
-            if (segments.empty() && command != 'M' && command != 'm') return false;
-        } else if (command == 0 || command == 'Z' || command == 'z') {
-            return false;  // numbers before any command, or after a close that takes none
+// The outline of a basic shape, in its own user space; false for one whose
+// attributes cannot be read. A shape without area (no radius, no size) has
+// no segments and draws nothing.
+class ShapeOutline {
+public:
+    ShapeOutline(const SvgElement& element, std::vector<LogoSegment>& segments, std::string& reason)
+        : element_(element), segments_(segments), reason_(reason) {}
+
+    bool read(const std::string& kind) {
+        segments_.clear();
+        if (kind == "path") {
+            const std::string* data = element_.attribute("d");
+            if (data == nullptr || trimmed(*data).empty() || trimmed(*data) == "none") return true;  // nothing to draw
+            if (!readPathData(*data, segments_)) return refuse("tracé illisible");
+            return true;
         }
-        const bool relative = command >= 'a' && command <= 'z';
-        const double baseX = relative ? x : 0.0;
-        const double baseY = relative ? y : 0.0;
-        LogoSegment segment;
-        switch (relative ? static_cast<char>(command - 'a' + 'A') : command) {
-            case 'M':
-            case 'L':
-                if (!reader.point(segment.x1, segment.y1)) return false;
-                segment.kind = command == 'M' || command == 'm' ? 'M' : 'L';
-                segment.x1 += baseX;
-                segment.y1 += baseY;
-                x = segment.x1;
-                y = segment.y1;
-                if (segment.kind == 'M') {
-                    startX = x;
-                    startY = y;
-                    command = relative ? 'l' : 'L';  // further pairs draw lines
-                }
-                break;
-            case 'H':
-                if (!reader.number(segment.x1)) return false;
-                segment.kind = 'L';
-                segment.x1 += baseX;
-                segment.y1 = y;
-                x = segment.x1;
-                break;
-            case 'V':
-                if (!reader.number(segment.y1)) return false;
-                segment.kind = 'L';
-                segment.x1 = x;
-                segment.y1 += baseY;
-                y = segment.y1;
-                break;
-            case 'C':
-                if (!reader.point(segment.x1, segment.y1) || !reader.point(segment.x2, segment.y2) ||
-                    !reader.point(segment.x3, segment.y3))
-                    return false;
-                segment.kind = 'C';
-                segment.x1 += baseX, segment.y1 += baseY;
-                segment.x2 += baseX, segment.y2 += baseY;
-                segment.x3 += baseX, segment.y3 += baseY;
-                x = segment.x3;
-                y = segment.y3;
-                break;
-            case 'Z':
-                segment.kind = 'Z';
-                x = startX;
-                y = startY;
-                break;
-            default:
-                return false;  // arcs, quadratic and smooth curves are not read
+        if (kind == "rect") return rect();
+        if (kind == "circle" || kind == "ellipse") {
+            double cx = 0.0, cy = 0.0, rx = 0.0, ry = 0.0;
+            if (!length("cx", cx) || !length("cy", cy)) return false;
+            if (kind == "circle") {
+                if (!length("r", rx)) return false;
+                ry = rx;
+            } else if (!length("rx", rx) || !length("ry", ry)) {
+                return false;
+            }
+            if (rx > 0.0 && ry > 0.0) ellipse(cx, cy, rx, ry);
+            return true;
         }
-        segments.push_back(segment);
+        if (kind == "line") {
+            double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+            if (!length("x1", x1) || !length("y1", y1) || !length("x2", x2) || !length("y2", y2)) return false;
+            move('M', x1, y1);
+            move('L', x2, y2);
+            return true;
+        }
+        // polyline, polygon
+        std::vector<double> points;
+        const std::string* list = element_.attribute("points");
+        if (list != nullptr && (!readNumberList(*list, points) || points.size() % 2 != 0))
+            return refuse("liste de points illisible (" + kind + ")");
+        for (std::size_t i = 0; i + 1 < points.size(); i += 2) move(i == 0 ? 'M' : 'L', points[i], points[i + 1]);
+        if (kind == "polygon" && !segments_.empty()) move('Z', 0.0, 0.0);
+        return true;
     }
+
+private:
+    const SvgElement& element_;
+    std::vector<LogoSegment>& segments_;
+    std::string& reason_;
+
+    bool refuse(const std::string& why) {
+        reason_ = why;
+        return false;
+    }
+
+    // An attribute's length, `value` left as it is when the attribute is absent.
+    bool length(const char* name, double& value) {
+        const std::string* text = element_.attribute(name);
+        if (text == nullptr || readLength(*text, value)) return true;
+        return refuse("longueur « " + *text + " » non prise en charge (" + name + ")");
+    }
+
+    void move(char kind, double x, double y) {
+        LogoSegment s;
+        s.kind = kind;
+        s.x1 = x, s.y1 = y;
+        segments_.push_back(s);
+    }
+
+    void curve(double x1, double y1, double x2, double y2, double x3, double y3) {
+        LogoSegment s;
+        s.kind = 'C';
+        s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2, s.x3 = x3, s.y3 = y3;
+        segments_.push_back(s);
+    }
+
+    // Clockwise from the rightmost point, as SVG draws it.
+    void ellipse(double cx, double cy, double rx, double ry) {
+        const double hx = rx * kappa, hy = ry * kappa;
+        move('M', cx + rx, cy);
+        curve(cx + rx, cy + hy, cx + hx, cy + ry, cx, cy + ry);
+        curve(cx - hx, cy + ry, cx - rx, cy + hy, cx - rx, cy);
+        curve(cx - rx, cy - hy, cx - hx, cy - ry, cx, cy - ry);
+        curve(cx + hx, cy - ry, cx + rx, cy - hy, cx + rx, cy);
+        move('Z', 0.0, 0.0);
+    }
+
+    bool rect() {
+        double x = 0.0, y = 0.0, w = 0.0, h = 0.0, rx = -1.0, ry = -1.0;
+        if (!length("x", x) || !length("y", y) || !length("width", w) || !length("height", h) || !length("rx", rx) ||
+            !length("ry", ry))
+            return false;
+        if (!(w > 0.0) || !(h > 0.0)) return true;
+        // One radius given stands for both; each at most half the side.
+        if (rx < 0.0) rx = ry;
+        if (ry < 0.0) ry = rx;
+        rx = std::fmin(std::fmax(rx, 0.0), w / 2.0);
+        ry = std::fmin(std::fmax(ry, 0.0), h / 2.0);
+        if (rx == 0.0 || ry == 0.0) {
+            move('M', x, y);
+            move('L', x + w, y);
+            move('L', x + w, y + h);
+            move('L', x, y + h);
+            move('Z', 0.0, 0.0);
+            return true;
+        }
+        const double hx = rx * kappa, hy = ry * kappa;
+        move('M', x + rx, y);
+        move('L', x + w - rx, y);
+        curve(x + w - rx + hx, y, x + w, y + ry - hy, x + w, y + ry);
+        move('L', x + w, y + h - ry);
+        curve(x + w, y + h - ry + hy, x + w - rx + hx, y + h, x + w - rx, y + h);
+        move('L', x + rx, y + h);
+        curve(x + rx - hx, y + h, x, y + h - ry + hy, x, y + h - ry);
+        move('L', x, y + ry);
+        curve(x, y + ry - hy, x + rx - hx, y, x + rx, y);
+        move('Z', 0.0, 0.0);
+        return true;
+    }
+};
+
+bool flattens(const LogoMatrix& m) {
+    return m.a * m.d - m.b * m.c == 0.0;
 }
+
+bool isShape(const std::string& kind) {
+    return kind == "path" || kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
+           kind == "polyline" || kind == "polygon";
+}
+
+// Elements that draw nothing themselves, whose content is drawn only where
+// it is referenced (clip paths) or never.
+bool isDefinition(const std::string& kind) {
+    return kind == "defs" || kind == "clipPath" || kind == "linearGradient" || kind == "radialGradient" ||
+           kind == "pattern" || kind == "mask" || kind == "filter" || kind == "marker" || kind == "symbol";
+}
+
+bool isIgnored(const std::string& kind) {
+    return kind == "title" || kind == "desc" || kind == "metadata" || kind == "script";
+}
+
+// What the reason names for an element the cover cannot draw.
+std::string elementWords(const std::string& kind) {
+    if (kind == "text" || kind == "tspan" || kind == "textPath") return "du texte (élément " + kind + ")";
+    if (kind == "image") return "une image (élément image)";
+    if (kind == "use") return "une copie d'un autre élément (élément use)";
+    if (kind == "style") return "une feuille de style (élément style)";
+    if (kind == "svg") return "un document SVG dans le document (élément svg)";
+    return "un élément « " + kind + " »";
+}
+
+// A style sheet changes how every element is drawn, wherever it stands
+// (drawing programs put theirs among the definitions): its element's name,
+// empty when there is none.
+std::string styleSheetIn(const SvgElement& element) {
+    for (const SvgElement& child : element.children) {
+        bool foreign = false;
+        if (localName(child.name, foreign) == "style" && !foreign) return "style";
+        if (std::string found = styleSheetIn(child); !found.empty()) return found;
+    }
+    return {};
+}
+
+class LogoBuilder {
+public:
+    LogoBuilder(const SvgElement& root, Logo& logo, std::string& reason) : logo_(logo), reason_(reason) {
+        collectIds(root);
+    }
+
+    bool group(const SvgElement& element, const Style& inherited, const LogoMatrix& outer) {
+        for (const SvgElement& child : element.children) {
+            bool foreign = false;
+            const std::string kind = localName(child.name, foreign);
+            if (foreign || isIgnored(kind) || isDefinition(kind)) continue;
+            if (!isShape(kind) && kind != "g" && kind != "a" && kind != "switch")
+                return refuse("il contient " + elementWords(kind) + ", que la couverture ne sait pas dessiner");
+            if (kind == "switch") return refuse("il contient un choix selon le lecteur (élément switch)");
+            Style style = inherited;
+            style.opacity = 1.0;
+            style.displayed = true;
+            style.clipPath.clear();
+            if (!StyleReader(style, reason_).element(child)) return false;
+            if (!style.displayed) continue;
+            LogoMatrix matrix = outer;
+            if (const std::string* transform = child.attribute("transform")) {
+                LogoMatrix own;
+                if (!readTransformList(*transform, own))
+                    return refuse("transformation « " + *transform + " » illisible");
+                matrix = outer.after(own);
+            }
+            const std::size_t clipsBefore = clipStack_.size();
+            bool clippedAway = false;
+            if (!style.clipPath.empty() && !clip(style.clipPath, matrix, clippedAway)) return false;
+            bool kept = true;
+            if (clippedAway) {
+                // Everything inside is clipped away: drawn as nothing.
+            } else if (kind == "g" || kind == "a") {
+                if (style.opacity < 1.0)
+                    return refuse("il rend un groupe transparent (opacity), ce que la couverture ne sait pas dessiner");
+                kept = group(child, style, matrix);
+            } else {
+                kept = shape(child, kind, style, matrix);
+            }
+            clipStack_.resize(clipsBefore);
+            if (!kept) return false;
+        }
+        return true;
+    }
+
+private:
+    Logo& logo_;
+    std::string& reason_;
+    std::map<std::string, const SvgElement*> ids_;
+    std::vector<int> clipStack_;  // the clips of the groups being read, indices into logo_.clips
+
+    bool refuse(const std::string& why) {
+        reason_ = why;
+        return false;
+    }
+
+    void collectIds(const SvgElement& element) {
+        if (const std::string* id = element.attribute("id")) ids_.emplace(*id, &element);
+        for (const SvgElement& child : element.children) collectIds(child);
+    }
+
+    static LogoColour paintColour(const Paint& paint, const Style& style) {
+        return paint.kind == Paint::Kind::current ? style.colour : paint.colour;
+    }
+
+    bool shape(const SvgElement& element, const std::string& kind, const Style& style, const LogoMatrix& matrix) {
+        LogoShape shape;
+        if (!ShapeOutline(element, shape.outline.segments, reason_).read(kind)) return false;
+        // A transform that flattens the plane (scale(0)) draws nothing, as in SVG.
+        if (shape.outline.segments.empty() || !style.visible || flattens(matrix)) return true;
+        shape.outline.transform = matrix;
+        shape.outline.evenOdd = style.fillEvenOdd;
+        // A line or a polyline has no inside a viewer would fill differently from a PDF.
+        shape.filled = style.fill.kind != Paint::Kind::none && kind != "line";
+        shape.fill = paintColour(style.fill, style);
+        shape.stroked = style.stroke.kind != Paint::Kind::none && style.strokeWidth > 0.0;
+        shape.stroke = paintColour(style.stroke, style);
+        shape.strokeWidth = style.strokeWidth;
+        shape.lineCap = style.lineCap;
+        shape.lineJoin = style.lineJoin;
+        shape.miterLimit = style.miterLimit;
+        // The element's opacity over both paints is theirs each only when one is drawn.
+        if (style.opacity < 1.0 && shape.filled && shape.stroked)
+            return refuse(
+                "il rend transparente une forme remplie et tracée (opacity), ce que la couverture ne sait pas "
+                "dessiner");
+        shape.fillOpacity = style.fillOpacity * style.opacity;
+        shape.strokeOpacity = style.strokeOpacity * style.opacity;
+        if (!shape.filled && !shape.stroked) return true;
+        shape.clips = clipStack_;
+        logo_.shapes.push_back(std::move(shape));
+        return true;
+    }
+
+    // The clip path named `id`, in the user space `matrix` gives, added to
+    // the clips in force; `away` when it holds nothing, so that nothing under
+    // it shows. Only a clip of one outline can be drawn as the viewer would.
+    bool clip(const std::string& id, const LogoMatrix& matrix, bool& away) {
+        const auto found = ids_.find(id);
+        bool foreign = false;
+        if (found == ids_.end() || localName(found->second->name, foreign) != "clipPath" || foreign)
+            return refuse("le détourage « #" + id + " » n'existe pas");
+        const SvgElement& clipPath = *found->second;
+        if (const std::string* units = clipPath.attribute("clipPathUnits");
+            units != nullptr && trimmed(*units) != "userSpaceOnUse")
+            return refuse("un détourage relatif à la forme (clipPathUnits: " + *units + ")");
+        Style clipStyle;
+        if (!StyleReader(clipStyle, reason_).element(clipPath)) return false;
+        if (!clipStyle.clipPath.empty()) return refuse("un détourage lui-même détouré");
+        LogoMatrix clipMatrix = matrix;
+        if (const std::string* transform = clipPath.attribute("transform")) {
+            LogoMatrix own;
+            if (!readTransformList(*transform, own)) return refuse("transformation « " + *transform + " » illisible");
+            clipMatrix = matrix.after(own);
+        }
+        std::vector<LogoOutline> outlines;
+        for (const SvgElement& child : clipPath.children) {
+            const std::string kind = localName(child.name, foreign);
+            if (foreign || isIgnored(kind)) continue;
+            if (!isShape(kind)) return refuse("un détourage fait " + elementWords(kind).insert(0, "avec "));
+            Style style = clipStyle;
+            style.displayed = true;
+            style.clipPath.clear();
+            if (!StyleReader(style, reason_).element(child)) return false;
+            if (!style.clipPath.empty()) return refuse("une forme de détourage elle-même détourée");
+            if (!style.displayed || !style.visible) continue;
+            LogoOutline outline;
+            if (!ShapeOutline(child, outline.segments, reason_).read(kind)) return false;
+            if (outline.segments.empty() || kind == "line") continue;  // no area
+            outline.transform = clipMatrix;
+            if (const std::string* transform = child.attribute("transform")) {
+                LogoMatrix own;
+                if (!readTransformList(*transform, own))
+                    return refuse("transformation « " + *transform + " » illisible");
+                outline.transform = clipMatrix.after(own);
+            }
+            if (flattens(outline.transform)) continue;  // no area left
+            outline.evenOdd = style.clipEvenOdd;
+            outlines.push_back(std::move(outline));
+        }
+        if (outlines.size() > 1)
+            return refuse("un détourage de plusieurs formes (« #" + id + " »), que la couverture ne sait pas dessiner");
+        away = outlines.empty();
+        if (away) return true;
+        clipStack_.push_back(static_cast<int>(logo_.clips.size()));
+        logo_.clips.push_back(std::move(outlines.front()));
+        return true;
+    }
+};
 
 }  // namespace
 
-std::string svgAttribute(const std::string& svg, const std::string& name, std::size_t from) {
-    if (from > svg.size()) return {};
-    const std::string opening = " " + name + "=\"";
-    const auto found = svg.find(opening, from);
-    if (found == std::string::npos) return {};
-    const auto start = found + opening.size();
-    const auto end = svg.find('"', start);
-    return end == std::string::npos ? std::string() : svg.substr(start, end - start);
-}
-
-bool readLogoPath(const std::string& svg, LogoPath& path) {
-    path = LogoPath{};
-    if (svg.size() > maxLogoBytes) return false;
-
-    std::istringstream viewBox(svgAttribute(svg, "viewBox", 0));
-    viewBox.imbue(std::locale::classic());
-    double minX = 0.0, minY = 0.0;
-    if (!(viewBox >> minX >> minY >> path.width >> path.height)) return false;
-    if (!std::isfinite(minX) || !std::isfinite(minY) || !(path.width > 0.0 && path.height > 0.0) ||
-        !std::isfinite(path.width) || !std::isfinite(path.height))
+bool readLogo(const std::string& svg, Logo& logo, std::string& reason) {
+    logo = Logo{};
+    if (svg.size() > maxLogoBytes) {
+        reason = "texte de plus de " + std::to_string(maxLogoBytes / (1024 * 1024)) + " Mio";
         return false;
-    path.offsetX = -minX;
-    path.offsetY = -minY;
-
-    // One translation, wherever it stands; any other transform is ignored.
-    const std::string transform = svgAttribute(svg, "transform", 0);
-    if (transform.size() > 9 && transform.compare(0, 10, "translate(") == 0) {
-        std::string numbers = transform.substr(10);
-        for (char& c : numbers)
-            if (c == ',' || c == ')') c = ' ';
-        std::istringstream in(numbers);
-        in.imbue(std::locale::classic());
-        double tx = 0.0, ty = 0.0;
-        if (!(in >> tx) || !std::isfinite(tx)) tx = 0.0;
-        if (!(in >> ty) || !std::isfinite(ty)) ty = 0.0;
-        path.offsetX += tx;
-        path.offsetY += ty;
     }
-
-    const auto element = svg.size() >= 5 ? svg.find("<path") : std::string::npos;
-    if (element == std::string::npos) return false;
-    const std::string data = svgAttribute(svg, "d", element);
-    return !data.empty() && readPathData(data, path.segments);
+    SvgElement root;
+    if (!readSvgMarkup(svg, root, reason)) return false;
+    bool foreign = false;
+    if (localName(root.name, foreign) != "svg" || foreign) {
+        reason = "ce n'est pas un document SVG";
+        return false;
+    }
+    // Four numbers separated by white space.
+    const std::string* viewBox = root.attribute("viewBox");
+    std::istringstream numbers(viewBox != nullptr ? *viewBox : std::string());
+    numbers.imbue(std::locale::classic());
+    if (viewBox == nullptr || !(numbers >> logo.minX >> logo.minY >> logo.width >> logo.height) ||
+        !std::isfinite(logo.minX) || !std::isfinite(logo.minY) || !std::isfinite(logo.width) ||
+        !std::isfinite(logo.height) || !(logo.width > 0.0) || !(logo.height > 0.0)) {
+        reason = "pas de viewBox lisible (quatre nombres séparés par des espaces, largeur et hauteur positives)";
+        return false;
+    }
+    Style style;
+    if (!StyleReader(style, reason).element(root)) return false;
+    LogoMatrix matrix;
+    if (const std::string* transform = root.attribute("transform");
+        transform != nullptr && !readTransformList(*transform, matrix)) {
+        reason = "transformation « " + *transform + " » illisible";
+        return false;
+    }
+    if (!style.displayed) {
+        reason = "il ne dessine rien";
+        return false;
+    }
+    if (style.opacity < 1.0) {
+        reason = "il rend tout le logo transparent (opacity), ce que la couverture ne sait pas dessiner";
+        return false;
+    }
+    if (!style.clipPath.empty()) {
+        reason = "il détoure le document entier (clip-path sur l'élément svg)";
+        return false;
+    }
+    if (const std::string sheet = styleSheetIn(root); !sheet.empty()) {
+        reason = "il contient " + elementWords(sheet) + ", que la couverture ne sait pas lire";
+        return false;
+    }
+    if (!LogoBuilder(root, logo, reason).group(root, style, matrix)) return false;
+    if (logo.shapes.empty()) {
+        reason = "il ne dessine rien";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vntl

@@ -1,9 +1,15 @@
 #pragma once
 
 // The maker's logo for the dossier's cover, read from its SVG text without an
-// SVG library: the viewBox, one translation and the outline of the first
-// path with the commands M, L, H, V, C and Z. Anything else refuses the logo,
-// and the cover is drawn without it.
+// SVG library. What the cover can draw exactly is read: filled and stroked
+// outlines (path, rect, circle, ellipse, line, polyline, polygon) in flat
+// colours, in their groups, with their transforms, fill rules, opacities
+// and clip paths of one outline. A logo using anything else (text, images,
+// gradients, patterns, masks, filters, markers, dashes, style sheets,
+// references to other elements…) is refused with the reason, and the cover
+// is drawn without it: a logo is drawn as it is, or not at all.
+
+#include "engine/documents/read_file.h"
 
 #include <cstddef>
 #include <string>
@@ -21,28 +27,67 @@ struct LogoSegment {
     double y3 = 0.0;
 };
 
-// A point (x, y) of a segment lies at (x + offsetX, y + offsetY) in a frame
-// whose origin is the viewBox's top-left corner, y downwards.
-struct LogoPath {
-    std::vector<LogoSegment> segments;  // absolute points, in path order
-    double width = 0.0;                 // of the viewBox
-    double height = 0.0;
-    double offsetX = 0.0;  // minus the viewBox's minimum, plus the translation
-    double offsetY = 0.0;
+// SVG's matrix(a b c d e f): a point (x, y) goes to (a x + c y + e, b x + d y + f).
+struct LogoMatrix {
+    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
+
+    // This map applied after `inner`.
+    LogoMatrix after(const LogoMatrix& inner) const;
+    void apply(double x, double y, double& outX, double& outY) const;
 };
 
-// A logo is a few kilobytes (the maker's, 7 kB); a text past this is not
-// read, nor a file past it opened: a huge outline would only slow the
-// dossier down and swell it.
-constexpr std::size_t maxLogoBytes = 1024 * 1024;
+// Path data into segments with absolute points: M, L, H, V, C, S, Q, T, A
+// and Z, in either case (quadratic curves and arcs become cubic curves).
+// False for data that is not read to its end, or that draws before a move.
+bool readPathData(const std::string& data, std::vector<LogoSegment>& segments);
 
-// True when a viewBox with a positive finite size was read and the whole
-// path data made at least one segment, starting with a move. On false the
-// path is not to be used. False for a text longer than maxLogoBytes.
-bool readLogoPath(const std::string& svg, LogoPath& path);
+// A transform list (matrix, translate, scale, rotate, skewX, skewY), the
+// first applied last; false for one that is not read to its end.
+bool readTransformList(const std::string& text, LogoMatrix& matrix);
 
-// The value of the first attribute `name="…"` preceded by a space at or
-// after byte `from`; empty when there is none. No single quotes, no entities.
-std::string svgAttribute(const std::string& svg, const std::string& name, std::size_t from);
+// An outline in its own user space and the map from there to the viewBox's.
+struct LogoOutline {
+    std::vector<LogoSegment> segments;
+    LogoMatrix transform;
+    bool evenOdd = false;  // its fill (or clip) rule: even-odd, else non-zero
+};
+
+struct LogoColour {
+    double red = 0.0, green = 0.0, blue = 0.0;  // 0 to 1
+};
+
+struct LogoShape {
+    LogoOutline outline;
+    bool filled = true;
+    LogoColour fill;
+    double fillOpacity = 1.0;
+    bool stroked = false;
+    LogoColour stroke;
+    double strokeOpacity = 1.0;
+    double strokeWidth = 1.0;  // in the outline's user space
+    int lineCap = 0;           // 0 butt, 1 round, 2 square, as PDF numbers them
+    int lineJoin = 0;          // 0 miter, 1 round, 2 bevel
+    double miterLimit = 4.0;
+    // Every clip that applies (their intersection), indices into Logo::clips;
+    // a shape whose clip holds nothing is not kept.
+    std::vector<int> clips;
+};
+
+struct Logo {
+    double minX = 0.0, minY = 0.0, width = 0.0, height = 0.0;  // the viewBox
+    std::vector<LogoShape> shapes;                             // in drawing order
+    std::vector<LogoOutline> clips;
+};
+
+// A logo is a few kilobytes (the maker's, 7 kB), a drawing program's export
+// with its metadata a megabyte or two: it is read as the other files a user
+// names are, no larger than they may be.
+constexpr std::size_t maxLogoBytes = maxNamedFileBytes;
+
+// True when the viewBox (four numbers separated by white space, a positive
+// width and height) was read and everything the SVG draws can be drawn; at
+// least one shape is then kept. False with a French reason otherwise (the
+// text is not SVG, uses what the cover cannot draw, or draws nothing).
+bool readLogo(const std::string& svg, Logo& logo, std::string& reason);
 
 }  // namespace vntl

@@ -23,7 +23,8 @@ constexpr double subheadingHeight = 20.0;  // from a subheading's last baseline 
 constexpr double subheadingLeading = 15.0;
 constexpr double sourceLoadX = 256.0;  // the source and load line's column
 constexpr double columnGap = 8.0;
-constexpr double bottomRoom = 70.0;  // no baseline comes nearer the bottom edge: the footer's room
+constexpr double bottomRoom = 70.0;           // no baseline comes nearer the bottom edge: the footer's room
+constexpr double continuedContentTop = 96.0;  // below a continuation page's one-line heading
 
 // Before lines whose baselines run from y to y + height: when the last would
 // come within 70 points of the bottom edge, the notes continue on a new page
@@ -31,7 +32,7 @@ constexpr double bottomRoom = 70.0;  // no baseline comes nearer the bottom edge
 void makeRoom(DossierContext& context, double height) {
     if (context.y + height <= context.writer.height - bottomRoom) return;
     startPage(context, false, "notes (suite)");
-    context.y = pageHeading(context, context.text("dossier.continued", context.text("dossier.notes")));
+    context.y = continuedHeading(context, context.text("dossier.notes"));
 }
 
 void drawSubheading(DossierContext& context, const std::string& text) {
@@ -39,9 +40,18 @@ void drawSubheading(DossierContext& context, const std::string& text) {
     const auto lines = writer.wrap(fontCourierBold, subheadingSize, text, writer.width - 2 * margin);
     const double extra = lines.size() > 1 ? static_cast<double>(lines.size() - 1) * subheadingLeading : 0.0;
     context.y += 10.0;
-    makeRoom(context, extra + subheadingHeight);  // never alone at the foot of a page
-    context.y = drawLines(writer, fontCourierBold, subheadingSize, margin, context.y, lines, subheadingLeading) -
-                (lines.empty() ? 0.0 : subheadingLeading) + subheadingHeight;
+    // Never alone at the foot of a page; one taller than a page goes on
+    // line by line, its text after it.
+    const bool fitsAPage = extra + subheadingHeight <= writer.height - bottomRoom - continuedContentTop;
+    makeRoom(context, fitsAPage ? extra + subheadingHeight : 0.0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            context.y += subheadingLeading;
+            if (!fitsAPage) makeRoom(context, 0.0);
+        }
+        writer.text(fontCourierBold, subheadingSize, margin, context.y, lines[i], alignLeft, 0.0, 0.0);
+    }
+    context.y += subheadingHeight;
 }
 
 // One paragraph's lines from x, each on a page with room for it; an empty
@@ -134,16 +144,17 @@ void drawNotesPage(DossierContext& context) {
     const auto label =
         writer.wrap(fontCourierBold, textSize, context.text("dossier.sourceLoad"), sourceLoadX - columnGap - margin);
     const auto line = writer.wrap(fontCourier, textSize, context.sourceLoadLine, writer.width - margin - sourceLoadX);
+    const std::size_t lines = std::max({label.size(), line.size(), std::size_t{1}});
+    makeRoom(context, static_cast<double>(lines - 1) * lineHeight);  // after a heading that filled the page
     drawLines(writer, fontCourierBold, textSize, margin, y, label, lineHeight);
     drawLines(writer, fontCourier, textSize, sourceLoadX, y, line, lineHeight);
-    const std::size_t lines = std::max({label.size(), line.size(), std::size_t{1}});
     y += static_cast<double>(lines - 1) * lineHeight + 26.0;
 
     std::vector<std::string> general;
     // A loss the simulation cannot give is not written at all: its sentence goes.
-    const std::string notes = loss.empty()
-                                  ? withoutSentenceOf(dossierText(context.request.texts, "dossier.notes.general"), "%1")
-                                  : context.text("dossier.notes.general", loss);
+    const std::string notes = withLineFeeds(
+        loss.empty() ? withoutSentenceOf(dossierText(context.request.texts, "dossier.notes.general"), "%1")
+                     : context.text("dossier.notes.general", loss));
     for (std::size_t start = 0; start < notes.size();) {
         const std::size_t end = std::min(notes.find('\n', start), notes.size());
         if (end > start) general.push_back(notes.substr(start, end - start));

@@ -113,6 +113,21 @@ double linesHeight(std::size_t count, double leading) {
     return static_cast<double>(std::max<std::size_t>(count, 1) - 1) * leading;
 }
 
+// A heading's lines from y, each on a page with room for it, for a heading
+// taller than a page: drawn once, what it heads following it. Returns the
+// baseline of the last line.
+double drawFlowingBlock(TableFlow& flow, int slot, double size, const std::vector<std::string>& lines, double leading) {
+    double& y = flow.context.y;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            y += leading;
+            flow.makeRoom(0.0);
+        }
+        flow.context.writer.text(slot, size, margin, y, lines[i], alignLeft, 0.0, 0.0);
+    }
+    return y;
+}
+
 // The parts list's column heads, each wrapped within its column.
 struct PartsHeader {
     std::vector<std::string> references, quantity, value, series;
@@ -155,18 +170,29 @@ void drawPartsList(DossierContext& context) {
 
     // Every page the list continues on repeats its column heads.
     const PartsHeader header(context, right);
-    header.draw(context);
     TableFlow flow{context, [&] { header.draw(context); }, header.height()};
+    // Never alone at a page's foot: a heading that filled the page sends it on.
+    if (flow.fits(header.height() + rowLeading + rowRoom))
+        header.draw(context);
+    else
+        flow.newPage();
 
     int total = 0;
     const PartsRow* previous = nullptr;
     for (const PartsRow& row : rows) {
-        const bool newKind = previous == nullptr || previous->kind != row.kind;
+        bool newKind = previous == nullptr || previous->kind != row.kind;
         const auto kindLines =
             newKind ? writer.wrap(fontCourierBold, kindSize, context.text(kindHeadingKey(row.kind)), right - margin)
                     : std::vector<std::string>{};
         const double gap = newKind && previous != nullptr ? kindGap : 0.0;
-        const double lead = newKind ? gap + linesHeight(kindLines.size(), kindLeading) + kindRoom : 0.0;
+        double lead = newKind ? gap + linesHeight(kindLines.size(), kindLeading) + kindRoom : 0.0;
+        if (lead > flow.pageRoom()) {
+            y += gap;
+            flow.makeRoom(0.0);
+            y = drawFlowingBlock(flow, fontCourierBold, kindSize, kindLines, kindLeading) + kindRoom;
+            lead = 0.0;
+            newKind = false;
+        }
 
         const auto references = writer.wrap(fontCourier, tableSize, row.references, referencesWidth);
         const auto value = writer.wrap(fontCourier, tableSize, row.valueText, valueWidth);
@@ -377,14 +403,22 @@ void drawSwitchesTable(DossierContext& context) {
     const auto headingLines =
         writer.wrap(fontCourierBold, tableHeadingSize, context.text("dossier.switches"), writer.width - 2 * margin);
     const double headingHeight = linesHeight(headingLines.size(), tableHeadingLeading) + tableHeadingRoom;
+    TableFlow flow{context, nullptr, 0.0};
+    // Taller than a page, it is drawn alone, line by line, and the first switch follows it.
+    const bool tall = headingHeight > flow.pageRoom();
     auto drawHeading = [&] {
         double& y = context.y;
         const double last =
-            drawBlock(writer, fontCourierBold, tableHeadingSize, margin, y, headingLines, tableHeadingLeading);
+            tall ? drawFlowingBlock(flow, fontCourierBold, tableHeadingSize, headingLines, tableHeadingLeading)
+                 : drawBlock(writer, fontCourierBold, tableHeadingSize, margin, y, headingLines, tableHeadingLeading);
         writer.rule(margin, last + 6.0, writer.width - margin, last + 6.0, 0.5, 0.0);
         y = last + tableHeadingRoom;
     };
-    bool first = true;
+    if (tall) {
+        flow.makeRoom(0.0);
+        drawHeading();
+    }
+    bool first = !tall;
     for (const SwitchTableRow& row : context.switchRows) {
         const double lead = first ? headingHeight : 0.0;
         const std::function<void()> drawLead = first ? std::function<void()>(drawHeading) : nullptr;

@@ -49,6 +49,8 @@ std::string identityUnicodeMap() {
         }
         map += "endbfrange\n";
     }
+    // U+FDD0 stands for a character past the codes (fontSafeCharacter): read back as U+FFFD.
+    map += "1 beginbfchar\n<FDD0> <FFFD>\nendbfchar\n";
     return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 

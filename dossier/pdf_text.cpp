@@ -223,7 +223,8 @@ void forEachCluster(PdfPageWriter& writer, int slot, const std::string& text, bo
             // A complete cluster's face may still lack its joiners and selectors.
             const bool has = (complete && !isDefaultIgnorable(code)) || faceHas(writer, glyphs.face, code);
             if (!has && isDefaultIgnorable(code)) continue;
-            if (!has && record) writer.missingCharacters.insert(code);
+            // One past the codes is recorded as itself (recordBeyondTheCodes).
+            if (!has && record && code != beyondTheCodes) writer.missingCharacters.insert(code);
             if (baseAdvance >= 0 && isNonspacingMark(code)) {
                 glyphs.marks.push_back({code, markOffset(writer, glyphs.face, code, baseAdvance)});
                 continue;
@@ -434,6 +435,17 @@ void placeText(PdfPageWriter& writer, int slot, double size, double x, double y,
     if (face != slot || held != writer.charSpacing) writer.fontSlot = -1;  // the page's state is no longer known
 }
 
+// The advances of a text in thousandths of the size, and its characters.
+void measureText(PdfPageWriter& writer, int slot, const std::string& text, std::int64_t& units,
+                 std::int64_t& characters) {
+    units = characters = 0;
+    forEachCluster(writer, slot, fontSafeText(text, slot), false, [&](std::size_t, const ClusterGlyphs& glyphs) {
+        units += glyphs.units;
+        characters += glyphs.characters;
+        return true;
+    });
+}
+
 bool canDrawText(const PdfPageWriter& writer, int slot, double size, double x, double y, const std::string& text) {
     return canMeasure(writer, slot, size) && !text.empty() && std::isfinite(x) && std::isfinite(y);
 }
@@ -457,19 +469,21 @@ void PdfPageWriter::colouredText(int slot, double size, double x, double y, cons
 double PdfPageWriter::textWidth(int slot, double size, const std::string& text, double spacing) {
     if (!canDrawText(*this, slot, size, 0.0, 0.0, text)) return 0.0;
     setFont(slot, size, spacing);
-    std::int64_t units = 0;
-    std::int64_t characters = 0;
-    forEachCluster(*this, slot, fontSafeText(text, slot), false,
-                   [&](std::size_t, const ClusterGlyphs& glyphs) {
-                       units += glyphs.units;
-                       characters += glyphs.characters;
-                       return true;
-                   });
+    std::int64_t units = 0, characters = 0;
+    measureText(*this, slot, text, units, characters);
     return points(units, size) + heldSpacing(spacing) * static_cast<double>(characters);
 }
 
+double PdfPageWriter::advanceWidth(int slot, double size, const std::string& text) {
+    if (!usableSlot(*this, slot) || !usableSize(size) || faces.size() < static_cast<std::size_t>(dossierFontCount))
+        return 0.0;
+    std::int64_t units = 0, characters = 0;
+    measureText(*this, slot, text, units, characters);
+    return points(units, size);
+}
+
 std::vector<std::string> PdfPageWriter::wrap(int slot, double size, const std::string& text, double maxWidth) {
-    const std::string valid = validUtf8(text);
+    const std::string valid = withLineFeeds(validUtf8(text));
     // Measuring sets the font, as drawing does, once there is a word to measure.
     if (canMeasure(*this, slot, size) && valid.find_first_not_of(" \t\r\n") != std::string::npos)
         setFont(slot, size, 0.0);

@@ -96,6 +96,9 @@ struct PdfPageWriter {
 
     // Width in points, character spacing included; sets the font on the current page as drawing does.
     double textWidth(int slot, double size, const std::string& text, double spacing);
+    // The same without character spacing and without touching any page: for
+    // a layout made before its page, measured at any size (drawing units).
+    double advanceWidth(int slot, double size, const std::string& text);
 
     // The lines of a paragraph: cut at every "\n" (a final one adds no line),
     // filled word by word within maxWidth. A word wider than maxWidth is

@@ -389,14 +389,21 @@ void drawSchematicPage(DossierContext& context) {
     options.titleBlock.schematicName = context.schematicName;
     options.titleBlock.producer = request.producer;
     options.documentMode = true;
+    // The cartouche's texts at the widths they are drawn with, before the page exists.
+    options.measureText = [&writer = context.writer](const std::string& text, double size) {
+        return writer.advanceWidth(fontPlexMono, size, text);
+    };
     const DisplayList list = layoutSchematic(context.schematic, context.setup, {}, options);
 
     // A description may come without a drawing: the page says so.
     if (list.items.empty()) {
         if (!startPage(context, false, "schema")) return;
         PdfPageWriter& writer = context.writer;
-        const double y = pageHeading(context, context.text("dossier.schematicPage"));
+        double y = pageHeading(context, context.text("dossier.schematicPage"));
         constexpr double size = 10.0;
+        constexpr double bottomRoom = 70.0;  // the footer's
+        if (y > writer.height - bottomRoom && startPage(context, false, continuedSection(context).c_str()))
+            y = continuedHeading(context, context.text("dossier.schematicPage"));
         drawLines(writer, fontCourier, size, 56.0, y,
                   writer.wrap(fontCourier, size, context.text("dossier.schematicNone"), writer.width - 112.0), 13.5);
         return;

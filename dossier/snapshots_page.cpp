@@ -82,12 +82,17 @@ void drawSnapshotsPage(DossierContext& context) {
     std::string caption = context.text("dossier.settings.caption");
     if (area.centreDb != -request.gainDb) caption += "\n" + ownLevelNote(context, area.centreDb);
     const auto captionLines = writer.wrap(fontCourier, captionSize, caption, W - 2 * margin);
+    const double captionExtra =
+        captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
+    // A heading that filled the page sends the chart to the next.
+    if (y + captionExtra + 14.0 + chartHeight + 34.0 > H - bottomLimit) {
+        startPage(context, false, continuedSection(context).c_str());
+        y = continuedHeading(context, context.text("dossier.settings"));
+    }
     for (std::size_t i = 0; i < captionLines.size(); ++i)
         writer.text(fontCourier, captionSize, margin, y + static_cast<double>(i) * captionLineHeight, captionLines[i],
                     alignLeft, 0.3, 0.0);
-    const double extraLines = captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) : 0.0;
-
-    area.top = y + 14.0 + extraLines * captionLineHeight;
+    area.top = y + 14.0 + captionExtra;
     writer.chartFrame(area, separator, texts);
     ++result.chartCount;
 
@@ -156,10 +161,9 @@ void drawSnapshotsPage(DossierContext& context) {
         writer.rule(margin, ruleY, W - margin, ruleY, 0.5, 0.0);
         return B + headerHeight;
     };
-    const std::string continued = context.text("dossier.continued", context.text("dossier.settings"));
     auto continuePage = [&] {
         startPage(context, false, "reglages (suite)");
-        y = header(pageHeading(context, continued) + continuedHeaderGap);
+        y = header(continuedHeading(context, context.text("dossier.settings")) + continuedHeaderGap);
     };
 
     y = header(area.top + chartHeight + 34.0);

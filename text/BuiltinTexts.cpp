@@ -175,6 +175,7 @@ const TextTable& builtinFrenchTexts() {
             {"file.noName", "aucun nom de fichier"},
             {"file.noFileNamed", "ce chemin ne nomme aucun fichier"},
             {"file.isFolder", "c'est un dossier"},
+            {"file.protected", "le fichier est protégé en écriture"},
             {"file.notPlainFile", "ce n'est pas un fichier ordinaire"},
             {"file.notAFolder", "%1 n'est pas un dossier"},
             {"file.folderMissing", "le dossier %1 n'existe pas"},

@@ -8,8 +8,9 @@
 
 #include <cstddef>
 
-// UTF-8 when the bytes are valid UTF-8, else Windows-1252. Stops at a zero
-// byte, where a juce::String would end anyway.
+// UTF-8 when the bytes are UTF-8 (a few stray bytes shown as U+FFFD), else
+// Windows-1252 (vntl::utf8OrWindows1252). Stops at a zero byte, where a
+// juce::String would end anyway.
 juce::String utf8OrWindows1252(const char* data, std::size_t size);
 
 // The text of a file's bytes: UTF-16 in either byte order after a UTF-16

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,10 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         reason = "ce n'est pas un fichier ordinaire";
     } else if (static_cast<std::size_t>(status.st_size) > maxBytes) {
         reason = "fichier de plus de " + sizeText(maxBytes);
+    } else if (const int flags = fcntl(file, F_GETFL); flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        // A regular file is read waiting for it: a file system that answers
+        // "try again" to a non-blocking read would keep the reading spinning.
+        reason = "fichier illisible";
     } else {
         // Read to its end, so that a file that grew since is still caught.
         std::string read;
@@ -105,7 +110,7 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         ok = true;
         for (;;) {
             const ssize_t n = ::read(file, chunk, sizeof chunk);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 reason = "fichier illisible";
                 ok = false;
@@ -125,39 +130,37 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     return ok;
 }
 
-bool isValidUtf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-            cp = lead & 0x1fu;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            cp = lead & 0x0fu;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            cp = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (n - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned b = p[i + k];
-            if ((b & 0xc0u) != 0x80u) return false;
-            cp = (cp << 6) | (b & 0x3fu);
-        }
-        if (length == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return false;
-        if (length == 4 && (cp < 0x10000 || cp > 0x10ffff)) return false;
-        i += length;
+std::size_t utf8SequenceAt(const unsigned char* p, std::size_t n, std::size_t i, bool& wellFormed) {
+    const unsigned lead = p[i];
+    wellFormed = lead < 0x80;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // of the second byte, which rules out overlong forms and surrogates
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 1;
     }
-    return true;
+    std::size_t k = 1;
+    for (; k < length && i + k < n; ++k) {
+        const unsigned b = p[i + k];
+        if (b < (k == 1 ? low : 0x80u) || b > (k == 1 ? high : 0xBFu)) break;
+    }
+    wellFormed = k == length;
+    return k;
+}
+
+bool isValidUtf8(const unsigned char* p, std::size_t n) {
+    bool wellFormed = true;
+    for (std::size_t i = 0; i < n && wellFormed;) i += utf8SequenceAt(p, n, i, wellFormed);
+    return wellFormed;
 }
 
 std::string utf8OrWindows1252(const char* data, std::size_t size) {
@@ -165,9 +168,33 @@ std::string utf8OrWindows1252(const char* data, std::size_t size) {
     if (const void* zero = std::memchr(data, 0, size))
         size = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    if (isValidUtf8(bytes, size)) return std::string(data, size);
+    std::size_t characters = 0;  // of two bytes or more
+    std::size_t strays = 0;
+    bool wellFormed = true;
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t length = utf8SequenceAt(bytes, size, i, wellFormed);
+        characters += wellFormed && length > 1;
+        strays += !wellFormed;
+        i += length;
+    }
+    if (strays == 0) return std::string(data, size);
     std::string text;
     text.reserve(size * 2);
+    // Mostly UTF-8 (a byte or two lost in a copy): its characters kept, each
+    // stray piece marked. With more strays than characters it is another
+    // encoding, the one a Windows editor saves in, whose accented letters
+    // stand alone and only rarely make a pair that reads as UTF-8.
+    if (characters >= strays && characters > 0) {
+        for (std::size_t i = 0; i < size;) {
+            const std::size_t length = utf8SequenceAt(bytes, size, i, wellFormed);
+            if (wellFormed)
+                text.append(data + i, length);
+            else
+                appendUtf8(text, replacementCharacter);
+            i += length;
+        }
+        return text;
+    }
     for (std::size_t i = 0; i < size; ++i) appendUtf8(text, windows1252(bytes[i]));
     return text;
 }

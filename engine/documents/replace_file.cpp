@@ -66,6 +66,16 @@ bool followLinks(std::string& path, ReplaceFailure& failure) {
     return false;
 }
 
+// A file whose permissions let no one write it was made so on purpose: the
+// administrator, whom the system lets write anything, is refused it too.
+// Any other is write-protected for a user the system would not let write it
+// (its owner without the write bit, another user without the group's or
+// others', an access list).
+bool writeProtected(const std::string& path, const struct stat& status) {
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 bool writeAll(int file, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -123,6 +133,9 @@ bool replaceFileWith(const std::string& requested, const std::string& bytes, Rep
     if (exists && S_ISDIR(target.st_mode)) return fail({Problem::isFolder});
     // A device or a pipe would be replaced by a plain file: /dev/null, for one.
     if (exists && !S_ISREG(target.st_mode)) return fail({Problem::notPlainFile});
+    // The rename below needs only the folder's permission: the file's own is
+    // asked here, as writing it in place would.
+    if (exists && writeProtected(path, target)) return fail({Problem::fileProtected});
     const fs::path file(path);
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") return fail({Problem::noFileNamed});
@@ -159,6 +172,8 @@ ReplaceReason reasonOf(const ReplaceFailure& failure) {
             return {"file.noFileNamed", "ce chemin ne nomme aucun fichier", {}};
         case Problem::isFolder:
             return {"file.isFolder", "c'est un dossier", {}};
+        case Problem::fileProtected:
+            return {"file.protected", "le fichier est protégé en écriture", {}};
         case Problem::notPlainFile:
             return {"file.notPlainFile", "ce n'est pas un fichier ordinaire", {}};
         case Problem::notAFolder:

@@ -15,6 +15,7 @@ struct ReplaceFailure {
         noName,             // the path is empty
         noFileNamed,        // the path ends in a folder ("…/", ".", "..")
         isFolder,           // the path names a folder
+        fileProtected,      // the file is write-protected (no right to write it, or no write permission at all)
         notPlainFile,       // a device or a pipe, which a plain file would replace
         notAFolder,         // the folder is a file
         folderMissing,      // the folder does not exist
@@ -37,8 +38,11 @@ struct ReplaceFailure {
 // symbolic link is followed, and the file it names is written; a file that
 // is replaced keeps its permissions (and its owner, where the system allows).
 // The temporary name stays within the file system's limit however long the
-// target's. False, with any existing file untouched and no temporary file
-// left, when any step fails; `failure` then says why. The folder must exist.
+// target's. A file the user may not write (or that no one may, its
+// permissions holding no write bit, even for the administrator) is
+// write-protected and not replaced, although its folder would let it be.
+// False, with any existing file untouched and no temporary file left, when
+// any step fails; `failure` then says why. The folder must exist.
 bool replaceFileWith(const std::string& path, const std::string& bytes, ReplaceFailure* failure = nullptr);
 
 // A failure as words: the key of its text in the interface's catalogue

@@ -403,7 +403,8 @@ DisplayList layoutSchematic(const Schematic& schematic, const Setup& setup, cons
     if (document) shortenOverlongLabels(list.items);
     list.drawingBounds = itemsBox(list.items);
     Box all = list.drawingBounds;
-    if (options.titleBlock.show) all = placeTitleBlock(list, list.drawingBounds, options.titleBlock);
+    if (options.titleBlock.show)
+        all = placeTitleBlock(list, list.drawingBounds, options.titleBlock, options.measureText);
     list.bounds = growBox(all, boundsMargin);
     return list;
 }

@@ -23,6 +23,7 @@ struct DrawingOptions {
     std::string decimalSeparator = ",";  // one character, UTF-8
     SeriesChoice series;                 // for the off-series mark; the default choice
     TitleBlockTexts titleBlock;
+    TextMeasure measureText;  // the renderer's widths of the cartouche's texts; empty: the estimate
     double symbolSize = defaultSymbolSize;
     double textScale = 1.0;  // of the symbols' labels, on top of the drawing's own
     bool documentMode = false;

@@ -25,13 +25,154 @@ constexpr double descriptionLine1 = 2.38;
 constexpr int descriptionLines = 2;
 const std::string ellipsis = "\xE2\x80\xA6";  // U+2026
 
+constexpr double charWidth = 0.6;  // × size, per column, in the estimate
+
+// The widths texts take as drawn: the renderer's measure, or the estimate in
+// columns. Fitting and wrapping count in `units`: drawing units with a
+// measure, columns without, so that the estimate cuts exactly where it
+// always has.
+class TextWidths {
+public:
+    TextWidths(const TextMeasure& measure, double size) : measure_(measure), size_(size) {}
+
+    // The room a width in drawing units leaves, in units.
+    double room(double width) const { return measure_ ? width : std::floor(width / (charWidth * size_) + 1e-9); }
+    // The cluster starting at byte `at`: its end, its width in units.
+    std::size_t cluster(const std::string& text, std::size_t at, double& units) const {
+        int columns = 0;
+        const std::size_t end = clusterEndAt(text, at, columns);
+        units = measure_ ? measure_(text.substr(at, end - at), size_) : columns;
+        return end;
+    }
+    double units(const std::string& text) const {
+        return measure_ ? measure_(text, size_) : static_cast<double>(textColumns(text));
+    }
+    // A text's width in drawing units.
+    double width(const std::string& text) const { return measure_ ? measure_(text, size_) : textWidth(text, size_); }
+
+private:
+    const TextMeasure& measure_;
+    double size_;
+};
+
+// The longest start of the text, between whole clusters, whose units with
+// those of the ellipsis stay within `room`, read only as far as the room
+// reaches (a text of 80 kB costs no more than a short one); `fits` when the
+// whole text does.
+std::size_t headWithin(const std::string& text, const TextWidths& widths, double room, double ellipsisUnits,
+                       bool& fits) {
+    double used = 0.0;
+    std::size_t head = 0;
+    bool headFits = true;
+    fits = true;
+    for (std::size_t at = 0; at < text.size();) {
+        double units = 0.0;
+        const std::size_t end = widths.cluster(text, at, units);
+        used += units;
+        headFits = headFits && used + ellipsisUnits <= room;
+        if (headFits) head = end;
+        if (used > room) {
+            fits = false;
+            break;
+        }
+        at = end;
+    }
+    return head;
+}
+
+// The text when it fits the width; otherwise its head followed by "…" (or
+// the ellipsis alone, or nothing, as room allows), with `cut` set.
+std::string fitWithin(const std::string& text, double size, double width, const TextMeasure& measure, bool& cut) {
+    const TextWidths widths(measure, size);
+    const double room = widths.room(width);
+    bool fits = false;
+    const std::size_t head = headWithin(text, widths, room, widths.units(ellipsis), fits);
+    cut = !fits;
+    if (fits) return text;
+    if (room <= 0.0 || widths.units(ellipsis) > room) return {};
+    return text.substr(0, head) + ellipsis;
+}
+
+// A line break at byte `at`, "\r\n", "\r", "\n", U+2028 or U+2029: its length, 0 when none.
+std::size_t lineBreakAt(const std::string& text, std::size_t at) {
+    if (text[at] == '\n') return 1;
+    if (text[at] == '\r') return text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    return text.compare(at, 3, "\xE2\x80\xA8") == 0 || text.compare(at, 3, "\xE2\x80\xA9") == 0 ? 3 : 0;
+}
+
+std::size_t nextLineBreak(const std::string& text, std::size_t from) {
+    for (std::size_t at = from; at < text.size(); ++at)
+        if (lineBreakAt(text, at) > 0) return at;
+    return text.size();
+}
+
+// wrapText's algorithm in the units of `widths`: lines of at most
+// `lineRoom`, the last shortened within `lastRoom` when text is left over.
+std::vector<std::string> wrapWithin(const std::string& text, const TextWidths& widths, double lineRoom, double lastRoom,
+                                    int maxLines, bool& truncated) {
+    // Read only as far as the lines reach: a text of 80 kB costs no more than a short one.
+    truncated = false;
+    const size_t count = text.size();
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < count && static_cast<int>(lines.size()) < maxLines) {
+        while (i < count && text[i] == ' ') ++i;
+        if (i >= count) break;
+        // The text's own line ends at its next line break.
+        const size_t lineEnd = nextLineBreak(text, i);
+        // As many clusters as the line holds, one at least.
+        size_t end = i;
+        for (double used = 0.0; end < lineEnd;) {
+            double units = 0.0;
+            const size_t next = widths.cluster(text, end, units);
+            if (end > i && used + units > lineRoom) break;
+            used += units;
+            end = next;
+        }
+        if (end < lineEnd) {
+            // The character just past the window may be the space to break at:
+            // a space alone, with no mark over it.
+            for (size_t k = end; k > i; --k) {
+                int columns = 0;
+                if (text[k] == ' ' && clusterEndAt(text, k, columns) == k + 1) {
+                    end = k;
+                    break;
+                }
+            }
+        }
+        lines.push_back(text.substr(i, end - i));
+        i = end < count ? end + lineBreakAt(text, end) : end;
+    }
+    // Blanks and line breaks left at the end are nothing cut.
+    while (i < count && (text[i] == ' ' || lineBreakAt(text, i) > 0)) i += std::max<size_t>(lineBreakAt(text, i), 1);
+    if (i < count && !lines.empty()) {
+        truncated = true;
+        // The last line's head that leaves room for the ellipsis.
+        bool fits = false;
+        const std::string& last = lines.back();
+        lines.back() = last.substr(0, headWithin(last, widths, lastRoom, widths.units(ellipsis), fits)) + ellipsis;
+    }
+    return lines;
+}
+
+// A text item whose box is as wide as the text is drawn.
+void addMeasuredText(DisplayList& list, int style, const std::string& text, double size, Vec2 anchor, int alignment,
+                     const TextMeasure& measure) {
+    DisplayItem& item = list.addText(style, text, size, anchor, alignment, -1);
+    if (!measure) return;
+    const double w = measure(text, size);
+    item.box.minX = alignment == 1 ? anchor.x - w : alignment == 0 ? anchor.x - w / 2 : anchor.x;
+    item.box.maxX = item.box.minX + w;
+}
+
 // The label at the cell's left; returns where the value starts.
-double addCaption(DisplayList& list, double x0, double x1, double yc, const std::string& label) {
+double addCaption(DisplayList& list, double x0, double x1, double yc, const std::string& label,
+                  const TextMeasure& measure) {
     bool cut = false;
-    const std::string fitted = fitText(label, captionSize, (x1 - x0 - 2 * cellMargin) * captionShare, cut);
+    const std::string fitted = fitWithin(label, captionSize, (x1 - x0 - 2 * cellMargin) * captionShare, measure, cut);
     if (fitted.empty()) return x0 + cellMargin;
-    list.addText(DisplayItemStyle::TitleBlockCaption, fitted, captionSize, {x0 + cellMargin, yc}, -1, -1);
-    return x0 + cellMargin + textWidth(fitted, captionSize) + captionGap;
+    addMeasuredText(list, DisplayItemStyle::TitleBlockCaption, fitted, captionSize, {x0 + cellMargin, yc}, -1, measure);
+    return x0 + cellMargin + TextWidths(measure, captionSize).width(fitted) + captionGap;
 }
 
 void addFieldZone(DisplayList& list, int field, double x0, double ya, double x1, double yb) {
@@ -42,22 +183,26 @@ void addFieldZone(DisplayList& list, int field, double x0, double ya, double x1,
 
 // The value up to its first line break, with "…" when more than blanks follows it.
 std::string firstLine(const std::string& value, bool& more) {
-    const size_t end = value.find_first_of("\r\n");
-    more = end != std::string::npos && value.find_first_not_of(" \r\n", end) != std::string::npos;
-    return end == std::string::npos ? value : value.substr(0, end) + (more ? ellipsis : std::string());
+    const size_t end = nextLineBreak(value, 0);
+    size_t rest = end;
+    while (rest < value.size() && (value[rest] == ' ' || lineBreakAt(value, rest) > 0))
+        rest += std::max<size_t>(lineBreakAt(value, rest), 1);
+    more = rest < value.size();
+    return end == value.size() ? value : value.substr(0, end) + (more ? ellipsis : std::string());
 }
 
 // A cell of one line of text; field -1 for the schematic name, which is no field.
 // A line break ends what the cell shows.
 void addCell(DisplayList& list, double x0, double x1, double ya, double yb, const std::string& label,
-             const std::string& value, double size, int field) {
+             const std::string& value, double size, int field, const TextMeasure& measure) {
     const double yc = (ya + yb) / 2;
-    const double start = addCaption(list, x0, x1, yc, label);
+    const double start = addCaption(list, x0, x1, yc, label, measure);
     bool more = false;
     bool cut = false;
-    const std::string fitted = fitText(firstLine(value, more), size, x1 - cellMargin - start, cut);
+    const std::string fitted = fitWithin(firstLine(value, more), size, x1 - cellMargin - start, measure, cut);
     cut = cut || more;
-    if (!fitted.empty()) list.addText(DisplayItemStyle::TitleBlockValue, fitted, size, {start, yc}, -1, -1);
+    if (!fitted.empty())
+        addMeasuredText(list, DisplayItemStyle::TitleBlockValue, fitted, size, {start, yc}, -1, measure);
     if (field < 0) return;
     list.titleBlockTexts[static_cast<size_t>(field)] = value;
     list.titleBlockCut[static_cast<size_t>(field)] = cut;
@@ -65,14 +210,16 @@ void addCell(DisplayList& list, double x0, double x1, double ya, double yb, cons
 }
 
 void addDescription(DisplayList& list, double left, double right, double ya, double yb, const std::string& label,
-                    const std::string& value) {
-    const double start = addCaption(list, left, right, ya + descriptionLine0, label);
-    const int maxColumns = static_cast<int>(std::floor((right - cellMargin - start) / (0.6 * valueSize) + 1e-9));
+                    const std::string& value, const TextMeasure& measure) {
+    const double start = addCaption(list, left, right, ya + descriptionLine0, label, measure);
+    const TextWidths widths(measure, valueSize);
+    const double room = widths.room(right - cellMargin - start);
     bool truncated = false;
-    const auto lines = wrapText(value, maxColumns, descriptionLines, truncated);
+    const auto lines =
+        wrapWithin(value, widths, std::max(room, measure ? 0.0 : 1.0), room, descriptionLines, truncated);
     const double centres[descriptionLines] = {ya + descriptionLine0, ya + descriptionLine1};
     for (size_t i = 0; i < lines.size() && i < descriptionLines; ++i)
-        list.addText(DisplayItemStyle::TitleBlockValue, lines[i], valueSize, {start, centres[i]}, -1, -1);
+        addMeasuredText(list, DisplayItemStyle::TitleBlockValue, lines[i], valueSize, {start, centres[i]}, -1, measure);
     list.titleBlockTexts[1] = value;
     list.titleBlockCut[1] = truncated;
     addFieldZone(list, 1, left, ya, right, yb);
@@ -105,7 +252,8 @@ bool itemOverlaps(const DisplayItem& item, const Box& zone) {
 
 }  // namespace
 
-Box layoutTitleBlock(DisplayList& list, double right, double top, const TitleBlockTexts& texts) {
+Box layoutTitleBlock(DisplayList& list, double right, double top, const TitleBlockTexts& texts,
+                     const TextMeasure& measure) {
     const double left = right - titleBlockWidth;
     const double y[8] = {top,        top + 3,    top + 6.4,  top + 8.4,
                          top + 10.4, top + 12.4, top + 14.4, top + titleBlockHeight};
@@ -126,27 +274,28 @@ Box layoutTitleBlock(DisplayList& list, double right, double top, const TitleBlo
 
     const auto& v = texts.values;
     const auto& l = texts.labels;
-    addCell(list, left, right, y[0], y[1], l[0], v[0], titleSize, 0);
-    addDescription(list, left, right, y[1], y[2], l[1], v[1]);
-    addCell(list, left, middle, y[2], y[3], l[2], v[2], valueSize, 2);
-    addCell(list, middle, right, y[2], y[3], l[3], v[3], valueSize, 3);
-    addCell(list, left, right, y[3], y[4], l[4], v[4], valueSize, 4);
-    addCell(list, left, narrow, y[4], y[5], texts.schematicLabel, texts.schematicName, valueSize, -1);
-    addCell(list, narrow, right, y[4], y[5], l[5], v[5], valueSize, 5);
-    addCell(list, left, middle, y[5], y[6], texts.createdLabel, texts.created, valueSize, 6);
-    addCell(list, middle, right, y[5], y[6], texts.revisedLabel, texts.revised, valueSize, 7);
+    addCell(list, left, right, y[0], y[1], l[0], v[0], titleSize, 0, measure);
+    addDescription(list, left, right, y[1], y[2], l[1], v[1], measure);
+    addCell(list, left, middle, y[2], y[3], l[2], v[2], valueSize, 2, measure);
+    addCell(list, middle, right, y[2], y[3], l[3], v[3], valueSize, 3, measure);
+    addCell(list, left, right, y[3], y[4], l[4], v[4], valueSize, 4, measure);
+    addCell(list, left, narrow, y[4], y[5], texts.schematicLabel, texts.schematicName, valueSize, -1, measure);
+    addCell(list, narrow, right, y[4], y[5], l[5], v[5], valueSize, 5, measure);
+    addCell(list, left, middle, y[5], y[6], texts.createdLabel, texts.created, valueSize, 6, measure);
+    addCell(list, middle, right, y[5], y[6], texts.revisedLabel, texts.revised, valueSize, 7, measure);
 
     // Always present, even empty, so that renderers find the bottom row.
     bool cut = false;
-    const std::string producer = fitText(texts.producer, producerSize, producerWidth, cut);
-    list.addText(DisplayItemStyle::TitleBlockProducer, producer, producerSize, {right - cellMargin, (y[6] + y[7]) / 2},
-                 1, -1);
+    const std::string producer = fitWithin(texts.producer, producerSize, producerWidth, measure, cut);
+    addMeasuredText(list, DisplayItemStyle::TitleBlockProducer, producer, producerSize,
+                    {right - cellMargin, (y[6] + y[7]) / 2}, 1, measure);
 
     list.titleBlockBox = {left, top, right, top + titleBlockHeight};
     return list.titleBlockBox;
 }
 
-Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBlockTexts& texts) {
+Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBlockTexts& texts,
+                    const TextMeasure& measure) {
     const Box& b = drawingBounds;
     const double needW = titleBlockWidth + placementGap;
     const double needH = titleBlockHeight + placementGap;
@@ -158,60 +307,12 @@ Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBloc
     }
     list.titleBlockInside = inside;
     const double top = inside ? b.maxY - titleBlockHeight : b.maxY + placementGap;
-    return b.unite(layoutTitleBlock(list, b.maxX, top, texts));
+    return b.unite(layoutTitleBlock(list, b.maxX, top, texts, measure));
 }
 
 std::vector<std::string> wrapText(const std::string& text, int maxColumns, int maxLines, bool& truncated) {
-    // Read only as far as the lines reach: a text of 80 kB costs no more than a short one.
-    truncated = false;
-    const size_t count = text.size();
-    const int width = std::max(maxColumns, 1);
-    const auto isBreak = [&](size_t at) { return text[at] == '\n' || text[at] == '\r'; };
-    int columns = 0;
-    std::vector<std::string> lines;
-    size_t i = 0;
-    while (i < count && static_cast<int>(lines.size()) < maxLines) {
-        while (i < count && text[i] == ' ') ++i;
-        if (i >= count) break;
-        // The text's own line ends at its next line break.
-        const size_t lineEnd = std::min(text.find_first_of("\r\n", i), count);
-        // As many characters as the columns hold, one at least.
-        size_t end = i;
-        for (int used = 0; end < lineEnd;) {
-            const size_t next = clusterEndAt(text, end, columns);
-            if (end > i && used + columns > width) break;
-            used += columns;
-            end = next;
-        }
-        if (end < lineEnd) {
-            // The character just past the window may be the space to break at:
-            // a space alone, with no mark over it.
-            for (size_t k = end; k > i; --k) {
-                if (text[k] == ' ' && clusterEndAt(text, k, columns) == k + 1) {
-                    end = k;
-                    break;
-                }
-            }
-        }
-        lines.push_back(text.substr(i, end - i));
-        i = end < count && isBreak(end) ? end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1) : end;
-    }
-    // Blanks and line breaks left at the end are nothing cut.
-    while (i < count && (text[i] == ' ' || isBreak(i))) ++i;
-    if (i < count && !lines.empty()) {
-        truncated = true;
-        // The last line's head that leaves a column for the ellipsis.
-        const std::string& last = lines.back();
-        size_t head = 0;
-        for (int used = 0; head < last.size();) {
-            const size_t next = clusterEndAt(last, head, columns);
-            used += columns;
-            if (used > maxColumns - 1) break;
-            head = next;
-        }
-        lines.back() = last.substr(0, head) + ellipsis;
-    }
-    return lines;
+    const TextMeasure estimate;
+    return wrapWithin(text, TextWidths(estimate, valueSize), std::max(maxColumns, 1), maxColumns, maxLines, truncated);
 }
 
 }  // namespace vntl

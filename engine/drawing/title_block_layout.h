@@ -9,6 +9,7 @@
 #include "engine/model/geometry.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,23 +36,34 @@ struct TitleBlockTexts {
     std::string schematicLabel = "Schéma de départ";
 };
 
+// The width of a text drawn at a size, in the units of the size (drawing
+// units), as the renderer draws it: with its fonts' own glyphs, fallback
+// fonts included. Without one, the estimate of textWidth (0.6 × size per
+// column), which a glyph of a fallback font may exceed several times over.
+using TextMeasure = std::function<double(const std::string& text, double size)>;
+
 // Appends the cartouche whose right edge is `right` and top is `top`: its
 // lines, texts and one hit zone per field; sets the list's titleBlockBox,
 // titleBlockTexts and titleBlockCut. Returns (right - 56, top, right, top + 16).
-Box layoutTitleBlock(DisplayList& list, double right, double top, const TitleBlockTexts& texts);
+// Its texts are fitted, wrapped and boxed at the widths `measure` gives, so
+// that each stays in its cell as drawn.
+Box layoutTitleBlock(DisplayList& list, double right, double top, const TitleBlockTexts& texts,
+                     const TextMeasure& measure = {});
 
 // Places the cartouche after every other item is in the list: inside the
 // drawing's bottom-right corner when the drawing is at least 59 × 19 and no
 // item comes within 3 of it there, otherwise 3 below the drawing (right edges
 // aligned). Sets titleBlockInside and returns the drawing's bounds united
 // with the cartouche.
-Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBlockTexts& texts);
+Box placeTitleBlock(DisplayList& list, const Box& drawingBounds, const TitleBlockTexts& texts,
+                    const TextMeasure& measure = {});
 
 // Word wrap into at most maxLines lines of maxColumns columns (as textWidth
 // counts them: two for an East Asian wide character, none for a mark),
 // breaking at the last space that fits (between whole characters with their
-// marks in a word longer than a line) and at every line break ("\n", "\r\n"
-// or "\r"). Leftover text sets `truncated` and ends the last line with "…".
+// marks in a word longer than a line) and at every line break ("\n", "\r\n",
+// "\r", U+2028 or U+2029). Leftover text sets `truncated` and ends the last
+// line with "…".
 std::vector<std::string> wrapText(const std::string& text, int maxColumns, int maxLines, bool& truncated);
 
 }  // namespace vntl

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace vntl {
 namespace {
 
@@ -37,8 +40,9 @@ const std::string overflowing = R"(<svg viewBox="0 0 100 100"><path d="M0 0 H200
 TEST(CoverPage, BrandLinesFollowTheLogo) {
     const Schematic kit = test::equaliserKit();
     DossierRequest request = requestFor(kit);
-    LogoPath logo;
-    ASSERT_TRUE(readLogoPath(request.logoSvg, logo));
+    Logo logo;
+    std::string reason;
+    ASSERT_TRUE(readLogo(request.logoSvg, logo, reason)) << reason;
     const std::pair<std::string, double> cases[] = {
         {request.logoSvg, 56 + 62 * logo.width / logo.height + 16},
         {"", 56},
@@ -74,6 +78,90 @@ TEST(CoverPage, LogoStaysInItsBox) {
         EXPECT_EQ(cover.ink(56, 139, cover.width, 195), 0);  // below the rule, above the title
         const auto words = pdfWords(pdf).at(0);
         EXPECT_LT(words.find("VANTREL").xMax, words.find("Dossier").xMin);
+    }
+}
+
+std::string logoFixture(const std::string& name) {
+    std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/logos/" + name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Each logo drawn as an SVG viewer shows it, probed at points of its
+// 100 x 100 viewBox, which the cover draws 62 points wide from (56, 56).
+// Before, a clip path was drawn as a black square, only the first shape
+// was drawn, scale(0.1) was ignored and an even-odd ring was filled in.
+TEST(CoverPage, EachLogoIsDrawnAsItsSvgShowsIt) {
+    struct Probe {
+        double x, y;  // in the viewBox
+        bool ink;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"three_shapes.svg", {{15, 15, true}, {50, 50, true}, {85, 85, true}, {50, 15, false}, {15, 85, false}}},
+        {"scaled.svg", {{50, 25, true}, {5, 45, true}, {50, 75, false}, {95, 95, false}}},
+        {"ring.svg", {{20, 20, true}, {80, 50, true}, {50, 50, false}, {40, 60, false}, {5, 5, false}}},
+        {"clipped.svg",
+         {{50, 50, true}, {15, 50, true}, {50, 85, true}, {5, 5, false}, {95, 95, false}, {92, 8, false}}},
+    };
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        request.logoSvg = logoFixture(c.file);
+        const std::string pdf = scratchPath("logo.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+        const Image cover = renderPage(pdf);
+        for (const Probe& p : c.probes) {
+            const double x = 56 + 0.62 * p.x, y = 56 + 0.62 * p.y;
+            EXPECT_EQ(cover.ink(x - 1, y - 1, x + 1, y + 1) > 0, p.ink) << p.x << ", " << p.y;
+        }
+    }
+}
+
+// Colours, strokes and what a drawing program adds (its own elements,
+// metadata, hidden layers) as the SVG means them.
+TEST(CoverPage, ALogoKeepsItsColoursAndStrokes) {
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    request.logoSvg = logoFixture("styled.svg");
+    const std::string pdf = scratchPath("styled.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.warnings.empty());
+    const Image cover = renderPage(pdf);
+    auto at = [](double v) { return static_cast<int>(56 + 0.62 * v); };
+    EXPECT_TRUE(cover.near(at(25), at(25), 255, 0, 0, 40));      // the red square
+    EXPECT_TRUE(cover.near(at(80), at(75), 0, 0, 255, 40));      // the blue stroke, 10 units wide about y 75
+    EXPECT_TRUE(cover.near(at(80), at(66), 255, 255, 255, 40));  // above it
+    EXPECT_TRUE(cover.near(at(75), at(25), 255, 255, 255, 40));  // the hidden square
+}
+
+// A logo the cover cannot draw as it is is left out, with the reason among
+// the dossier's warnings; the rest of the cover is drawn as without a logo.
+TEST(CoverPage, ALogoThatCannotBeDrawnIsLeftOutAndSaid) {
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    const std::pair<const char*, const char*> cases[] = {
+        {"text.svg", "logo laissé de côté : il contient du texte (élément text)"},
+        {"gradient.svg", "logo laissé de côté : il peint avec un dégradé"},
+        {"image.svg", "logo laissé de côté : il contient une image (élément image)"},
+    };
+    for (const auto& [file, warning] : cases) {
+        SCOPED_TRACE(file);
+        request.logoSvg = logoFixture(file);
+        const std::string pdf = scratchPath("refused.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.warnings.size(), 1u);
+        EXPECT_EQ(result.warnings[0].rfind(warning, 0), 0u) << result.warnings[0];
+        EXPECT_EQ(renderPage(pdf).ink(56, 56, 118, 72), 0);  // above the brand line, where the logo would be
+        EXPECT_NEAR(pdfWords(pdf).at(0).find("VANTREL").xMin, 56, 0.5);
     }
 }
 

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <regex>
 
 namespace vntl {
@@ -414,6 +416,59 @@ TEST(DossierPdf, LongTextsOfALanguageWrapWithinTheirColumns) {
     }
     EXPECT_NE(all.find("principal de la maison"), std::string::npos);
     EXPECT_NE(all.find("ses réglages"), std::string::npos);
+}
+
+// A heading taller than a page, in a user language of long headings, is
+// drawn once, going on over the next page, and what it heads follows it:
+// every word of every heading and of the text under it is on a page, above
+// the footer. Before, each note started a new page under the repeated
+// heading and fell below the bottom edge, and the dossier said success.
+TEST(DossierPdf, HeadingsTallerThanAPageAreDrawnOnceAndTheirTextFollows) {
+    Schematic kit = test::equaliserKit();
+    kit.notes = {"Câbler la masse en étoile.", "Blinder les fils de sortie."};
+    DossierRequest request = requestFor(kit);
+    request.storedSettings = {makeStoredSetting(initialMontage(kit), "doux")};
+    const char* keys[] = {"dossier.notes",    "dossier.parts",           "dossier.curves",       "dossier.settings",
+                          "dossier.switches", "dossier.notes.schematic", "dossier.kind.resistor"};
+    std::vector<std::string> headingWords;
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+        std::string heading;
+        for (int w = 0; w < 500; ++w) {  // some 3 kB
+            char word[16];
+            std::snprintf(word, sizeof word, "k%zuw%03d", k, w);
+            heading += (w > 0 ? " " : "") + std::string(word);
+            headingWords.emplace_back(word);
+        }
+        request.texts[keys[k]] = heading;
+    }
+    const std::string pdf = scratchPath("headings.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(runTool(std::string(VANTREL_QPDF) + " --check " + quoted(pdf)).status, 0);
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), result.sections.size());
+    EXPECT_LE(pages.size(), 30u) << "a page for each line of text";
+
+    std::map<std::string, int> seen;
+    std::string all;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const PdfPageWords& page = pages[p];
+        SCOPED_TRACE("page " + std::to_string(p + 1) + ", " + result.sections[p]);
+        std::vector<PdfWord> body;
+        for (const auto& word : page.words) {
+            if (word.yMin > page.height - 31) continue;  // the footer
+            EXPECT_LE(word.yMax, page.height - 40) << word.text;
+            EXPECT_GE(word.yMin, 0) << word.text;
+            body.push_back(word);
+            ++seen[word.text];
+        }
+        all += pageText(body) + " ";
+    }
+    for (const auto& word : headingWords) EXPECT_GE(seen[word], 1) << word;
+    for (const char* text :
+         {"Le réseau est entièrement passif", "Câbler la masse en étoile.", "2. Blinder les fils de sortie.",
+          "hors série", "Repères", "R1", "Position", "doux", "20k"})
+        EXPECT_NE(all.find(text), std::string::npos) << text;
 }
 
 // A field that shows nothing, whether empty, blank or made of invisible

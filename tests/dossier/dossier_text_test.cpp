@@ -138,10 +138,13 @@ TEST(DossierText, FontSafeCharacters) {
         {"4,7\xE2\x80\xAFkΩ", fontCourierBold, "4,7\xC2\xA0kΩ"},  // narrow no-break space in every slot
         {"4,7\xE2\x80\xAF\xCE\xA9", fontPlexMono, "4,7\xC2\xA0\xE2\x84\xA6"},
         {"un\r\ndeux\ttrois\nquatre\rcinq", fontCourier, "un deux trois quatre cinq"},  // no font draws these
-        {"Kit \xC3 EQ", fontJost, "Kit \xEF\xBF\xBD EQ"},                               // made valid first
-        {"a\xF0\x9F\x8E\x9B\xC3\xA9", fontCourier, "a\xEF\xBF\xBD\xC3\xA9"},            // past U+FFFF: U+FFFD
-        {"\xE8\x91\x9B\xF3\xA0\x84\x80", fontJost, "\xE8\x91\x9B\xE2\x81\xA0"},         // its selector U+E0100: U+2060
-        {"bip\x07 \xC2\x85.", fontJost, "bip\xEF\xBF\xBD \xEF\xBF\xBD."},  // other controls draw nothing: U+FFFD
+        {"un\xE2\x80\xA8"
+         "deux\xE2\x80\xA9trois",
+         fontCourier, "un deux trois"},                                          // nor line separators
+        {"Kit \xC3 EQ", fontJost, "Kit \xEF\xBF\xBD EQ"},                        // made valid first
+        {"a\xF0\x9F\x8E\x9B\xC3\xA9", fontCourier, "a\xEF\xB7\x90\xC3\xA9"},     // past U+FFFF: U+FDD0, no font's
+        {"\xE8\x91\x9B\xF3\xA0\x84\x80", fontJost, "\xE8\x91\x9B\xE2\x81\xA0"},  // its selector U+E0100: U+2060
+        {"bip\x07 \xC2\x85.", fontJost, "bip\xEF\xBF\xBD \xEF\xBF\xBD."},        // other controls draw nothing: U+FFFD
     };
     for (const auto& c : cases) EXPECT_EQ(fontSafeText(c.text, c.slot), c.safe) << c.text << " in slot " << c.slot;
 }

@@ -59,6 +59,21 @@ TEST(DossierTool, RefusalsNameTheArgumentAndWriteNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// A dossier the user made read-only is not replaced, though its folder is
+// writable: the run fails and says why. Before, it was silently replaced.
+TEST(DossierTool, AWriteProtectedDossierIsNotReplaced) {
+    const std::string pdf = scratchPath("protege.pdf");
+    { std::ofstream(pdf) << "ancien dossier"; }
+    ASSERT_EQ(chmod(pdf.c_str(), 0444), 0);
+    const ToolRun run = runDossierTool("brique-cloche " + quoted(pdf));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("dossier non écrit : le fichier n'a pas pu être écrit : " + pdf +
+                              " (le fichier est protégé en écriture)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(readBytes(pdf), "ancien dossier");
+}
+
 // The dossier written over the description, the project or the logo it is
 // made from would destroy it: refused, by any name that leads there.
 TEST(DossierTool, WritingOverAnInputIsRefused) {
@@ -106,7 +121,11 @@ TEST(DossierTool, AProjectIsDecodedAsTheWindowDecodesIt) {
         utf16 += e ? std::string("\xe9\0", 2) : std::string(1, utf8[i]) + '\0';
         if (e) ++i;
     }
-    const std::pair<std::string, std::string> saved[] = {{"windows-1252", windows1252}, {"utf-16", utf16}};
+    // UTF-8 but for one stray byte: its accents kept, the byte shown as U+FFFD.
+    std::string stray = utf8;
+    stray.insert(stray.find("caf\xc3\xa9") + 5, "\xff");
+    const std::pair<std::string, std::string> saved[] = {
+        {"windows-1252", windows1252}, {"utf-16", utf16}, {"utf-8 with a stray byte", stray}};
     for (const auto& [name, bytes] : saved) {
         SCOPED_TRACE(name);
         const std::string project = scratchPath(name + ".vtproj");
@@ -121,26 +140,33 @@ TEST(DossierTool, AProjectIsDecodedAsTheWindowDecodesIt) {
 
 // A logo the cover cannot draw is left out with a warning; the dossier is
 // still written, and the run succeeds. A pipe, a device or a huge file is
-// never read: the run neither hangs nor runs out of memory.
+// never read: the run neither hangs nor runs out of memory. A drawing
+// program's export of 1.5 MB, its metadata included, is drawn: it was left
+// out for its size.
 TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
     const std::string logo = scratchPath("logo.svg");
-    std::ofstream(logo) << R"(<svg viewBox="0 0 10 10"><path d="M 0 0 A 1 1 0 0 1 5 5"/></svg>)";  // an arc
+    std::ofstream(logo) << R"(<svg viewBox="0 0 10 10"><path d="M0 0H5V5Z"/><text>Corvath</text></svg>)";
+    const std::string exported = scratchPath("exported.svg");
+    std::ofstream(exported) << R"(<svg viewBox="0 0 10 10"><metadata><!-- )" << std::string(1536 * 1024, 'm')
+                            << R"( --></metadata><path d="M0 0H5V5Z"/></svg>)";
     const std::string pipe = scratchPath("pipe.svg");
     fs::remove(pipe);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string huge = scratchPath("huge.svg");
-    std::ofstream(huge) << std::string(maxLogoBytes + 1, ' ');
+    { std::ofstream{huge}; }
+    fs::resize_file(huge, maxLogoBytes + 1);  // sparse: never read anyway
     struct Case {
         std::string logo;
         std::string warning;  // empty: none
     };
     const Case cases[] = {
         {VANTREL_LOGO_SVG, ""},
-        {logo, "attention : " + logo + " : logo inutilisable"},
+        {exported, ""},
+        {logo, "attention : logo laissé de côté : il contient du texte (élément text)"},
         {logo + ".absent", "attention : " + logo + ".absent : logo illisible (fichier introuvable)"},
         {pipe, "attention : " + pipe + " : logo illisible (ce n'est pas un fichier ordinaire)"},
         {"/dev/zero", "attention : /dev/zero : logo illisible (ce n'est pas un fichier ordinaire)"},
-        {huge, "attention : " + huge + " : logo illisible (fichier de plus de 1 Mio)"},
+        {huge, "attention : " + huge + " : logo illisible (fichier de plus de 64 Mio)"},
         {fs::path(huge).parent_path().string(), "logo illisible (c'est un dossier)"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,10 @@
 #include "dossier/logo_reader.h"
 
+#include "dossier/svg_markup.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,10 +19,16 @@ std::string svgWithPath(const std::string& data, const std::string& viewBox = "0
     return svg + "<path d=\"" + data + "\" fill=\"#000\"/></g></svg>";
 }
 
+std::string fixture(const std::string& name) {
+    std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/logos/" + name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // Segments as text, "M10,20 L30,40 C1,2,3,4,5,6 Z", so a table row reads as the outline.
-std::string outline(const LogoPath& path) {
+std::string outline(const std::vector<LogoSegment>& segments) {
     std::ostringstream out;
-    for (const auto& s : path.segments) {
+    for (const auto& s : segments) {
         if (out.tellp() > 0) out << ' ';
         out << s.kind;
         if (s.kind == 'M' || s.kind == 'L') out << s.x1 << ',' << s.y1;
@@ -43,19 +52,44 @@ TEST(LogoReader, PathDataCommands) {
         {"M-1.5-2.5.5.5", "M-1.5,-2.5 L0.5,0.5"},  // numbers run together on a sign or a second point
         {"M1e1,+2E-1 V3 v1", "M10,0.2 L10,3 L10,4"},
         {" \n\tM 1 , 2 \r\n", "M1,2"},
+        // A quadratic curve is the cubic one with its control points two
+        // thirds of the way; the smooth forms reflect the last control point.
+        {"M0 0 Q3 6 6 0", "M0,0 C2,4,4,4,6,0"},
+        {"M0 0 Q3 6 6 0 T12 0", "M0,0 C2,4,4,4,6,0 C8,-4,10,-4,12,0"},
+        {"M0 0 C0 3 3 3 3 0 S6 -3 6 0", "M0,0 C0,3,3,3,3,0 C3,-3,6,-3,6,0"},
+        {"M0 0 S3 3 6 0", "M0,0 C0,0,3,3,6,0"},  // with no curve before, the first control is the current point
+        {"M0 0 A5 5 0 0 1 0 0", "M0,0"},         // an arc to where it starts draws nothing
+        {"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"},  // nor with a zero radius, but a line
     };
     for (const auto& c : cases) {
-        LogoPath path;
-        EXPECT_TRUE(readLogoPath(svgWithPath(c.data), path)) << c.data;
-        EXPECT_EQ(outline(path), c.outline) << c.data;
+        std::vector<LogoSegment> segments;
+        EXPECT_TRUE(readPathData(c.data, segments)) << c.data;
+        EXPECT_EQ(outline(segments), c.outline) << c.data;
+    }
+}
+
+// An arc becomes cubic curves of a quarter turn at most, whose points lie on
+// the circle: a half circle of radius 5 from (0, 0) to (10, 0) through (5, 5).
+TEST(LogoReader, ArcsBecomeCurvesOnTheirCircle) {
+    for (const char* data : {"M0 0 A5 5 0 0 0 10 0", "M0 0 a5,5 0 0,0 10,0", "M0 0A5 5 0 0010 0",
+                             "M0 0 A2 2 0 0 0 10 0"}) {  // a radius too small is grown to reach
+        std::vector<LogoSegment> segments;
+        ASSERT_TRUE(readPathData(data, segments)) << data;
+        ASSERT_EQ(segments.size(), 3u) << data;
+        for (std::size_t i = 1; i < segments.size(); ++i) {
+            const LogoSegment& s = segments[i];
+            EXPECT_EQ(s.kind, 'C');
+            EXPECT_NEAR(std::hypot(s.x3 - 5, s.y3), 5, 1e-9) << data;
+        }
+        EXPECT_NEAR(segments[1].x3, 5, 1e-9) << data;
+        EXPECT_NEAR(segments[1].y3, 5, 1e-9) << data;  // the sweep flag 0 runs through y > 0
+        EXPECT_EQ(segments[2].x3, 10);
+        EXPECT_EQ(segments[2].y3, 0);
     }
 }
 
 TEST(LogoReader, RefusedPathData) {
     const char* refused[] = {
-        "",                      // no outline
-        "M0 0 A5 5 0 0 1 10 0",  // arcs are not read
-        "M0 0 Q5 5 10 0",
         "10 10 L20 20",  // a number before any command
         "M0",            // a move without its second number
         "M0 0 L",
@@ -65,56 +99,211 @@ TEST(LogoReader, RefusedPathData) {
         "M0 0 L1e999 0",  // out of range
         "M0 0 L-inf 0",
         "M0 0 L+-1 0",
+        "M0 0 A5 5 0 2 1 10 0",  // a flag is 0 or 1
+        "M0 0 B1 1",
     };
     for (const char* data : refused) {
-        LogoPath path;
-        EXPECT_FALSE(readLogoPath(svgWithPath(data), path)) << data;
+        std::vector<LogoSegment> segments;
+        EXPECT_FALSE(readPathData(data, segments)) << data;
+        Logo logo;
+        std::string reason;
+        EXPECT_FALSE(readLogo(svgWithPath(data), logo, reason)) << data;
+        EXPECT_EQ(reason, "tracé illisible") << data;
     }
 }
 
-TEST(LogoReader, ViewBoxAndTranslation) {
+// Transform lists map a point the way SVG does: the last written applies first.
+TEST(LogoReader, TransformLists) {
     struct Case {
-        const char* viewBox;
         const char* transform;
-        bool read;
-        double width, height, offsetX, offsetY;
+        double x, y;  // where (1, 2) goes
     };
     const Case cases[] = {
-        {"0 0 100 50", "", true, 100, 50, 0, 0},
-        {"-10 -10 450 600", "", true, 450, 600, 10, 10},
-        {"0 0 858 921", "translate(-149.5,-56.25)", true, 858, 921, -149.5, -56.25},
-        {"0 0 10 10", "translate(12 7)", true, 10, 10, 12, 7},
-        {"0 0 10 10", "translate(12)", true, 10, 10, 12, 0},
-        {"5 5 10 10", "scale(2)", true, 10, 10, -5, -5},  // other transforms are ignored
-        {"0,0,100,50", "", false, 0, 0, 0, 0},            // commas are not read between viewBox numbers
-        {"0 0 100", "", false, 0, 0, 0, 0},
-        {"0 0 0 50", "", false, 0, 0, 0, 0},  // nothing to scale
-        {"0 0 100 -50", "", false, 0, 0, 0, 0},
+        {"translate(-149.5,-56.25)", -148.5, -54.25},
+        {"translate(12 7)", 13, 9},
+        {"translate(12)", 13, 2},
+        {"scale(0.1)", 0.1, 0.2},
+        {"scale(2, 3)", 2, 6},
+        {"rotate(90)", -2, 1},
+        {"rotate(90 1 0)", -1, 0},
+        {"matrix(1 0 0 1 5 6)", 6, 8},
+        {"skewX(45)", 3, 2},
+        {"skewY(45)", 1, 3},
+        {"translate(10,0) scale(2)", 12, 4},
+        {"scale(2),translate(10,0)", 22, 4},
+        {" rotate ( 180 ) ", -1, -2},
     };
     for (const auto& c : cases) {
-        LogoPath path;
-        ASSERT_EQ(readLogoPath(svgWithPath("M0 0", c.viewBox, c.transform), path), c.read) << c.viewBox;
-        if (!c.read) continue;
-        EXPECT_EQ(path.width, c.width);
-        EXPECT_EQ(path.height, c.height);
-        EXPECT_EQ(path.offsetX, c.offsetX) << c.viewBox << " " << c.transform;
-        EXPECT_EQ(path.offsetY, c.offsetY) << c.viewBox << " " << c.transform;
+        LogoMatrix m;
+        ASSERT_TRUE(readTransformList(c.transform, m)) << c.transform;
+        double x = 0.0, y = 0.0;
+        m.apply(1, 2, x, y);
+        EXPECT_NEAR(x, c.x, 1e-12) << c.transform;
+        EXPECT_NEAR(y, c.y, 1e-12) << c.transform;
     }
-
-    LogoPath path;
-    EXPECT_FALSE(readLogoPath("<svg viewBox=\"0 0 10 10\"><rect width=\"10\"/></svg>", path));  // no path
-    EXPECT_FALSE(readLogoPath("<svg><path d=\"M0 0\"/></svg>", path));                          // no viewBox
+    for (const char* wrong : {"scale()", "translate(1 2 3)", "turn(3)", "scale(2", "rotate(1 2)", "matrix(1 2 3)"}) {
+        LogoMatrix m;
+        EXPECT_FALSE(readTransformList(wrong, m)) << wrong;
+    }
 }
 
-TEST(LogoReader, Attributes) {
-    const std::string svg = "<a x=\"1\"\ty=\"2\" z='3' w=\"4\" v=\"open";
-    EXPECT_EQ(svgAttribute(svg, "x", 0), "1");
-    EXPECT_EQ(svgAttribute(svg, "x", 3), "");  // searched from that byte on
-    EXPECT_EQ(svgAttribute(svg, "y", 0), "");  // after a tab, not a space
-    EXPECT_EQ(svgAttribute(svg, "z", 0), "");  // single quotes
-    EXPECT_EQ(svgAttribute(svg, "w", 0), "4");
-    EXPECT_EQ(svgAttribute(svg, "v", 0), "");  // no closing quote
-    EXPECT_EQ(svgAttribute(svg, "x", svg.size() + 1), "");
+TEST(LogoReader, ViewBox) {
+    struct Case {
+        const char* viewBox;
+        bool read;
+        double minX, minY, width, height;
+    };
+    const Case cases[] = {
+        {"0 0 100 50", true, 0, 0, 100, 50}, {"-10 -10 450 600", true, -10, -10, 450, 600},
+        {"0,0,100,50", false, 0, 0, 0, 0},  // commas are not read between viewBox numbers
+        {"0 0 100", false, 0, 0, 0, 0},      {"0 0 0 50", false, 0, 0, 0, 0},  // nothing to scale
+        {"0 0 100 -50", false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Logo logo;
+        std::string reason;
+        ASSERT_EQ(readLogo(svgWithPath("M0 0H1", c.viewBox), logo, reason), c.read) << c.viewBox;
+        if (!c.read) {
+            EXPECT_EQ(reason.find("pas de viewBox lisible"), 0u) << reason;
+            continue;
+        }
+        EXPECT_EQ(logo.minX, c.minX);
+        EXPECT_EQ(logo.minY, c.minY);
+        EXPECT_EQ(logo.width, c.width);
+        EXPECT_EQ(logo.height, c.height);
+    }
+    Logo logo;
+    std::string reason;
+    EXPECT_FALSE(readLogo("<svg><path d=\"M0 0\"/></svg>", logo, reason));
+    EXPECT_EQ(reason.find("pas de viewBox lisible"), 0u) << reason;
+}
+
+// Markup as drawing programs write it: either quote, any white space, the
+// entities and character references, a DOCTYPE's own entities, comments and
+// processing instructions.
+TEST(LogoReader, Markup) {
+    SvgElement root;
+    std::string reason;
+    ASSERT_TRUE(
+        readSvgMarkup("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
+                      "<!DOCTYPE svg [ <!ENTITY ns \"http://www.w3.org/2000/svg\"> ]>\n"
+                      "<svg xmlns=\"&ns;\"\n\tviewBox='0 0 1 1' id=\"a&amp;b&#233;&#x2126;\">"
+                      "<!-- <path d=\"M0 0\"/> --><g/><desc>texte</desc></svg>",
+                      root, reason))
+        << reason;
+    EXPECT_EQ(root.name, "svg");
+    ASSERT_NE(root.attribute("viewBox"), nullptr);
+    EXPECT_EQ(*root.attribute("viewBox"), "0 0 1 1");
+    EXPECT_EQ(*root.attribute("xmlns"), "http://www.w3.org/2000/svg");
+    EXPECT_EQ(*root.attribute("id"), "a&b\xC3\xA9\xE2\x84\xA6");
+    ASSERT_EQ(root.children.size(), 2u);  // the comment is no element
+    EXPECT_TRUE(root.children[1].hasText);
+
+    const std::pair<const char*, const char*> malformed[] = {
+        {"<svg><g></svg>", "balise « svg » mal fermée"},
+        {"<svg>", "élément « svg » non fermé"},
+        {"<svg a=\"1></svg>", "guillemet non fermé"},
+        {"<svg a=1></svg>", "valeur sans guillemets"},
+        {"<svg a=\"&nbsp;\"/>", "entité « &nbsp; » inconnue"},
+        {"<svg/><svg/>", "du contenu suit l'élément racine"},
+        {"texte", "aucun élément"},
+        {"<svg><!-- </svg>", "commentaire non fermé"},
+    };
+    for (const auto& [text, why] : malformed) {
+        EXPECT_FALSE(readSvgMarkup(text, root, reason)) << text;
+        EXPECT_EQ(reason, std::string("SVG mal formé : ") + why) << text;
+    }
+    // A hostile nesting never reaches the stack's end.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<g>";
+    EXPECT_FALSE(readSvgMarkup("<svg>" + deep, root, reason));
+    EXPECT_NE(reason.find("200 niveaux"), std::string::npos) << reason;
+}
+
+// What a logo draws is read whole: every shape in order, in its groups'
+// transforms, with its fill rule, colours and clip; definitions, hidden
+// elements and a drawing program's own data draw nothing.
+TEST(LogoReader, EveryShapeIsReadAsDrawn) {
+    Logo logo;
+    std::string reason;
+    ASSERT_TRUE(readLogo(fixture("three_shapes.svg"), logo, reason)) << reason;
+    ASSERT_EQ(logo.shapes.size(), 3u);
+    EXPECT_EQ(outline(logo.shapes[1].outline.segments), "M35,35 L65,35 L65,65 L35,65 Z");
+    EXPECT_EQ(logo.shapes[2].outline.segments.size(), 6u);  // a circle: a move, four quarters, a close
+
+    ASSERT_TRUE(readLogo(fixture("scaled.svg"), logo, reason)) << reason;
+    ASSERT_EQ(logo.shapes.size(), 1u);
+    EXPECT_EQ(logo.shapes[0].outline.transform.a, 0.1);
+    EXPECT_EQ(logo.shapes[0].outline.transform.d, 0.1);
+
+    ASSERT_TRUE(readLogo(fixture("ring.svg"), logo, reason)) << reason;
+    ASSERT_EQ(logo.shapes.size(), 1u);
+    EXPECT_TRUE(logo.shapes[0].outline.evenOdd);
+
+    ASSERT_TRUE(readLogo(fixture("clipped.svg"), logo, reason)) << reason;
+    ASSERT_EQ(logo.shapes.size(), 1u);  // the clip's outline is no shape
+    ASSERT_EQ(logo.clips.size(), 1u);
+    EXPECT_EQ(logo.shapes[0].clips, std::vector<int>{0});
+    EXPECT_EQ(outline(logo.shapes[0].outline.segments), "M0,0 L100,0 L100,100 L0,100 Z");
+
+    // A transform that flattens the plane draws nothing, a clip through one leaves nothing.
+    ASSERT_TRUE(
+        readLogo("<svg viewBox=\"0 0 9 9\"><clipPath id=\"c\"><rect width=\"9\" height=\"9\" "
+                 "transform=\"scale(1 0)\"/></clipPath><g transform=\"scale(0)\"><path d=\"M0 0H5V5Z\" "
+                 "stroke=\"red\"/></g><path d=\"M0 0H5V5Z\" clip-path=\"url(#c)\"/><path d=\"M0 0H1V1Z\"/></svg>",
+                 logo, reason))
+        << reason;
+    ASSERT_EQ(logo.shapes.size(), 1u);
+    EXPECT_EQ(outline(logo.shapes[0].outline.segments), "M0,0 L1,0 L1,1 Z");
+
+    ASSERT_TRUE(readLogo(fixture("styled.svg"), logo, reason)) << reason;
+    ASSERT_EQ(logo.shapes.size(), 2u);  // the hidden one is left out
+    EXPECT_EQ(logo.shapes[0].fill.red, 1.0);
+    EXPECT_EQ(logo.shapes[0].fill.green, 0.0);
+    EXPECT_FALSE(logo.shapes[0].stroked);
+    EXPECT_FALSE(logo.shapes[1].filled);
+    EXPECT_TRUE(logo.shapes[1].stroked);
+    EXPECT_EQ(logo.shapes[1].stroke.blue, 1.0);
+    EXPECT_EQ(logo.shapes[1].strokeWidth, 10.0);
+}
+
+// What the cover cannot draw as the SVG means it refuses the logo, and the
+// reason names it.
+TEST(LogoReader, WhatCannotBeDrawnRefusesTheLogoAndSaysWhy) {
+    const std::string open = "<svg viewBox=\"0 0 10 10\">";
+    const std::pair<std::string, std::string> cases[] = {
+        {fixture("text.svg"), "du texte (élément text)"},
+        {fixture("image.svg"), "une image (élément image)"},
+        {fixture("gradient.svg"), "dégradé"},
+        {open + "<use href=\"#a\"/></svg>", "élément use"},
+        {open + "<defs><style>.a{fill:red}</style></defs><path class=\"a\" d=\"M0 0H1V1Z\"/></svg>",
+         "feuille de style"},
+        {open + "<path mask=\"url(#m)\" d=\"M0 0H1V1Z\"/></svg>", "un masque"},
+        {open + "<path style=\"filter:url(#f)\" d=\"M0 0H1V1Z\"/></svg>", "un filtre"},
+        {open + "<path stroke=\"#000\" stroke-dasharray=\"2 1\" d=\"M0 0H1\"/></svg>", "pointillé"},
+        {open + "<path marker-end=\"url(#arrow)\" d=\"M0 0H1\"/></svg>", "des marqueurs"},
+        {open + "<g opacity=\"0.5\"><path d=\"M0 0H1V1Z\"/></g></svg>", "groupe transparent"},
+        {open + "<path opacity=\"0.5\" stroke=\"red\" d=\"M0 0H1V1Z\"/></svg>", "remplie et tracée"},
+        {open + "<path fill=\"hsl(0,0%,0%)\" d=\"M0 0H1V1Z\"/></svg>", "couleur « hsl(0,0%,0%) » illisible"},
+        {open + "<rect width=\"50%\" height=\"1\"/></svg>", "longueur « 50% »"},
+        {open + "<svg><path d=\"M0 0H1V1Z\"/></svg></svg>", "élément svg"},
+        {open + "<path d=\"M0 0H1V1Z\" clip-path=\"url(#nowhere)\"/></svg>", "« #nowhere » n'existe pas"},
+        {open + "<clipPath id=\"c\"><rect width=\"1\" height=\"1\"/><rect x=\"2\" width=\"1\" height=\"1\"/></clipPath>"
+                "<path d=\"M0 0H5V5Z\" clip-path=\"url(#c)\"/></svg>",
+         "plusieurs formes"},
+        {open + "<clipPath id=\"c\" clipPathUnits=\"objectBoundingBox\"><rect width=\"1\" height=\"1\"/></clipPath>"
+                "<path d=\"M0 0H5V5Z\" clip-path=\"url(#c)\"/></svg>",
+         "relatif à la forme"},
+        {open + "<path d=\"M0 0H1V1Z\" transform=\"spin(3)\"/></svg>", "transformation « spin(3) » illisible"},
+        {open + "<path fill=\"none\" d=\"M0 0H1V1Z\"/></svg>", "il ne dessine rien"},
+        {"<html><path d=\"M0 0H1V1Z\"/></html>", "ce n'est pas un document SVG"},
+    };
+    for (const auto& [svg, words] : cases) {
+        Logo logo;
+        std::string reason;
+        EXPECT_FALSE(readLogo(svg, logo, reason)) << svg;
+        EXPECT_NE(reason.find(words), std::string::npos) << reason << "\n" << svg;
+    }
 }
 
 // The maker's mark the plug-in ships: one outline that fills its 100 x 100
@@ -124,12 +313,15 @@ TEST(LogoReader, ShippedLogo) {
     ASSERT_TRUE(file) << VANTREL_LOGO_SVG;
     const std::string svg{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 
-    LogoPath path;
-    ASSERT_TRUE(readLogoPath(svg, path));
-    EXPECT_EQ(path.width, 100.0);
-    EXPECT_EQ(path.height, 100.0);
-    EXPECT_EQ(path.offsetX, 50.0);
-    EXPECT_EQ(path.offsetY, 50.0);
+    Logo logo;
+    std::string reason;
+    ASSERT_TRUE(readLogo(svg, logo, reason)) << reason;
+    EXPECT_EQ(logo.width, 100.0);
+    EXPECT_EQ(logo.height, 100.0);
+    ASSERT_EQ(logo.shapes.size(), 1u);
+    const LogoOutline& path = logo.shapes[0].outline;
+    EXPECT_EQ(path.transform.e, 50.0);
+    EXPECT_EQ(path.transform.f, 50.0);
     ASSERT_FALSE(path.segments.empty());
     EXPECT_EQ(path.segments.front().kind, 'M');
     EXPECT_EQ(path.segments.back().kind, 'Z');
@@ -137,8 +329,9 @@ TEST(LogoReader, ShippedLogo) {
     int closes = 0;
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
     auto extend = [&](double x, double y) {
-        minX = std::min(minX, x + path.offsetX), maxX = std::max(maxX, x + path.offsetX);
-        minY = std::min(minY, y + path.offsetY), maxY = std::max(maxY, y + path.offsetY);
+        path.transform.apply(x, y, x, y);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
     };
     for (const auto& s : path.segments) {
         closes += s.kind == 'Z';

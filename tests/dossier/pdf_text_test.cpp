@@ -197,7 +197,9 @@ TEST_F(PdfTextPage, AWordIsDrawnInOneFont) {
 }
 
 // What libharu cannot write, a character past U+FFFF (an emoji), is drawn
-// as U+FFFD and recorded as missing, so that the dossier says so; joiners
+// as the box of a character no font has (Tibetan here), the box the warning
+// names, and recorded as missing, so that the dossier says so (it was drawn
+// as U+FFFD, a question mark in a diamond, which no warning named); joiners
 // and selectors the chosen font lacks show nothing and take no room, in a
 // cluster of that font too (Courier Prime drew the joiner of "x‍y" as a box).
 TEST_F(PdfTextPage, EmojiAreNamedJoinersAndSelectorsShowNothing) {
@@ -206,10 +208,46 @@ TEST_F(PdfTextPage, EmojiAreNamedJoinersAndSelectorsShowNothing) {
     for (const int slot : {fontJost, fontCourier}) {
         EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, "x\u200Dy", 0), writer.textWidth(slot, 12, "xy", 0)) << slot;
         EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, "葛" + selector, 0), writer.textWidth(slot, 12, "葛", 0)) << slot;
-        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, microphone, 0), writer.textWidth(slot, 12, "\uFFFD", 0)) << slot;
+        EXPECT_DOUBLE_EQ(writer.textWidth(slot, 12, microphone, 0), writer.textWidth(slot, 12, "\u0F40", 0)) << slot;
         writer.text(slot, 12, 56, 100, "Voix " + microphone + " x\u200Dy 葛" + selector, alignLeft, 0, 0);
     }
     EXPECT_EQ(writer.missingCharacters, std::set<char32_t>{0x1F3A4});
+}
+
+// The box an emoji is drawn as is the very box of a character no font has,
+// pixel for pixel, in every slot; it reads back as U+FFFD.
+TEST_F(PdfTextPage, ACharacterPastTheCodesIsDrawnAsTheMissingBox) {
+    const double size = 40;
+    double y = 80;
+    for (const int slot : {fontJost, fontCourier, fontPlexMonoMedium}) {
+        writer.text(slot, size, 56, y,
+                    "A\xF0\x9F\x8E\xA4"
+                    "B",
+                    alignLeft, 0, 0);
+        writer.text(slot, size, 56, y + 60,
+                    "A\xE0\xBD\x80"
+                    "B",
+                    alignLeft, 0, 0);  // Tibetan: in no font
+        y += 130;
+    }
+    const std::string pdf = savedPdf(writer, "box.pdf");
+    const Image page = renderPage(pdf);
+    int inked = 0;
+    for (int band = 0; band < 3; ++band)
+        for (int dy = -45; dy < 15; ++dy)
+            for (int x = 50; x < 250; ++x) {
+                const int top = 80 + 130 * band + dy;
+                const bool emoji = page.ink(x, top, x + 1, top + 1) > 0;
+                ASSERT_EQ(emoji, page.ink(x, top + 60, x + 1, top + 61) > 0) << x << "," << top;
+                inked += emoji;
+            }
+    EXPECT_GT(inked, 300);
+    const auto text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
+    EXPECT_NE(text.find("A\xEF\xBF\xBD"
+                        "B"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(writer.missingCharacters, (std::set<char32_t>{0x0F40, 0x1F3A4}));
 }
 
 // libharu alone embeds only some strokes of CJK characters made of parts

@@ -41,7 +41,14 @@ TEST_F(PdfWriterPage, WrapCutsLinesAndFillsWords) {
         {"", 500, {}},
         {"a\n\nb", 500, {"a", "", "b"}},
         {"a\n", 500, {"a"}},  // a final line break adds no line
-        {"  deux \t  mots\r ", 500, {"deux mots"}},
+        {"  deux \t  mots ", 500, {"deux mots"}},
+        // Every line break a text may hold breaks the line: a lone carriage
+        // return, the line and paragraph separators (they ran words together).
+        {"un\rdeux\r\ntrois\xE2\x80\xA8quatre\xE2\x80\xA9"
+         "cinq",
+         500,
+         {"un", "deux", "trois", "quatre", "cinq"}},
+        {"mots\r ", 500, {"mots", ""}},
         {" \t\n", 500, {""}},  // a blank line stays one empty line
         // Courier Prime at 10 points: 6 points a character. A word wider than
         // the line is broken between characters, as many a line as fit.

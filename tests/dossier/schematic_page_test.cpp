@@ -105,6 +105,43 @@ TEST(SchematicPage, KitDrawingStaysInsideItsMargins) {
     }
 }
 
+// Title-block texts in glyphs of the fallback fonts, far wider than 0.6 em
+// (ǅ from DejaVu Sans, ൠ and ஔ from FreeSerif), are fitted at the widths they
+// are drawn with: every word stays in the cartouche, the author's left of
+// the "Société" label. Before, they ran off the page and over the label.
+TEST(SchematicPage, TitleBlockTextsInWideGlyphsStayInTheirCells) {
+    const auto repeated = [](const char* glyph, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += glyph;
+        return text;
+    };
+    const std::string dz = "\xC7\x85", llu = "\xE0\xB5\xA0", au = "\xE0\xAE\x94";
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    request.titleBlockTexts.values = {repeated(dz.c_str(), 60),  repeated(llu.c_str(), 90), repeated(au.c_str(), 40),
+                                      repeated(llu.c_str(), 40), repeated(dz.c_str(), 80),  repeated(au.c_str(), 12)};
+    const std::string pdf = scratchPath("wide.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    const PdfPageWords page = pdfWords(pdf).at(1);
+    const PdfWord title = page.find("Titre"), company = page.find("Société"), author = page.find("Auteur");
+    const PdfWord producer = page.find("(5.9.7)");  // the last of the cartouche, ending 0.5 units inside it
+    ASSERT_GT(title.xMax, 0);
+    ASSERT_GT(company.xMax, 0);
+    ASSERT_GT(producer.xMax, 0);
+    int values = 0;
+    for (const auto& word : page.words) {
+        // The cartouche: from its first label down, from its left edge across.
+        if (word.yMin < title.yMin - 4 || word.yMin > page.height - 48 || word.xMin < title.xMin - 1) continue;
+        EXPECT_LE(word.xMax, producer.xMax + 0.5) << word.text;
+        if (word.text.rfind(au, 0) == 0 && std::abs(word.yMin - author.yMin) < 3) {
+            EXPECT_LT(word.xMax, company.xMin) << "the author's value over the company's label";
+        }
+        values += word.text.rfind(dz, 0) == 0 || word.text.rfind(llu, 0) == 0 || word.text.rfind(au, 0) == 0;
+    }
+    EXPECT_EQ(values, 7);  // title, two lines of description, author, company, site, revision
+}
+
 // A description without a drawing gets its page all the same, saying so in
 // the dossier's language, above the footer (words as pdftotext escapes them).
 TEST(SchematicPage, AnUndrawnSchematicSaysSo) {

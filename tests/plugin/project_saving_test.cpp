@@ -70,6 +70,14 @@ TEST(ProjectSaving, AFailedSaveKeepsTheOldFileAndSaysWhereAndWhy) {
     EXPECT_EQ(error, juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + blocked.getFullPathName() + " (" +
                          inTheWay.getFullPathName() + " n'est pas un dossier)");
     EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 2) << "nothing left beside";
+
+    // A project the user made read-only is refused as the dossier is.
+    ASSERT_EQ(chmod(file.getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_FALSE(processor.saveProjectFile(file, error));
+    EXPECT_EQ(error, juce::String::fromUTF8("Le projet n'a pas pu être écrit : ") + file.getFullPathName() +
+                         juce::String::fromUTF8(" (le fichier est protégé en écriture)"));
+    EXPECT_EQ(file.loadFileAsString(), "old content");
+    EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 2) << "nothing left beside";
 }
 
 // A project saved over a symbolic link writes the file the link names and

@@ -64,9 +64,9 @@ TEST_F(BuiltinTextsTest, EveryLookedUpKeyHasFrenchAndEnglishWithTheSamePlacehold
 TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged) {
     const TextTable& interfaceTexts = builtinFrenchTexts();
     const auto& dossier = dossierTexts();
-    EXPECT_EQ(interfaceTexts.size(), 194u);
+    EXPECT_EQ(interfaceTexts.size(), 195u);
     EXPECT_EQ(dossier.size(), 53u);
-    EXPECT_EQ(TextCatalog::builtinTexts().size(), 247u);
+    EXPECT_EQ(TextCatalog::builtinTexts().size(), 248u);
 
     for (const auto& [key, text] : dossier) {
         SCOPED_TRACE(key);

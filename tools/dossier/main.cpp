@@ -4,7 +4,6 @@
 //
 //   vantrel_dossier [options] SCHEMATIC OUT.pdf
 
-#include "dossier/cover_page.h"
 #include "dossier/dossier_pdf.h"
 #include "dossier/font_files.h"
 #include "dossier/logo_reader.h"
@@ -31,9 +30,6 @@ constexpr const char* usage =
     "  --project FICHIER  l'état du circuit, les réglages mémorisés et le cartouche d'un projet (.vtproj)\n"
     "  --fonts DOSSIER    le dossier des six polices TrueType (par défaut : le cache de l'installation)\n"
     "  --logo FICHIER     le logo du fabricant en SVG (par défaut : resources/logo.svg)\n";
-
-// A description or a project: a few to a few hundred kilobytes.
-constexpr std::size_t maxInputBytes = 64 * 1024 * 1024;
 
 struct Options {
     std::string schematic;
@@ -85,7 +81,7 @@ bool loadSchematic(const std::string& name, vntl::Schematic& schematic, std::str
         }
     }
     std::string text, reason;
-    if (!vntl::readRegularFile(name, maxInputBytes, text, reason)) {
+    if (!vntl::readRegularFile(name, vntl::maxNamedFileBytes, text, reason)) {
         message = "« " + name + " » : ni schéma intégré de cet identifiant, ni fichier lisible (" + reason + ")";
         return false;
     }
@@ -159,7 +155,7 @@ int main(int argc, char** argv) {
     vntl::TitleBlock titleBlock;
     if (!options.project.empty()) {
         std::string bytes, reason;
-        if (!vntl::readRegularFile(options.project, maxInputBytes, bytes, reason)) {
+        if (!vntl::readRegularFile(options.project, vntl::maxNamedFileBytes, bytes, reason)) {
             std::cerr << options.project << " : fichier illisible (" << reason << ")\n";
             return 1;
         }
@@ -182,12 +178,11 @@ int main(int argc, char** argv) {
     request.titleBlockTexts = shownTexts(titleBlock);
     request.producer = "Vantrel 1.0 (5.9.7)";
     request.fonts = vntl::fontFilesIn(options.fonts);
-    // A logo the cover cannot draw is left out, and said so.
+    // A logo that cannot be read is left out, and said so; one the cover
+    // cannot draw is said among the dossier's warnings.
     if (std::string reason; !vntl::readRegularFile(options.logo, vntl::maxLogoBytes, request.logoSvg, reason))
         std::cerr << "attention : " << options.logo << " : logo illisible (" << reason
                   << "), la couverture sera sans logo\n";
-    else if (!vntl::usableLogo(request.logoSvg))
-        std::cerr << "attention : " << options.logo << " : logo inutilisable, la couverture sera sans logo\n";
 
     const vntl::DossierResult result = vntl::buildDossierPdf(request, options.output, nullptr);
     if (!result.ok) {

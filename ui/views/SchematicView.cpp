@@ -68,6 +68,14 @@ void SchematicView::rebuildDrawing() {
     options.titleBlock = titleBlockTextsFor(titleBlock);
     options.titleBlock.schematicName = schematic->name;
     options.titleBlock.producer = utf8(producer);
+    // The cartouche's texts measured as they are drawn (regular monospaced
+    // face, fallback fonts included), at a large size and scaled: the widths
+    // of a typeface grow in proportion to its height.
+    options.measureText = [](const std::string& text, double size) {
+        constexpr float measuredHeight = 100.0f;
+        return static_cast<double>(textWidth(fromUtf8(text), makeMonoFont(measuredHeight, false))) * size /
+               measuredHeight;
+    };
 
     drawing = vntl::layoutSchematic(*schematic, setup, inService, options);
 }

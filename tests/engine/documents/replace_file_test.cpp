@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,7 +84,7 @@ TEST(ReplaceFile, WritesWhatThePathNamesAndKeepsItsPermissions) {
     EXPECT_TRUE(fs::is_symlink(folder / "dangling.pdf"));
     EXPECT_EQ(readBytes((folder / "real" / "new.pdf").string()), "nouveau");
 
-    for (const mode_t mode : {0600, 0444, 0640}) {
+    for (const mode_t mode : {0600, 0664, 0640}) {
         const fs::path file = folder / "real" / "target.pdf";
         ASSERT_EQ(chmod(file.c_str(), mode), 0);
         ASSERT_TRUE(replaceFileWith(file.string(), "mode " + std::to_string(mode)));
@@ -143,6 +144,75 @@ TEST(ReplaceFile, FullDiskIsSaidAndTheFileKept) {
     EXPECT_EQ(readBytes(target), "ancien");
     EXPECT_EQ(entries(folder), std::vector<std::string>{"d.pdf"});
     runCommand("umount " + quoted(folder.string()));
+}
+
+// The French reason of a replace made by a user without rights: in a child
+// process that gives up root for "nobody" where the test runs as root,
+// else by the user running the test. "remplacé" when it succeeded.
+std::string replacedAsAUser(const std::string& path) {
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        constexpr uid_t nobody = 65534;
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+        ReplaceFailure failure;
+        const std::string said = replaceFileWith(path, "nouveau", &failure) ? "remplacé" : frenchReason(failure);
+        const bool written = write(channel[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 3);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+}
+
+// A write-protected file is not replaced, although its folder would let the
+// rename through, and the refusal says why; the file and the folder stay as
+// they were. Protected are a file no one may write (mode 0444), for the
+// administrator too, and, for a user without rights, a file only its owner
+// may write. Before, both were silently replaced.
+TEST(ReplaceFile, AWriteProtectedFileIsNotReplaced) {
+    const fs::path folder = scratchPath("protected");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const bool root = geteuid() == 0;
+    const auto make = [&](const char* name, mode_t mode, bool user) {
+        const fs::path file = folder / name;
+        { std::ofstream(file) << "ancien"; }
+        EXPECT_EQ(chmod(file.c_str(), mode), 0);
+        if (root && user) EXPECT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        return file.string();
+    };
+    if (root) ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);  // the user may write in the folder
+
+    const std::string readOnly = make("lecture-seule.pdf", 0444, true);
+    ReplaceFailure failure;
+    EXPECT_FALSE(replaceFileWith(readOnly, "nouveau", &failure));
+    EXPECT_EQ(frenchReason(failure), "le fichier est protégé en écriture");
+    fs::create_symlink("lecture-seule.pdf", folder / "lien.pdf");
+    EXPECT_FALSE(replaceFileWith((folder / "lien.pdf").string(), "nouveau", &failure));
+    EXPECT_EQ(frenchReason(failure), "le fichier est protégé en écriture");
+
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    std::vector<Case> cases{{readOnly, "le fichier est protégé en écriture"},
+                            {make("a-soi.pdf", 0644, true), "remplacé"}};
+    if (root) cases.push_back({make("a-un-autre.pdf", 0644, false), "le fichier est protégé en écriture"});
+    for (const auto& c : cases) {
+        EXPECT_EQ(replacedAsAUser(c.path), c.said) << c.path;
+        EXPECT_EQ(readBytes(c.path), c.said == "remplacé" ? "nouveau" : "ancien") << c.path;
+    }
+    std::vector<std::string> expected{"a-soi.pdf", "lecture-seule.pdf", "lien.pdf"};
+    if (root) expected.insert(expected.begin() + 1, "a-un-autre.pdf");
+    EXPECT_EQ(entries(folder), expected) << "nothing left beside";
 }
 
 }  // namespace

@@ -205,6 +205,54 @@ TEST(TitleBlockLayout, LineBreaksStartNewLinesWithinTheCell) {
     for (const auto& item : list.items) EXPECT_EQ(item.text.find_first_of("\r\n"), std::string::npos) << item.text;
 }
 
+// With the renderer's measure, texts are fitted, wrapped and boxed at the
+// widths it gives: here a "W" drawn three times as wide as the estimate's
+// 0.6 em, as a glyph of a fallback font may be. The same texts measured by
+// the estimate would run past their cells.
+TEST(TitleBlockLayout, TextsAreFittedAtTheWidthsTheRendererMeasures) {
+    const TextMeasure measure = [](const std::string& text, double size) {
+        double columns = 0;
+        for (const char c : text) columns += c == 'W' ? 3 : (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+        return 0.6 * size * columns;
+    };
+    TitleBlockTexts texts;
+    texts.values[0] = std::string(60, 'W');
+    texts.values[1] = std::string(40, 'W') + " " + std::string(40, 'W') + " fin";
+    texts.values[2] = std::string(30, 'W');
+    texts.values[4] =
+        "site \xE2\x80\xA8"
+        "suite";  // a line separator ends the cell's line
+    texts.producer = std::string(50, 'W');
+    DisplayList list;
+    layoutTitleBlock(list, 100, 50, texts, measure);
+    for (const auto& item : list.items) {
+        if (item.kind != DisplayItemKind::Text) continue;
+        EXPECT_NEAR(item.box.maxX - item.box.minX, measure(item.text, item.textSize), eps) << item.text;
+        EXPECT_LE(item.box.maxX,
+                  (item.text.find('W') == 0 && item.box.minY < 57 && item.box.minY > 56.4 && item.box.minX < 72)
+                      ? 72 - 0.5 + eps
+                      : 100 - 0.5 + eps)
+            << item.text;
+    }
+    // The title: as many W as 54 units hold less the label, then "…".
+    const DisplayItem* title = valueNextTo(list, "Titre");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(
+        title->text,
+        std::string(static_cast<std::size_t>((99.5 - title->box.minX - 0.6 * 1.4) / (1.8 * 1.4)), 'W') + ellipsis);
+    std::vector<std::string> description;
+    for (const auto* item : ofStyle(list, DisplayItemStyle::TitleBlockValue))
+        if (std::abs(item->box.minX - 49.49) < eps) description.push_back(item->text);
+    ASSERT_EQ(description.size(), 2u);
+    EXPECT_EQ(description[0].find(' '), std::string::npos) << "a word of 40 W fills more than a line";
+    EXPECT_TRUE(list.titleBlockCut[1]);
+    EXPECT_TRUE(list.titleBlockCut[2]);
+    EXPECT_EQ(valueNextTo(list, "Site ou adresse")->text, "site " + ellipsis);
+    const auto producer = ofStyle(list, DisplayItemStyle::TitleBlockProducer);
+    ASSERT_EQ(producer.size(), 1u);
+    EXPECT_NEAR(producer[0]->box.maxX, 99.5, eps);
+}
+
 // Ideographs, kana and Hangul take about twice a Latin letter's width and
 // marks over their letter none: the estimate counts them so, and the cut
 // or wrapped texts stay within their cells. Before, a Japanese title of 40

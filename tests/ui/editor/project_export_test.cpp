@@ -1,8 +1,10 @@
+#include "engine/documents/read_file.h"
 #include "engine/model/edit_operations.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/ui/editor/editor_fixture.h"
 #include "text/DossierTexts.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,6 +96,21 @@ TEST_F(ProjectExport, TheDossierReplacesItsTargetOnlyWhenWhole) {
         }
         EXPECT_EQ(error, message);
     }
+    EXPECT_EQ(target.loadFileAsString(), "the previous dossier");
+
+    // A dossier the user made read-only is not replaced, and the reason said.
+    ASSERT_EQ(chmod(path.toRawUTF8(), 0444), 0);
+    const std::pair<const char*, juce::String> protectedSaid[] = {
+        {"fr", juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + path +
+                   juce::String::fromUTF8(" (le fichier est protégé en écriture)")},
+        {"en", "The file could not be written: " + path + " (the file is write-protected)"},
+    };
+    for (const auto& [language, message] : protectedSaid) {
+        TextCatalog::instance().setLanguage(language);
+        EXPECT_FALSE(editor->writeDossier(target, error));
+        EXPECT_EQ(error, message);
+    }
+    ASSERT_EQ(chmod(path.toRawUTF8(), 0644), 0);
     EXPECT_EQ(target.loadFileAsString(), "the previous dossier");
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
               1);
@@ -253,6 +270,36 @@ TEST_F(ProjectExport, SavedProjectsOpenAsTheSameSessionInAnotherInstance) {
     EXPECT_EQ(block.title, "Kit du studio");
     EXPECT_EQ(block.revision, "A");
     EXPECT_EQ(block.author, "Ada");
+}
+
+// A project that is UTF-8 but for a stray byte (a copy gone wrong) opens
+// with its texts as written, the stray byte shown as U+FFFD, as the dossier
+// tool reads it. Before, every accent became "Ã©".
+TEST_F(ProjectExport, AProjectWithAStrayByteKeepsItsAccents) {
+    processor.setTitleBlockField(0, "Kit du caf\xC3\xA9");
+    processor.setTitleBlockField(1,
+                                 "\xC3\xA9t\xC3\xA9 \xC3\xA0 Montr\xC3\xA9"
+                                 "al");
+    const auto file = folder.getChildFile("stray.vtproj");
+    juce::String error;
+    ASSERT_TRUE(processor.saveProjectFile(file, error)) << error;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const auto at = text.find("caf\xC3\xA9");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 5, "\x80");
+    ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+
+    VantrelProcessor second;
+    VantrelEditor other(second);
+    other.projectFileChosen(file);
+    EXPECT_EQ(second.currentTitleBlock().title, "Kit du caf\xC3\xA9\xEF\xBF\xBD");
+    EXPECT_EQ(second.currentTitleBlock().description,
+              "\xC3\xA9t\xC3\xA9 \xC3\xA0 Montr\xC3\xA9"
+              "al");
+    EXPECT_NE(vntl::decodedFileText(text.data(), text.size()).find("Kit du caf\xC3\xA9\xEF\xBF\xBD"), std::string::npos)
+        << "as the tool reads it";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/model/edit_operations.h"
 #include "tests/support/repaint_recorder.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
 
 #include <cmath>
@@ -507,6 +508,59 @@ TEST_F(SchematicViewTest, AHoverRepaintsOnlyItsAreasAndShowsWhatAWholePaintShows
     }
     view.mouseExit(mouseAt(view, {-5.0f, -5.0f}));
     expectWhole("leaving");
+}
+
+// Title-block texts in glyphs wider than the estimate's 0.6 em (drawn from
+// the fallback fonts) are fitted at the widths the view draws them with:
+// each stays in its cell, and nothing is drawn right of the cartouche.
+// Before, they ran out of it and over their neighbours.
+TEST_F(SchematicViewTest, TitleBlockTextsInWideGlyphsStayInTheirCells) {
+    const auto repeated = [](const char* glyph, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += glyph;
+        return text;
+    };
+    view.titleBlock.title = repeated("\xC7\x85", 60);             // ǅ
+    view.titleBlock.description = repeated("\xE0\xB5\xA0", 200);  // ൠ
+    view.titleBlock.author = repeated("\xE0\xAE\x94", 40);        // ஔ
+    view.titleBlock.company = repeated("\xE0\xB5\xA0", 40);
+    view.titleBlock.site = repeated("\xC7\x85", 80);
+    view.titleBlock.revision = repeated("\xE0\xAE\x94", 12);
+    showKit(1800, 800);  // fitted by its height: room is left right of the drawing
+    const Box& cartouche = view.drawing.titleBlockBox;
+    const double middle = cartouche.minX + 28, narrow = cartouche.maxX - 16;
+    int values = 0;
+    for (const auto& item : view.drawing.items) {
+        if (item.kind != vntl::DisplayItemKind::Text || item.style < vntl::DisplayItemStyle::TitleBlockCaption)
+            continue;
+        // As wide as drawn.
+        const auto font = makeMonoFont(100.0f, false);
+        EXPECT_NEAR(item.box.maxX - item.box.minX,
+                    textWidth(juce::String::fromUTF8(item.text.c_str()), font) / 100.0 * item.textSize, 1e-6)
+            << item.text;
+        // Within its cell: the author's ends at the middle rule, the
+        // revision's and every other at the right edge, less the margin.
+        const double centre = (item.box.minY + item.box.maxY) / 2;
+        const bool leftHalf = item.box.minX < middle && centre > cartouche.minY + 6.4 && centre < cartouche.minY + 8.4;
+        const double right = leftHalf ? middle : cartouche.maxX;
+        EXPECT_LE(item.box.maxX, right - 0.5 + 1e-9) << item.text;
+        EXPECT_GE(item.box.minX, cartouche.minX) << item.text;
+        values += item.style == vntl::DisplayItemStyle::TitleBlockValue;
+        if (item.box.minX > narrow) EXPECT_LE(item.box.maxX, cartouche.maxX - 0.5) << item.text;
+    }
+    EXPECT_GE(values, 8);
+    for (int field : {0, 1, 2, 3, 4, 5})
+        EXPECT_TRUE(view.drawing.titleBlockCut.at(static_cast<size_t>(field))) << field;
+
+    // Nothing drawn in the band right of the cartouche, across its height.
+    const auto image = render(view);
+    const auto topRight = view.toScreen({cartouche.maxX, cartouche.minY});
+    const auto bottomRight = view.toScreen({cartouche.maxX, cartouche.maxY});
+    ASSERT_LT(topRight.x + 60, view.getWidth());
+    const auto background = currentPalette().panel;
+    for (int y = static_cast<int>(topRight.y) + 2; y < static_cast<int>(bottomRight.y) - 2; ++y)
+        for (int x = static_cast<int>(topRight.x) + 3; x < static_cast<int>(topRight.x) + 40; ++x)
+            ASSERT_TRUE(sameColour(image.getPixelAt(x, y), background, 8)) << x << "," << y;
 }
 
 TEST_F(SchematicViewTest, ItemColoursFollowStateBeforeStyle) {
