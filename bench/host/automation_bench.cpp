@@ -171,12 +171,3 @@ BENCHMARK(knobEverySample)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(everyParameterEverySample)->Arg(512)->Arg(4096)->UseManualTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
