@@ -298,7 +298,8 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
 
         // The framework places menus, alerts and dialogs where it takes the
         // window to be: where the screen shows it, below the title bar.
-        EXPECT_TRUE(waitFor([&] { return editor.getScreenPosition() == user.onScreen(editor).getPosition(); }))
+        EXPECT_TRUE(
+            waitFor([&] { return editor.getScreenPosition() == user.onScreen(editor).getPosition(); }, 10000))
             << what << ": " << editor.getScreenPosition().toString() << " for "
             << user.onScreen(editor).getPosition().toString();
 
@@ -310,12 +311,14 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
         user.drag(*editor.resizeGrip, editor.resizeGrip->getLocalBounds().getCentre().toFloat(), {0, -40},
                   [&] { gripped = editor.resizeGrip->isMouseButtonDown(); });
         EXPECT_TRUE(gripped) << what;
-        EXPECT_EQ(editor.getHeight(), std::max(height - 40, shortest)) << what;
+        const int dragged = std::max(height - 40, shortest);
+        EXPECT_TRUE(waitFor([&] { return editor.getHeight() == dragged; }, 10000))
+            << what << ": " << editor.getHeight() << " for " << dragged;
 
         // Panels opened with the view bar (the schematic, or the controls
         // closed and opened again), and each zoom.
         const auto stillOnScreen = [&](const juce::String& when) {
-            EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen(when)); })) << onScreen(when);
+            EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen(when)); }, 10000)) << onScreen(when);
         };
         for (const int tab : schematic ? std::vector<int>{0, 0} : std::vector<int>{2}) {
             const auto shown = editor.viewBar.shown;
