@@ -232,12 +232,20 @@ void VantrelEditor::keepWithinWorkArea() {
 
 void VantrelEditor::followScreen() {
     // Until the window first shows, at every tick: it is fitted before the
-    // user can look at it.
-    if (fittedWorkArea && ++screenCheckTicks < screenCheckEveryTicks) return;
+    // user can look at it. For a moment after, at every tick too, and
+    // fitted again where it goes: the window manager may still be placing
+    // the host's window, and the room of its first place would stay.
+    // Later moves on one screen are the user's, who may put the window
+    // partly off it.
+    const bool settling = fittedWorkArea && settleTicks < screenSettleTicks;
+    if (settling) ++settleTicks;
+    if (fittedWorkArea && !settling && ++screenCheckTicks < screenCheckEveryTicks) return;
     screenCheckTicks = 0;
     ui::followShownPosition(*this);
-    const auto area = workAreaOnScreen();
-    if (!area || area == fittedWorkArea) return;
-    fittedWorkArea = area;
+    const auto place = placeOnScreen(*this);
+    if (!place) return;
+    if (place->workArea == fittedWorkArea && !(settling && place->topLeft != fittedTopLeft)) return;
+    fittedWorkArea = place->workArea;
+    fittedTopLeft = place->topLeft;
     keepWithinWorkArea();
 }

@@ -301,6 +301,8 @@ public:
     float screenScaleLimit = std::numeric_limits<float>::max();
     // The work area the window was last fitted to; none before it showed.
     std::optional<juce::Rectangle<int>> fittedWorkArea;
+    juce::Point<int> fittedTopLeft;            // where the view was on it
+    int settleTicks = 0;                       // since the window first showed, while it settles
     int screenCheckTicks = 0;                  // since the screen was last looked at
     std::array<float, 3> rememberedHeights{};  // of each panel when last closed
     juce::Component content;                   // every view but the grip, scaled by the zoom
@@ -309,4 +311,5 @@ public:
     static constexpr int saveAfterTicks = 30;        // the save comes on the tick after these
     static constexpr int auditionDelayTicks = 9;     // about 300 ms: a pause in typing
     static constexpr int screenCheckEveryTicks = 6;  // about 200 ms, once the window shows
+    static constexpr int screenSettleTicks = 60;     // about 2 s after it first shows
 };
