@@ -47,6 +47,8 @@ void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLe
         cursor.next = 0;
         cursor.points = cursor.queue != nullptr ? std::max(cursor.queue->getPointCount(), int32{0}) : 0;
         cursor.reach = 0;
+        // No value repeats one of another block, or of the queue this cursor read before.
+        cursor.value = std::numeric_limits<Vst::ParamValue>::quiet_NaN();
         cursor.exact = cursor.queue != nullptr && cursor.queue->getParameterId() == exact;
         read(cursor);
     }
@@ -57,7 +59,7 @@ void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLe
 // read so far; one that repeats the value of the point before it changes
 // nothing and rides with it, so that a host resending a value at every
 // sample costs no cut. A point the host cannot give is due with the one
-// before it, and fails again in the framework's hands.
+// before it.
 void SliceInputChanges::read(Cursor& cursor) const {
     if (cursor.next >= cursor.points) {
         cursor.due = never;
@@ -67,8 +69,9 @@ void SliceInputChanges::read(Cursor& cursor) const {
     const int64 before = cursor.due;
     int32 offset = 0;
     Vst::ParamValue value = 0.0;
-    if (cursor.queue->getPoint(cursor.next, offset, value) == kResultOk) {
-        if (!first && value == cursor.value) return;
+    cursor.given = cursor.queue->getPoint(cursor.next, offset, value) == kResultOk;
+    if (cursor.given) {
+        if (value == cursor.value) return;
         cursor.value = value;
         cursor.reach = std::max(cursor.reach, std::min(offset, length));
     }
@@ -99,15 +102,19 @@ void SliceInputChanges::select(int32 start) {
     for (int32 i = 0; i < queueCount; ++i) {
         auto& cursor = cursors[static_cast<size_t>(i)];
         const int32 first = cursor.next;
+        int32 last = -1;  // the last point selected that the host gives
         while (cursor.next < cursor.points && (cursor.due <= start || start >= length)) {
+            if (cursor.given) last = cursor.next;
             ++cursor.next;
             read(cursor);
         }
-        if (cursor.next > first) {
+        // Up to the last point given: the framework applies a queue's last
+        // point, and none at all when the host cannot give it.
+        if (last >= first) {
             auto& q = queues[static_cast<size_t>(presented++)];
             q.host = cursor.queue;
             q.first = first;
-            q.count = cursor.next - first;
+            q.count = last - first + 1;
         }
     }
 }

@@ -45,7 +45,9 @@ public:
     // which the engine reads at every sample: at their offset. A point going
     // back in time is due where the points before it are, one past the
     // block's end after it, and one repeating the value before it with the
-    // point before it.
+    // point before it. A point the host cannot give goes with the one
+    // before it but never ends a slice's queue: the framework's wrapper
+    // reads only a queue's last point, and would lose those before it.
     void begin(Steinberg::Vst::IParameterChanges* hostChanges, Steinberg::int32 length, Steinberg::int32 firstGroup,
                Steinberg::int32 groupLength, Steinberg::Vst::ParamID exact);
     // The offset of the first point not selected yet, the block's length
@@ -81,8 +83,9 @@ private:
         Steinberg::Vst::IParamValueQueue* queue = nullptr;
         Steinberg::int32 next = 0, points = 0;
         bool exact = false;                      // due at the offsets themselves
+        bool given = false;                      // point `next` was read
         Steinberg::int32 reach = 0;              // the latest offset of the points read
-        Steinberg::Vst::ParamValue value = 0.0;  // of the last point read
+        Steinberg::Vst::ParamValue value = 0.0;  // of the last point read in this block, NaN before
         Steinberg::int64 due = 0;                // of point `next`; past every offset when none is left
     };
     void read(Cursor& cursor) const;

@@ -162,8 +162,14 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
     inputChanges.begin(data.inputParameterChanges, data.numSamples, groupStart ? groupStart() : 0,
                        vntl::filterGroupLength, exact);
     inputChanges.select(0);
-    // Every change due at the start, or none: the block as the host made it.
-    if (data.numSamples <= limit && !inputChanges.waiting()) return wrapped->process(data);
+    if (data.numSamples <= limit && !inputChanges.waiting()) {
+        // Every change due at the start, or none: the block goes through
+        // whole, its changes as selected (without the points the host cannot
+        // give at their ends).
+        Vst::ProcessData whole = data;
+        if (data.inputParameterChanges != nullptr) whole.inputParameterChanges = &inputChanges;
+        return wrapped->process(whole);
+    }
     if (!fits(data.inputs, data.numInputs) || !fits(data.outputs, data.numOutputs)) {
         // Too many buses or channels to cut: silence rather than a write past
         // the wrapper's buffers. The plug-in has no such layout. The block's

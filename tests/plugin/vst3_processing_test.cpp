@@ -30,12 +30,13 @@ class HostQueue final : public Vst::IParamValueQueue {
 public:
     Vst::ParamID id = 0;
     std::array<std::pair<int32, Vst::ParamValue>, maxPoints> points{};
+    std::array<bool, maxPoints> failing{};  // points a careless host cannot give
     int32 count = 0;
 
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override { return count; }
     tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override {
-        if (index < 0 || index >= count) return kInvalidArgument;
+        if (index < 0 || index >= count || failing[static_cast<size_t>(index)]) return kInvalidArgument;
         offset = points[static_cast<size_t>(index)].first;
         value = points[static_cast<size_t>(index)].second;
         return kResultOk;
@@ -98,6 +99,9 @@ struct Call {
     int64 projectTime = 0, continuousTime = 0;  // its process context's, when it has one
     int32 changes = 0;                          // (id, offset, value) below
     std::array<std::tuple<Vst::ParamID, int32, Vst::ParamValue>, maxPoints> points{};
+    // What the framework's wrapper applies: each queue's last point, when given.
+    int32 appliedCount = 0;
+    std::array<std::pair<Vst::ParamID, Vst::ParamValue>, 80> applied{};
 };
 
 // The component side of the wrapper's object, as far as its buses go: one
@@ -142,6 +146,7 @@ public:
 
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         auto& call = calls[static_cast<size_t>(callCount++)];
+        call = {};
         call.samples = data.numSamples;
         // Every bus counted is read, as the framework's wrapper reads them.
         call.inputBuses = data.numInputs;
@@ -156,7 +161,11 @@ public:
         if (auto* changes = data.inputParameterChanges)
             for (int32 i = 0; i < changes->getParameterCount(); ++i) {
                 auto* queue = changes->getParameterData(i);
-                for (int32 p = 0; p < queue->getPointCount(); ++p) {
+                int32 last = 0;
+                Vst::ParamValue lastValue = 0.0;
+                if (queue->getPoint(queue->getPointCount() - 1, last, lastValue) == kResultOk)
+                    call.applied[static_cast<size_t>(call.appliedCount++)] = {queue->getParameterId(), lastValue};
+                for (int32 p = 0; p < queue->getPointCount() && call.changes < maxPoints; ++p) {
                     int32 offset = 0;
                     Vst::ParamValue value = 0.0;
                     queue->getPoint(p, offset, value);
@@ -459,6 +468,67 @@ TEST(Vst3Processing, PointsOutOfOrderOrOutsideTheBlockComeOnce) {
                                         {320, 704.0f, {{1, 0, 0.2}, {1, 0, 0.3}}},
                                         {0, -1.0f, {{1, 0, 0.4}}}};
     EXPECT_EQ(seen(bench.wrapper), expected);
+}
+
+using Applied = std::vector<std::pair<Vst::ParamID, Vst::ParamValue>>;
+
+// What the wrapper applied in each of its calls.
+std::vector<Applied> applied(const Wrapper& w) {
+    std::vector<Applied> calls;
+    for (int32 c = 0; c < w.callCount; ++c) {
+        const auto& call = w.calls[static_cast<size_t>(c)];
+        calls.emplace_back(call.applied.begin(), call.applied.begin() + call.appliedCount);
+    }
+    return calls;
+}
+
+// Points a careless host cannot give (its getPoint fails): each goes with the
+// point before it, but never ends what a slice carries, since the framework
+// applies a queue's last point only, and nothing when that one fails. Before,
+// the value given just before such a point was lost, in a long block as in
+// one whose changes are all due at its start; and a failing first point let
+// the next one pass for a repeat of a value from another block (or another
+// parameter's), applied at the block's start, before its offset.
+TEST(Vst3Processing, APointTheHostCannotGiveLosesNoOther) {
+    struct Point {
+        int32 offset;
+        Vst::ParamValue value;
+        bool fails = false;
+    };
+    struct Case {
+        const char* name;
+        int32 samples;
+        std::vector<Point> points;  // of parameter 1
+        std::vector<Applied> expected;
+    };
+    const std::vector<Case> cases = {
+        {"after a point in a long block",
+         4096,
+         {{100, 0.8}, {110, 0.1, true}, {3000, 0.3}},
+         {{}, {{1, 0.8}}, {{1, 0.3}}}},
+        {"after a point due at the start", 512, {{0, 0.3}, {5, 0.9, true}}, {{{1, 0.3}}}},
+        {"first, before a point with the value of another block",
+         4096,
+         {{0, 0.0, true}, {1000, 0.4}},
+         {{}, {{1, 0.4}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(4096, c.samples);
+        // A block before, leaving 0.4 as another parameter's last value.
+        bench.in.add(2, {{0, 0.4}});
+        ASSERT_EQ(bench.process(), kResultOk);
+        bench.wrapper.callCount = 0;
+        auto& queue = bench.in.queues[0];
+        queue = {};
+        queue.id = 1;
+        for (const auto& point : c.points) {
+            queue.points[static_cast<size_t>(queue.count)] = {point.offset, point.value};
+            queue.failing[static_cast<size_t>(queue.count++)] = point.fails;
+        }
+        ASSERT_EQ(bench.process(), kResultOk);
+        EXPECT_EQ(applied(bench.wrapper), c.expected);
+    }
 }
 
 // The wrapper reads every block as the sample size it was set up with: a
