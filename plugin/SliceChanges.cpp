@@ -40,7 +40,9 @@ void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLe
     length = std::max(blockLength, int32{0});
     firstGroup = std::max(firstGroupStart, int32{0});
     groupLength = std::max(groupSamples, int32{1});
-    queueCount = hostChanges != nullptr ? std::clamp(hostChanges->getParameterCount(), int32{0}, maxQueues) : 0;
+    host = hostChanges;
+    hostQueues = hostChanges != nullptr ? std::max(hostChanges->getParameterCount(), int32{0}) : 0;
+    queueCount = std::min(hostQueues, maxQueues);
     for (int32 i = 0; i < queueCount; ++i) {
         auto& cursor = cursors[static_cast<size_t>(i)];
         cursor.queue = hostChanges->getParameterData(i);
@@ -52,7 +54,8 @@ void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLe
         cursor.exact = cursor.queue != nullptr && cursor.queue->getParameterId() == exact;
         read(cursor);
     }
-    presented = 0;
+    presented = overflow = 0;
+    overflowShown = false;
 }
 
 // A point is due at the first group start at or after the latest offset
@@ -117,10 +120,15 @@ void SliceInputChanges::select(int32 start) {
             q.count = last - first + 1;
         }
     }
+    overflow = overflowShown ? 0 : hostQueues - queueCount;
+    overflowShown = true;
 }
 
 Vst::IParamValueQueue* PLUGIN_API SliceInputChanges::getParameterData(int32 index) {
-    return index >= 0 && index < presented ? &queues[static_cast<size_t>(index)] : nullptr;
+    if (index >= 0 && index < presented) return &queues[static_cast<size_t>(index)];
+    if (index >= presented && index < presented + overflow)
+        return host->getParameterData(maxQueues + index - presented);
+    return nullptr;
 }
 
 Vst::IParamValueQueue* PLUGIN_API SliceInputChanges::addParameterData(const Vst::ParamID&, int32& index) {

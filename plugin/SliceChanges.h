@@ -33,8 +33,10 @@ public:
 
 class SliceInputChanges final : public UncountedChanges {
 public:
-    // Queues a slice can carry. A host sends one per parameter it changes,
-    // and the plug-in has fourteen; queues past this many are left out.
+    // Queues whose points are placed. A host sends one per parameter it
+    // changes, and the plug-in has fourteen; queues past this many go with
+    // the first slice as the host gave them, each heard from the block's
+    // start with its last value, as the framework's wrapper alone would.
     static constexpr Steinberg::int32 maxQueues = 64;
 
     // Audio thread, before the first slice: the host's changes (null for
@@ -60,7 +62,7 @@ public:
     // `start` at the block's length, takes those due after the block.
     void select(Steinberg::int32 start);
 
-    Steinberg::int32 PLUGIN_API getParameterCount() override { return presented; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return presented + overflow; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
     // The slice's changes are the host's: nothing is added to them.
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
@@ -90,11 +92,15 @@ private:
     };
     void read(Cursor& cursor) const;
 
+    Steinberg::Vst::IParameterChanges* host = nullptr;
+    Steinberg::int32 hostQueues = 0;  // the host's count
     Steinberg::int32 queueCount = 0;  // host queues read, at most maxQueues
+    Steinberg::int32 overflow = 0;    // host queues past those, presented with the slice
     Steinberg::int32 length = 0, firstGroup = 0, groupLength = 1;
     std::array<Cursor, maxQueues> cursors{};
     std::array<Queue, maxQueues> queues;  // the slice's, those with points only
     Steinberg::int32 presented = 0;
+    bool overflowShown = false;  // the queues past maxQueues went with a slice
 };
 
 class SliceOutputChanges final : public UncountedChanges {

@@ -57,7 +57,7 @@ public:
 
 class HostChanges final : public Vst::IParameterChanges {
 public:
-    std::array<HostQueue, 8> queues;
+    std::array<HostQueue, 72> queues;
     int32 count = 0;
 
     // A queue with points (offset, value), for input changes.
@@ -529,6 +529,26 @@ TEST(Vst3Processing, APointTheHostCannotGiveLosesNoOther) {
         ASSERT_EQ(bench.process(), kResultOk);
         EXPECT_EQ(applied(bench.wrapper), c.expected);
     }
+}
+
+// Queues past those whose points are placed (a host sending more queues than
+// the plug-in has parameters, for ids it does not know or one per point) go
+// with the block's first slice as the host gave them, each applied once.
+// Before, they were lost whenever the block was cut.
+TEST(Vst3Processing, QueuesPastThoseItPlacesAreKept) {
+    constexpr int32 queues = 70;
+    Bench bench(4096, 4096);
+    bench.in.add(1, {{1000, 0.5}});  // cuts the block
+    for (Vst::ParamID id = 2; id <= queues; ++id) bench.in.add(id, {{0, id / 100.0}});
+    ASSERT_EQ(bench.process(), kResultOk);
+    Applied all;
+    for (const auto& call : applied(bench.wrapper)) all.insert(all.end(), call.begin(), call.end());
+    std::sort(all.begin(), all.end());
+    Applied expected = {{1, 0.5}};
+    for (Vst::ParamID id = 2; id <= queues; ++id) expected.emplace_back(id, id / 100.0);
+    EXPECT_EQ(all, expected);
+    // The first slice carries every queue due at its start, those past the placed ones included.
+    EXPECT_EQ(bench.wrapper.calls[0].appliedCount, queues - 1);
 }
 
 // The wrapper reads every block as the sample size it was set up with: a
