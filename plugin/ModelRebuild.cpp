@@ -162,5 +162,9 @@ void VantrelProcessor::timerCallback() {
     }
     for (int k = 0; k < vntl::switchSlotCount; ++k) lastSwitchPositions[static_cast<size_t>(k)].store(position(k));
 
-    if (needsRebuild()) rebuildModel();
+    // Offline, the audio thread builds a due model at the group start where
+    // the engine takes it over, with the knobs and gain standing there. One
+    // built here, whenever the tick comes, would bring those of that moment:
+    // the render would depend on how fast it ran.
+    if (!isNonRealtime() && needsRebuild()) rebuildModel();
 }

@@ -371,6 +371,13 @@ TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
           "direct:40000"},
          {"activate", "play:1024", "set:knob2=0.2", "play:18976", "set:knob2=0.8", "play:10016", "set:gain=0.1",
           "set:switch3=0.9", "play:9984"}},
+        // The plug-in's timer ticks in the pause, between the switch's change
+        // and the gain's, both due at 3,008. Before, the tick built the new
+        // circuit with the gain standing then, and the engine took it over
+        // with that gain: a render depended on how fast it ran.
+        {"a switch, then a pause of the host before a change due with it",
+         {"activate:4096", "at:2980:switch3=0.9", "direct:2990", "wait:250", "at:15:gain=0.2", "direct:1106"},
+         {"activate:4096", "play:3008", "set:switch3=0.9", "set:gain=0.2", "play:1088"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,8 +449,8 @@ TEST(HostChanges, AnAbsurdBlockLengthAnnouncedIsCapped) {
     const std::vector<std::string> noise = {"--signal", "noise"};
     // 96,000 samples cut by the host at 65,536, a change at 70,000 heard from
     // the group start at 70,016.
-    const auto cut = render(
-        "cut", {"activate:65536", "block:65536", "play:65536", "play:4480", "set:gain=0", "play:25984"}, noise);
+    const auto cut =
+        render("cut", {"activate:65536", "block:65536", "play:65536", "play:4480", "set:gain=0", "play:25984"}, noise);
     ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
     // A host that would ask for gigabytes is refused them, and fails, rather
     // than taking the machine's memory.
