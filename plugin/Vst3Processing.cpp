@@ -129,6 +129,12 @@ tresult Vst3Processing::changesAlone(Vst::ProcessData& data) {
     changesOnly.numSamples = 0;
     changesOnly.numInputs = changesOnly.numOutputs = 0;
     changesOnly.inputs = changesOnly.outputs = nullptr;
+    if (data.inputParameterChanges != nullptr) {
+        // All of them, as selected for a call without audio.
+        inputChanges.begin(data.inputParameterChanges, 0, 0, vntl::filterGroupLength, exact);
+        inputChanges.select(0);
+        changesOnly.inputParameterChanges = &inputChanges;
+    }
     return wrapped->process(changesOnly);
 }
 
@@ -158,14 +164,14 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
     const int32 limit = maxBlock.load();
     // The block's own sample size is not the wrapper's guide but the set-up
     // one: a long block that claims another would pass uncut and overrun it.
-    if (data.numSamples == 0 || sampleSize.load() != Vst::kSample32) return wrapped->process(data);
+    if (sampleSize.load() != Vst::kSample32) return wrapped->process(data);
     inputChanges.begin(data.inputParameterChanges, data.numSamples, groupStart ? groupStart() : 0,
                        vntl::filterGroupLength, exact);
     inputChanges.select(0);
     if (data.numSamples <= limit && !inputChanges.waiting()) {
-        // Every change due at the start, or none: the block goes through
-        // whole, its changes as selected (without the points the host cannot
-        // give at their ends).
+        // Every change due at the start (all of them, in a call without
+        // audio), or none: the block goes through whole, its changes as
+        // selected (without the points the host cannot give at their ends).
         Vst::ProcessData whole = data;
         if (data.inputParameterChanges != nullptr) whole.inputParameterChanges = &inputChanges;
         return wrapped->process(whole);

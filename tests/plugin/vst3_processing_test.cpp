@@ -152,7 +152,7 @@ public:
         call.inputBuses = data.numInputs;
         call.outputBuses = data.numOutputs;
         if (data.numOutputs > 0) call.outputChannels = data.outputs[0].numChannels;
-        if (data.numInputs > 0 && data.inputs[0].numChannels > 0)
+        if (data.numSamples > 0 && data.numInputs > 0 && data.inputs[0].numChannels > 0)
             call.firstInput = data.inputs[0].channelBuffers32[0][0];
         if (data.processContext != nullptr) {
             call.projectTime = data.processContext->projectTimeSamples;
@@ -486,7 +486,8 @@ std::vector<Applied> applied(const Wrapper& w) {
 // point before it, but never ends what a slice carries, since the framework
 // applies a queue's last point only, and nothing when that one fails. Before,
 // the value given just before such a point was lost, in a long block as in
-// one whose changes are all due at its start; and a failing first point let
+// one whose changes are all due at its start or a call without audio; and a
+// failing first point let
 // the next one pass for a repeat of a value from another block (or another
 // parameter's), applied at the block's start, before its offset.
 TEST(Vst3Processing, APointTheHostCannotGiveLosesNoOther) {
@@ -500,6 +501,7 @@ TEST(Vst3Processing, APointTheHostCannotGiveLosesNoOther) {
         int32 samples;
         std::vector<Point> points;  // of parameter 1
         std::vector<Applied> expected;
+        tresult result = kResultOk;
     };
     const std::vector<Case> cases = {
         {"after a point in a long block",
@@ -511,13 +513,16 @@ TEST(Vst3Processing, APointTheHostCannotGiveLosesNoOther) {
          4096,
          {{0, 0.0, true}, {1000, 0.4}},
          {{}, {{1, 0.4}}}},
+        {"in a call without audio", 0, {{0, 0.3}, {5, 0.9, true}}, {{{1, 0.3}}}},
+        {"in a block of negative length", -5, {{0, 0.3}, {5, 0.9, true}}, {{{1, 0.3}}}, kInvalidArgument},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench(4096, c.samples);
+        Bench bench(4096, std::max(c.samples, 0));
         // A block before, leaving 0.4 as another parameter's last value.
         bench.in.add(2, {{0, 0.4}});
         ASSERT_EQ(bench.process(), kResultOk);
+        bench.data.numSamples = c.samples;
         bench.wrapper.callCount = 0;
         auto& queue = bench.in.queues[0];
         queue = {};
@@ -526,7 +531,7 @@ TEST(Vst3Processing, APointTheHostCannotGiveLosesNoOther) {
             queue.points[static_cast<size_t>(queue.count)] = {point.offset, point.value};
             queue.failing[static_cast<size_t>(queue.count++)] = point.fails;
         }
-        ASSERT_EQ(bench.process(), kResultOk);
+        ASSERT_EQ(bench.process(), c.result);
         EXPECT_EQ(applied(bench.wrapper), c.expected);
     }
 }
