@@ -4,6 +4,8 @@
 
 #include "plugin/VantrelProcessor.h"
 
+#include "plugin/Vst3Processing.h"
+
 #include <cmath>
 #include <limits>
 
@@ -92,7 +94,7 @@ void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) 
     }
     if (beforeRebuild == 0) rebuildOffline();
     publishParameters();
-    processedBlocks.fetch_add(1, std::memory_order_release);
+    if (!vst3->continuesBlock()) processedBlocks.fetch_add(1, std::memory_order_release);
     if (bypassed) engine.bypass.exchange(true);
     if (channels < 1) return;
 

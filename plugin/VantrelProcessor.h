@@ -169,7 +169,8 @@ public:
     vntl::Setup appliedSetup;  // effective Setup of the last network handed over
     std::atomic<int> appliedGeneration{-1};
     std::array<std::atomic<int>, vntl::switchSlotCount> lastSwitchPositions{};
-    // Blocks the host has had processed: whether it has answered a link's write yet.
+    // Blocks the host has had processed, a block cut in slices once: whether
+    // it has answered a link's write yet.
     std::atomic<std::uint64_t> processedBlocks{0};
 
     // Display names of the parameters, behind a small spin lock (built before

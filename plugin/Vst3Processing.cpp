@@ -215,7 +215,9 @@ tresult PLUGIN_API Vst3Processing::process(Vst::ProcessData& data) {
         point(data.inputs, data.numInputs, inputs, done);
         point(data.outputs, data.numOutputs, outputs, done);
         timedAt(done);
+        continuing = done > 0;
         const tresult result = wrapped->process(slice);
+        continuing = false;
         if (result != kResultOk) return result;
         slice.inputEvents = nullptr;
     }

@@ -52,6 +52,10 @@ public:
     // when it is made and, with null, when it goes.
     void attach(juce::AudioPlayHead* playHead);
 
+    // Audio thread, inside the processor's callback: the audio is a slice of
+    // a host block after its first, not a block of the host's own.
+    bool continuesBlock() const { return continuing; }
+
     // For the processor's answer to the component's interface query: this
     // object, counted, when `iid` asks for the audio processor interface and
     // a wrapper is attached; else kNoInterface.
@@ -104,6 +108,7 @@ private:
     std::atomic<Steinberg::int32> sampleSize{Steinberg::Vst::kSample32};
     Slices inputs, outputs;
     Steinberg::Vst::ProcessContext context{};
+    bool continuing = false;  // audio thread only
     SliceInputChanges inputChanges;
     SliceOutputChanges outputChanges;
 };

@@ -497,5 +497,32 @@ TEST(HostParameters, LinkedSwitchesSettleOnWhatTheHostSends) {
     }
 }
 
+// A host that answers the link's write late (some hundred milliseconds and
+// two of its blocks later, as hosts whose answer goes through their own
+// message thread do) while automation cuts its blocks in slices: its answer
+// is still taken for one, and the pair stays as the host holds it. Before,
+// the link counted the slices as the host's blocks, forgot its write after
+// a quarter of a second, and took the answer for the user moving the
+// follower: the leader was dragged back where it was.
+TEST(HostParameters, ALateAnswerToTheLinkIsAnAnswerWhateverCutsTheBlocks) {
+    std::vector<std::string> knob;  // a point at every group start: 16 slices a block
+    for (int n = 0; n < 512; n += 32)
+        knob.push_back("at:" + std::to_string(n) + ":knob4=0." + std::to_string(1 + n % 7));
+    std::vector<std::string> steps = {"realtime", "activate:512", "at:0:switch1=0.3636"};
+    auto block = [&](std::vector<std::string> more) {
+        steps.insert(steps.end(), knob.begin(), knob.end());
+        steps.push_back("direct:512");
+        steps.insert(steps.end(), more.begin(), more.end());
+    };
+    block({"wait:300"});                         // the link writes the follower at a tick meanwhile
+    block({"wait:700", "at:0:switch2=0.1818"});  // the host's answer: the follower where it held it
+    block({"wait:300", "values"});               // the link's next ticks
+    const auto r = render("late", steps, {"--signal", "noise"});
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+    const auto v = values(r.run.output, "value");
+    EXPECT_EQ(v.at("switch1"), "5.0");
+    EXPECT_EQ(v.at("switch2"), "3.0");
+}
+
 }  // namespace
 }  // namespace e2e
