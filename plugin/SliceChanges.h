@@ -34,7 +34,7 @@ public:
 class SliceInputChanges final : public UncountedChanges {
 public:
     // Queues whose points are placed. A host sends one per parameter it
-    // changes, and the plug-in has fourteen; queues past this many go with
+    // changes, and the plug-in has thirteen; queues past this many go with
     // the first slice as the host gave them, each heard from the block's
     // start with its last value, as the framework's wrapper alone would.
     static constexpr Steinberg::int32 maxQueues = 64;
