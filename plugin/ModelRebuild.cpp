@@ -162,9 +162,15 @@ void VantrelProcessor::timerCallback() {
     }
     for (int k = 0; k < vntl::switchSlotCount; ++k) lastSwitchPositions[static_cast<size_t>(k)].store(position(k));
 
-    // Offline, the audio thread builds a due model at the group start where
-    // the engine takes it over, with the knobs and gain standing there. One
-    // built here, whenever the tick comes, would bring those of that moment:
-    // the render would depend on how fast it ran.
-    if (!isNonRealtime() && needsRebuild()) rebuildModel();
+    // Offline, while blocks come, the audio thread builds a due model at the
+    // group start where the engine takes it over, with the knobs and gain
+    // standing there. One built here, whenever the tick comes, would bring
+    // those of that moment: the render would depend on how fast it ran. A
+    // host that left offline mode on once its render stopped still gets its
+    // edits heard and drawn, after a second without a block.
+    const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire);
+    ticksWithoutBlocks = blocks == blocksAtLastTick ? ticksWithoutBlocks + 1 : 0;
+    blocksAtLastTick = blocks;
+    const bool rendering = isNonRealtime() && ticksWithoutBlocks < renderPauseTicks;
+    if (!rendering && needsRebuild()) rebuildModel();
 }

@@ -221,6 +221,11 @@ private:
     };
     std::vector<LinkMemory> linkMemory;
     const vntl::Schematic* linkSchematic = nullptr;
+    // The timer's watch on offline rendering (message thread): whether blocks
+    // still come.
+    std::uint64_t blocksAtLastTick = 0;
+    int ticksWithoutBlocks = 0;
+    static constexpr int renderPauseTicks = 30;  // about a second
 
     // Serialises rebuilds (message thread, preparation, offline audio) so that
     // a publication and its generation always go together; never taken on the

@@ -145,3 +145,24 @@ TEST(ModelRebuild, EditsThatLeaveTheCircuitStartNoModel) {
 }
 
 }  // namespace
+
+// Offline, while blocks come, the timer leaves a due model to the audio
+// thread, which builds it at its group start; once blocks stop, as when a
+// host leaves offline mode on after its render, the timer builds it again,
+// so that a switch moved then is heard and drawn.
+TEST(ModelRebuild, OfflineTheTimerBuildsOnlyOnceBlocksStop) {
+    VantrelProcessor processor;
+    processor.setNonRealtime(true);
+    const auto published = [&] { return processor.engine.modelSwitchPositions()[2]; };
+    const int before = published();
+    processor.setParameterPlain("switch3", static_cast<float>(before == 1 ? 2 : 1));
+
+    for (int tick = 0; tick < 60; ++tick) {
+        processor.processedBlocks.fetch_add(1);  // a block between ticks: rendering
+        processor.timerCallback();
+    }
+    EXPECT_EQ(published(), before) << "built by the timer while blocks came";
+
+    for (int tick = 0; tick < 60 && published() == before; ++tick) processor.timerCallback();
+    EXPECT_NE(published(), before) << "not built once blocks stopped";
+}
