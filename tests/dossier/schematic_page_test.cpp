@@ -222,36 +222,45 @@ TEST(SchematicPage, AHugeDrawingKeepsReadableLabelsAndSaysSo) {
 }
 
 // A 300-character reference gives way to its neighbours' labels: drawn
-// shortened with "…", over no other word, and whole in the parts list.
+// shortened with "…", over no other word, where its short form stands, and
+// whole in the parts list (a switch's, in the switches table).
 TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
     auto description = nlohmann::json::parse(readBytes(
         (std::filesystem::path(VANTREL_LOGO_SVG).parent_path().parent_path() / "tests/data/drawing_small.json")
             .string()));
-    const std::string reference = "R" + std::string(299, '4');
-    for (auto& part : description["components"])
-        if (part["id"] == "R4") part["ref"] = reference;
-    const Drawn drawn = written(description.dump(), "longref.pdf");
-    EXPECT_TRUE(drawn.result.warnings.empty());
+    for (const char* id : {"R4", "S1"}) {
+        SCOPED_TRACE(id);
+        const std::string reference = id + std::string(299, '4');
+        auto longer = description;
+        for (auto& part : longer["components"])
+            if (part["id"] == id) part["ref"] = reference;
+        const Drawn drawn = written(longer.dump(), "longref.pdf");
+        EXPECT_TRUE(drawn.result.warnings.empty());
 
-    const auto& words = drawn.pages[1].words;
-    const auto cut =
-        std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text.rfind("R44", 0) == 0; });
-    ASSERT_NE(cut, words.end());
-    EXPECT_LT(cut->text.size(), reference.size());
-    EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
-    // pdftotext's boxes hold the font's whole height: lines set one under
-    // the other meet; a text over another shares most of its height.
-    for (const auto& other : words) {
-        if (&other == &*cut) continue;
-        const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
-        const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
-        const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
-        EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
+        const auto& words = drawn.pages[1].words;
+        const auto cut = std::find_if(words.begin(), words.end(),
+                                      [&](const PdfWord& w) { return w.text.rfind(id + std::string("4"), 0) == 0; });
+        ASSERT_NE(cut, words.end());
+        EXPECT_LT(cut->text.size(), reference.size());
+        EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
+        // pdftotext's boxes hold the font's whole height: lines set one under
+        // the other meet; a text over another shares most of its height.
+        for (const auto& other : words) {
+            if (&other == &*cut) continue;
+            const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
+            const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
+            const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
+            EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
+        }
+        // The switch's reference starts right of its common, which stands over
+        // the middle one of its three contacts: it was cut about the middle of
+        // its whole width, far right of the switch.
+        if (std::string(id) == "S1") EXPECT_LT(cut->xMin, drawn.pages[1].find("3").xMin) << "the last contact's number";
+
+        std::string whole;
+        for (const auto& word : drawn.pages[2].words) whole += word.text;
+        EXPECT_NE(whole.find(reference), std::string::npos);
     }
-
-    std::string parts;
-    for (const auto& word : drawn.pages[2].words) parts += word.text;
-    EXPECT_NE(parts.find(reference), std::string::npos);
 }
 
 }  // namespace
