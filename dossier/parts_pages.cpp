@@ -25,7 +25,8 @@ constexpr double valueX = 278.0;
 constexpr double valueWidth = 150.0;
 constexpr double seriesX = 438.0;
 constexpr double headerLeading = 11.0;
-constexpr double headerRoom = 18.0;  // from the header's last baseline to the first row's
+constexpr std::size_t columnHeadMaxLines = 6;  // a table's heads, repeated on every page it continues on
+constexpr double headerRoom = 18.0;            // from the header's last baseline to the first row's
 constexpr double kindSize = 10.0;
 constexpr double kindLeading = 13.0;
 constexpr double kindRoom = 15.0;  // from a kind heading's last baseline to its first row's
@@ -128,14 +129,15 @@ double drawFlowingBlock(TableFlow& flow, int slot, double size, const std::vecto
     return y;
 }
 
-// The parts list's column heads, each wrapped within its column.
+// The parts list's column heads, each wrapped within its column on a few
+// lines at most: every page the list continues on repeats them.
 struct PartsHeader {
     std::vector<std::string> references, quantity, value, series;
 
     PartsHeader(DossierContext& context, double right) {
         PdfPageWriter& writer = context.writer;
         auto wrap = [&](const char* key, double width) {
-            return writer.wrap(fontCourierBold, tableSize, context.text(key), width);
+            return writer.wrapAtMost(fontCourierBold, tableSize, context.text(key), width, columnHeadMaxLines);
         };
         references = wrap("dossier.parts.refs", referencesWidth - columnGap);
         quantity = wrap("dossier.parts.qty", quantityRight - referencesX - referencesWidth);
@@ -298,10 +300,12 @@ SwitchLayout measureSwitch(DossierContext& context, const SwitchTableRow& row) {
                                       context.text("dossier.switches.refused", row.positions[i].refusal), partsWidth))
             lines.push_back(std::move(line));
     }
-    layout.positionHead = writer.wrap(fontCourier, headSize, context.text("dossier.switches.position"),
-                                      partsX - positionHeadX - columnGap);
-    layout.partsHead = writer.wrap(fontCourier, headSize, context.text("dossier.switches.parts"), partsWidth);
-    layout.frequencyHead = writer.wrap(fontCourier, headSize, frequencyHead, frequencyWidth);
+    auto head = [&](const std::string& text, double width) {
+        return writer.wrapAtMost(fontCourier, headSize, text, width, columnHeadMaxLines);
+    };
+    layout.positionHead = head(context.text("dossier.switches.position"), partsX - positionHeadX - columnGap);
+    layout.partsHead = head(context.text("dossier.switches.parts"), partsWidth);
+    layout.frequencyHead = head(frequencyHead, frequencyWidth);
     return layout;
 }
 

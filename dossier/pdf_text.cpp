@@ -564,6 +564,16 @@ std::string PdfPageWriter::fitText(int slot, double size, const std::string& ori
     return found ? text.substr(0, best) + ellipsis : text.substr(0, kept);
 }
 
+std::vector<std::string> PdfPageWriter::wrapAtMost(int slot, double size, const std::string& text, double maxWidth,
+                                                   std::size_t most) {
+    std::vector<std::string> lines = wrap(slot, size, text, maxWidth);
+    if (lines.size() > most && most > 0) {
+        lines.resize(most);
+        lines.back() = endWithEllipsis(slot, size, lines.back(), maxWidth);
+    }
+    return lines;
+}
+
 std::string PdfPageWriter::endWithEllipsis(int slot, double size, const std::string& line, double maxWidth) {
     std::string marked = line;
     marked.erase(marked.find_last_not_of(' ') + 1);  // "mot…", not "mot …"

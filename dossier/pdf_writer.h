@@ -110,6 +110,12 @@ struct PdfPageWriter {
     // maxWidth are appended to `lines`; returns the rest, which fits.
     std::string breakWord(int slot, double size, std::string word, double maxWidth, std::vector<std::string>& lines);
 
+    // The paragraph's first `most` lines, the last ending with "…" when
+    // lines were left out: for texts every continuation page repeats (a
+    // table's column heads), which must leave the page room for its rows.
+    std::vector<std::string> wrapAtMost(int slot, double size, const std::string& text, double maxWidth,
+                                        std::size_t most);
+
     // The line marked as followed by more than is shown: it ends with "…"
     // (U+2026), shortened between whole characters when the "…" needs the room.
     std::string endWithEllipsis(int slot, double size, const std::string& line, double maxWidth);

@@ -64,10 +64,10 @@ double chartY(const ChartArea& area, double db) {
 
 namespace {
 
-// A level that is a level: not the mark of a zero response, not a failed point.
+// A level that is a level: not the mark of a zero response, not a failed
+// point. A circuit losing 300 dB or more is still measured, and shown.
 bool drawnLevel(double hz, double db) {
-    constexpr double zeroMark = -300.0;  // the response's zero level lies far below
-    return hz >= chartLowestHz && hz <= chartHighestHz && std::isfinite(db) && db > zeroMark;
+    return hz >= chartLowestHz && hz <= chartHighestHz && std::isfinite(db) && db > zeroLevelDb;
 }
 
 // A curve shows when one point in twenty of its span lies in the window: a

@@ -108,7 +108,13 @@ public:
             return width(placed.at(a).box) < width(placed.at(b).box);
         });
         std::vector<Box> taken;
-        for (const std::size_t i : fixed) taken.push_back(placed.at(i).box);
+        for (const std::size_t i : fixed) {
+            // Grown, the other texts step aside from each other too (a node's
+            // name beside its terminal's, a switch's position numbers).
+            PlacedText& text = placed.at(i);
+            if (covers(text.box, taken)) text = moved(text, taken);
+            taken.push_back(text.box);
+        }
         for (const std::size_t i : yielding) {
             PlacedText& text = placed.at(i);
             if (covers(text.box, taken)) text = moved(text, taken);

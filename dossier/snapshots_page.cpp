@@ -127,21 +127,20 @@ void drawSnapshotsPage(DossierContext& context) {
     };
     // A control's section and label stand whole on the curves pages and in
     // the switches table: here, where every continuation page repeats them,
-    // they take a few lines at most, the last ending with "…" when cut.
-    auto headLines = [&](std::vector<std::string> lines, int slot, double size) {
-        if (lines.size() > headMaxLines) {
-            lines.resize(headMaxLines);
-            lines.back() = writer.endWithEllipsis(slot, size, lines.back(), room);
-        }
+    // they take a few lines at most, the last ending with "…" when cut; so
+    // does the names' head.
+    auto headLines = [&](int slot, double size, const std::string& text, double width) {
+        auto lines = writer.wrapAtMost(slot, size, text, width, headMaxLines);
+        if (lines.empty()) lines.emplace_back();
         return lines;
     };
     const auto nameHead =
-        wrapped(fontCourierBold, 8.0, context.text("dossier.settings.name"), nameColumnEnd - margin - gutter);
+        headLines(fontCourierBold, 8.0, context.text("dossier.settings.name"), nameColumnEnd - margin - gutter);
     std::vector<std::vector<std::string>> sections, labels;
     std::size_t sectionLines = 1, labelLines = nameHead.size();
     for (const auto& column : columns) {
-        sections.push_back(headLines(wrapped(fontCourier, 6.5, column.control->section, room), fontCourier, 6.5));
-        labels.push_back(headLines(wrapped(fontCourierBold, 7.5, column.control->label, room), fontCourierBold, 7.5));
+        sections.push_back(headLines(fontCourier, 6.5, column.control->section, room));
+        labels.push_back(headLines(fontCourierBold, 7.5, column.control->label, room));
         sectionLines = std::max(sectionLines, sections.back().size());
         labelLines = std::max(labelLines, labels.back().size());
     }

@@ -19,7 +19,7 @@ bool isNameCharacter(char c) {
 
 class MarkupReader {
 public:
-    explicit MarkupReader(const std::string& text) : text_(text) {}
+    explicit MarkupReader(const std::string& text) : text_(text), expansionLeft_(text.size()) {}
 
     bool read(SvgElement& root, std::string& reason) {
         if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;
@@ -83,6 +83,11 @@ private:
     const std::string& text_;
     std::size_t at_ = 0;
     std::map<std::string, std::string> entities_{{"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
+    // What the internal entities may add, all references together: as much
+    // as the text itself. A few hundred bytes of entities naming each other
+    // ten times over would otherwise grow to gigabytes, and the dossier with
+    // them; a drawing program's entities (namespace names) add a few hundred.
+    std::size_t expansionLeft_;
 
     static bool fail(std::string& reason, const std::string& why) {
         reason = "SVG mal formé : " + why;
@@ -128,7 +133,7 @@ private:
         return decoded;
     }
 
-    bool decode(const std::string& raw, std::string& value, std::string& reason) const {
+    bool decode(const std::string& raw, std::string& value, std::string& reason) {
         value.clear();
         for (std::size_t i = 0; i < raw.size();) {
             if (raw[i] != '&') {
@@ -150,6 +155,9 @@ private:
             } else {
                 const auto entity = entities_.find(name);
                 if (entity == entities_.end()) return fail(reason, "entité « &" + name + "; » inconnue");
+                if (entity->second.size() > expansionLeft_)
+                    return fail(reason, "ses entités se développent au-delà de la taille du document");
+                expansionLeft_ -= entity->second.size();
                 value += entity->second;
             }
             i = end + 1;
@@ -200,7 +208,8 @@ private:
                 const std::string name = readName();
                 skipSpaces();
                 std::string value;
-                if (name.empty() || !readQuoted(value, reason)) return fail(reason, "entité mal définie");
+                if (name.empty()) return fail(reason, "entité mal définie");
+                if (!readQuoted(value, reason)) return false;
                 entities_.emplace(name, value);
                 skipSpaces();
                 if (!take('>')) return fail(reason, "entité « " + name + " » mal définie");

@@ -45,8 +45,9 @@ std::string partsText(const Schematic& schematic, const Setup& setup, const std:
     std::string text;
     for (const int part : parts) {
         const ComponentKind kind = schematic.components[static_cast<std::size_t>(part)].kind;
-        text += (text.empty() ? "" : ", ") + displayedReference(schematic, setup, part) + " " +
-                dossierValueText(kind, valueOf(schematic, setup, part), separator);
+        text += (text.empty() ? "" : ", ") + displayedReference(schematic, setup, part);
+        if (kind != ComponentKind::Switch)
+            text += " " + dossierValueText(kind, valueOf(schematic, setup, part), separator);
     }
     return text;
 }
@@ -104,21 +105,29 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
             row.allFixed = row.allFixed && bitAt(live.singleContact, static_cast<std::size_t>(s));
         }
 
+        // A switch that carries signal only at another switch's position is
+        // read with the other switches where they bring it in.
+        Setup base = setup;
+        const auto& reached = live.reachedAt[static_cast<std::size_t>(switches.front())];
+        if (reached.size() == base.switches.size()) std::copy(reached.begin(), reached.end(), base.switches.begin());
+        const auto baseNetwork = base.switches == setup.switches ? nullptr : compileNetwork(schematic, base);
+        const CompiledNetwork& standingHere = baseNetwork != nullptr ? *baseNetwork : *standing;
+
         const auto& firstContacts = live.contacts[static_cast<std::size_t>(switches.front())];
         std::vector<int> usable;
         for (int position = 1; position <= control.positionCount; ++position)
             if (bitAt(firstContacts, static_cast<std::size_t>(position - 1))) usable.push_back(position);
-        const auto parts = partsOfPositions(schematic, setup, switches, control.slot, usable);
+        const auto parts = partsOfPositions(schematic, base, switches, control.slot, usable);
         for (std::size_t k = 0; k < usable.size(); ++k) {
             const int position = usable[k];
             SwitchPositionRow positionRow;
             positionRow.ordinal = static_cast<int>(k) + 1;
             positionRow.position = position;
             positionRow.parts = partsText(schematic, setup, parts[k], separator);
-            const Setup variant = atPosition(schematic, setup, control.slot, position);
+            const Setup variant = atPosition(schematic, base, control.slot, position);
             positionRow.frequency = switchPositionFrequency(schematic, variant, control.slot, position);
             if (const auto network = compileNetwork(schematic, variant);
-                !network->ok && (standing->ok || network->message != standing->message))
+                !network->ok && (standingHere.ok || network->message != standingHere.message))
                 positionRow.refusal = network->message;
             row.positions.push_back(std::move(positionRow));
         }
@@ -192,11 +201,18 @@ std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, 
                 for (const int pin : pins) reach(pin);
             }
         }
-        for (std::size_t i = 0; i < componentCount; ++i)
-            if (touched[i] && !named[i]) {
+        // Another switch whose common the contact reaches is named too: what
+        // the position brings in is that switch's choice, in its own rows.
+        for (std::size_t i = 0; i < componentCount; ++i) {
+            const Component& part = schematic.components[i];
+            const bool fed = part.kind == ComponentKind::Switch && valid(part.common) &&
+                             reached[static_cast<std::size_t>(part.common)] &&
+                             std::find(switches.begin(), switches.end(), static_cast<int>(i)) == switches.end();
+            if ((touched[i] || fed) && !named[i]) {
                 named[i] = true;
                 listed.push_back(static_cast<int>(i));
             }
+        }
     }
     return listed;
 }

@@ -45,7 +45,8 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
 // and not with them connecting nothing (so a bare wire brings in nothing,
 // and a part the simulation would refuse there is still named), and that
 // its contact reaches without passing the common or the circuit's ground,
-// input or output. Wafer by wafer in `switches` order, each in schematic order.
+// input or output, and the other switches whose common it reaches. Wafer by
+// wafer in `switches` order, each in schematic order.
 std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches,
                                 int slot, int position);
 

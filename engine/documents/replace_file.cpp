@@ -70,10 +70,17 @@ bool followLinks(std::string& path, ReplaceFailure& failure) {
 // administrator, whom the system lets write anything, is refused it too.
 // Any other is write-protected for a user the system would not let write it
 // (its owner without the write bit, another user without the group's or
-// others', an access list).
+// others', an access list), or replace it: in a folder with the sticky bit
+// (/tmp), only the file's owner and the folder's may, and the refused
+// rename would have blamed the folder, which anyone may write in.
 bool writeProtected(const std::string& path, const struct stat& status) {
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) return true;
+    const fs::path file(path);
+    struct stat folder {};
+    const uid_t user = geteuid();
+    return user != 0 && stat((file.has_parent_path() ? file.parent_path() : fs::path(".")).c_str(), &folder) == 0 &&
+           (folder.st_mode & S_ISVTX) != 0 && status.st_uid != user && folder.st_uid != user;
 }
 
 bool writeAll(int file, const std::string& bytes) {

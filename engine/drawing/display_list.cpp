@@ -81,8 +81,10 @@ std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items) {
                       : Box{low.x, low.y, high.x, high.y};
         seen[i] = true;
     };
+    std::vector<int> switches;
     for (const DisplayItem& item : items) {
         if (item.owner < 0 || item.kind == DisplayItemKind::Text) continue;
+        if (item.style == DisplayItemStyle::SwitchCommon) switches.push_back(item.owner);
         if (item.kind == DisplayItemKind::Circle)
             extend(item.owner, {item.centre.x - item.radius, item.centre.y - item.radius},
                    {item.centre.x + item.radius, item.centre.y + item.radius});
@@ -91,6 +93,9 @@ std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items) {
         else
             for (const Vec2& p : item.points) extend(item.owner, p, p);
     }
+    // A switch's reference stands by its common, inside the span of its
+    // contacts, placed by its own alignment: it keeps that.
+    for (const int owner : switches) boxes[static_cast<std::size_t>(owner)] = Box{};
     return boxes;
 }
 

@@ -111,7 +111,8 @@ struct DisplayList {
 Box growBox(const Box& box, double margin);
 
 // Per component (the items' owners), the box of its drawn lines and shapes,
-// texts left out; empty for a component drawn without any.
+// texts left out; empty for a component drawn without any, and for a switch,
+// whose reference is placed by its alignment.
 std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items);
 
 // The end of a part's label that stays put when the label grows or is cut:

@@ -60,28 +60,49 @@ LiveElements liveElements(const Schematic& schematic, const Setup& setup) {
     live.points.assign(schematic.points.size(), false);
 
     // Step 1: every part in service in some enabled switch setting, as
-    // wired: a setting the simulation refuses still puts its parts on the board.
+    // wired: a setting the simulation refuses still puts its parts on the
+    // board. Settings one switch away from one that brought in something new
+    // are read in turn, so that a switch reached only through another's
+    // position has its own positions read where it carries signal.
+    live.reachedAt.assign(componentCount, {});
     int read = 0;
-    std::vector<bool> inService;
+    std::vector<bool> inService, points;
+    std::vector<Setup> pending;
     auto collect = [&](const Setup& variant) {
-        if (!wiredInService(schematic, variant, inService)) return;
+        if (!wiredInService(schematic, variant, inService, &points)) return;
         ++read;
-        for (size_t i = 0; i < componentCount; ++i)
-            if (schematic.components[i].kind != ComponentKind::Switch && bitSet(inService, i))
-                live.components[i] = true;
+        bool fresh = false;
+        for (size_t i = 0; i < componentCount; ++i) {
+            const Component& c = schematic.components[i];
+            if (c.kind != ComponentKind::Switch) {
+                fresh = fresh || (bitSet(inService, i) && !live.components[i]);
+                live.components[i] = live.components[i] || bitSet(inService, i);
+            } else if (live.reachedAt[i].empty() && validPoint(schematic, c.common) &&
+                       bitSet(points, static_cast<size_t>(c.common))) {
+                live.reachedAt[i].assign(variant.switches.begin(), variant.switches.end());
+                fresh = true;
+            }
+        }
+        if (fresh) pending.push_back(variant);
     };
     collect(setup);
-    for (const Control& control : schematic.controls) {
-        if (!control.isSwitch || control.slot < 0 || control.slot >= switchSlotCount) continue;
-        const int link = schematic.linkForSwitchSlot(control.slot);
-        if (link >= 0 && bitSet(setup.linkStates, static_cast<size_t>(link)) &&
-            schematic.links[static_cast<size_t>(link)].followerSlot == control.slot)
-            continue;  // it moves with its leader
-        for (int p = 1; p <= control.positionCount; ++p) {
-            if (positionDisabled(schematic, setup, control.slot, p)) continue;
-            Setup variant = setup;
-            variant.switches[static_cast<size_t>(control.slot)] = p;
-            collect(variant);
+    while (!pending.empty()) {
+        const Setup from = std::move(pending.back());
+        pending.pop_back();
+        for (const Control& control : schematic.controls) {
+            if (!control.isSwitch || control.slot < 0 || control.slot >= switchSlotCount) continue;
+            const int link = schematic.linkForSwitchSlot(control.slot);
+            if (link >= 0 && bitSet(setup.linkStates, static_cast<size_t>(link)) &&
+                schematic.links[static_cast<size_t>(link)].followerSlot == control.slot)
+                continue;  // it moves with its leader
+            for (int p = 1; p <= control.positionCount; ++p) {
+                if (positionDisabled(schematic, setup, control.slot, p) ||
+                    from.switches[static_cast<size_t>(control.slot)] == p)
+                    continue;
+                Setup variant = from;
+                variant.switches[static_cast<size_t>(control.slot)] = p;
+                collect(variant);
+            }
         }
     }
     if (read == 0)  // no setting's wiring could be read: show the circuit whole

@@ -1,7 +1,10 @@
 #pragma once
 
 // Which parts, wires, points and switch contacts can carry signal in at least
-// one of the switch settings the user left enabled. Message thread.
+// one of the switch settings the user left enabled: those one switch moved
+// from the Setup reaches, and, from each setting that brought in a part or a
+// switch, those one more switch moved reaches (a switch behind another's
+// position). Message thread.
 
 #include "engine/model/schematic.h"
 #include "engine/model/setup.h"
@@ -17,6 +20,11 @@ struct LiveElements {
     std::vector<std::vector<bool>> contacts;  // per component; a switch: one bit per position
     std::vector<bool> points;                 // per point
     std::vector<bool> singleContact;          // per component: a switch with exactly one live contact
+    // Per component: for a switch, the switch positions of a setting in which
+    // its common carries signal (the Setup's own when they do), found as the
+    // parts in service are; empty for any other component, and for a switch
+    // that no setting reaches.
+    std::vector<std::vector<int>> reachedAt;
 };
 
 LiveElements liveElements(const Schematic& schematic, const Setup& setup);

@@ -341,6 +341,7 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
         if (node < 0) node = newNode(graph, false);
         nodeOfPoint[static_cast<size_t>(p)] = node;
     }
+    graph.nodeOfPoint = nodeOfPoint;
     auto nodeOf = [&](int point) { return nodeOfPoint[static_cast<size_t>(point)]; };
     graph.groundNode = nodeOf(schematic.ground);
     const int inputNode = nodeOf(schematic.input);
@@ -450,11 +451,20 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
     return foldSeriesChains(graph, network);
 }
 
-bool wiredInService(const Schematic& schematic, const Setup& setup, std::vector<bool>& inService) {
+bool wiredInService(const Schematic& schematic, const Setup& setup, std::vector<bool>& inService,
+                    std::vector<bool>* points) {
     CompiledNetwork network;
     NetworkGraph graph;
     buildNetworkGraph(schematic, setup, network, graph);
     inService = std::move(network.inService);
+    if (points != nullptr) {
+        points->assign(schematic.points.size(), false);
+        for (size_t p = 0; p < graph.nodeOfPoint.size() && p < points->size(); ++p) {
+            const int node = graph.nodeOfPoint[p];
+            (*points)[p] = node >= 0 && static_cast<size_t>(node) < graph.nodeInService.size() &&
+                           graph.nodeInService[static_cast<size_t>(node)];
+        }
+    }
     // The blocks, and so the bits, are found once the source is in place.
     return graph.sourceElement >= 0;
 }

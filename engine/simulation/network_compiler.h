@@ -82,6 +82,7 @@ struct NetworkGraph {
     int sourceElement = -1;
     int attachment = -1;  // node whose voltage is the output; -1 = none
     std::vector<bool> pinned;
+    std::vector<int> nodeOfPoint;  // per point of the schematic
 };
 
 // Disjoint sets with path halving and no rank: the order of unions decides
@@ -107,7 +108,9 @@ bool buildNetworkGraph(const Schematic& schematic, const Setup& setup, CompiledN
 // simulation then refuses the network (a loop of capacitors, too many
 // reactive parts): such parts are still on the board. False when not even
 // the wiring could be read (a malformed description, a part without a usable
-// value, an ideal source shorted to ground).
-bool wiredInService(const Schematic& schematic, const Setup& setup, std::vector<bool>& inService);
+// value, an ideal source shorted to ground). `points`, when given, gets one
+// bit per point: it lies on a node that carries signal.
+bool wiredInService(const Schematic& schematic, const Setup& setup, std::vector<bool>& inService,
+                    std::vector<bool>* points = nullptr);
 
 }  // namespace vntl

@@ -151,6 +151,7 @@ TEST(CoverPage, ALogoThatCannotBeDrawnIsLeftOutAndSaid) {
         {"text.svg", "logo laissé de côté : il contient du texte (élément text)"},
         {"gradient.svg", "logo laissé de côté : il peint avec un dégradé"},
         {"image.svg", "logo laissé de côté : il contient une image (élément image)"},
+        {"entities.svg", "logo laissé de côté : SVG mal formé : ses entités se développent au-delà de la taille"},
     };
     for (const auto& [file, warning] : cases) {
         SCOPED_TRACE(file);

@@ -285,30 +285,45 @@ using namespace pdfcheck;
 double shareInside(const ResponseCurve& curve, double centre, double halfSpan) {
     int points = 0, inside = 0;
     for (std::size_t i = 0; i < curve.frequencies.size(); ++i) {
-        if (curve.frequencies[i] < 20 || curve.frequencies[i] > 20000 || curve.magnitudeDb[i] < -300) continue;
+        if (curve.frequencies[i] < 20 || curve.frequencies[i] > 20000 || curve.magnitudeDb[i] <= zeroLevelDb) continue;
         ++points;
         inside += std::fabs(curve.magnitudeDb[i] - centre) <= halfSpan;
     }
     return points > 0 ? static_cast<double>(inside) / points : 1.0;
 }
 
-// A gain that does not compensate the kit's 18.5 dB, and a network losing
-// 140 dB: every chart is centred where each of its curves shows; a gain
+// R1 and R2 lose 140 dB, P1 and R3 give back 0 to 6 dB, and the dividers
+// before them (series and shunt resistances) lose what they lose.
+Schematic lossyCircuit(const std::vector<std::pair<double, double>>& dividers) {
+    test::CircuitBuilder b;
+    std::string from = "in";
+    for (std::size_t i = 0; i < dividers.size(); ++i) {
+        const std::string to = "d" + std::to_string(i);
+        b.resistor("R" + std::to_string(10 + 2 * i), from, to, dividers[i].first);
+        b.resistor("R" + std::to_string(11 + 2 * i), to, "gnd", dividers[i].second);
+        from = to;
+    }
+    b.resistor("R1", from, "a", 1e7);
+    b.resistor("R2", "a", "gnd", 1);
+    b.pot("P1", "a", "out", "x", 1e4, Taper::Lin, 0);
+    b.resistor("R3", "x", "gnd", 1e4);
+    return b.schematic();
+}
+
+// A gain that does not compensate the kit's 18.5 dB, and networks losing
+// 140 and 320 dB: every chart is centred where each of its curves shows; a gain
 // that compensates keeps its centre.
 TEST(ChartCentre, EveryCurveShows) {
     const Schematic& kit = builtinSchematic("vantrel-kit");
-    test::CircuitBuilder b;
-    b.resistor("R1", "in", "a", 1e7);
-    b.resistor("R2", "a", "gnd", 1);
-    b.pot("P1", "a", "out", "x", 1e4, Taper::Lin, 0);  // 0 to 6 dB more
-    b.resistor("R3", "x", "gnd", 1e4);
-    const Schematic lossy = b.schematic();
+    const Schematic lossy = lossyCircuit({});
+    const Schematic lossier = lossyCircuit({{1e7, 1}, {1e3, 10}});
     struct Case {
         const Schematic* schematic;
         double gainDb;
         bool kept;  // every chart keeps minus the gain as its centre
     };
-    for (const Case& c : {Case{&kit, 0.0, false}, Case{&kit, 18.5, true}, Case{&lossy, 0.0, false}}) {
+    for (const Case& c :
+         {Case{&kit, 0.0, false}, Case{&kit, 18.5, true}, Case{&lossy, 0.0, false}, Case{&lossier, 0.0, false}}) {
         DossierRequest request = requestFor(*c.schematic);
         request.gainDb = c.gainDb;
         for (const auto& group : buildCurveGroups(request, switchRows(request))) {
@@ -321,48 +336,52 @@ TEST(ChartCentre, EveryCurveShows) {
             EXPECT_EQ(centre == -c.gainDb, c.kept) << centre;
             if (!c.kept) EXPECT_EQ(centre, std::round(centre));  // its own level, to the dB
             for (const auto& curve : curves)
-                if (curve.magnitudeDb.front() > -300) EXPECT_GE(shareInside(curve, centre, 12), 0.05);
+                if (curve.magnitudeDb.front() > zeroLevelDb) EXPECT_GE(shareInside(curve, centre, 12), 0.05);
         }
     }
 }
 
-// The kit exported at 0 dB of gain: the caption says the charts are centred
-// on their curves' level, each chart names its centre, and the first one
-// holds its curves' colour.
-TEST(ChartCentre, AnUncompensatedKitIsDrawnAndSaid) {
-    const Schematic& kit = builtinSchematic("vantrel-kit");
-    DossierRequest request = requestFor(kit);
-    request.gainDb = 0.0;
-    const std::string pdf = scratchPath("kit0.pdf");
-    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
-    ASSERT_TRUE(result.ok) << result.error;
-    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "courbes") -
-                                      result.sections.begin()) +
-                     1;
-    const auto words = pageWords(pdf, page);
-    const std::string text = pageText(words);
-    EXPECT_NE(text.find("chaque graphe est centré sur le niveau de ses courbes, que le gain du plug-in (0 dB)"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("compensée par le gain"), std::string::npos) << text;
-    EXPECT_NE(text.find("Échelle centrée sur −19 dB, le niveau de ces courbes, qui sortiraient d&apos;une échelle "
-                        "centrée sur 0 dB."),
-              std::string::npos)
-        << text;
+// The kit exported at 0 dB of gain, and a network losing 320 dB: the
+// caption says the charts are centred on their curves' level, each chart
+// names its centre, and the first one holds its curves' colour.
+TEST(ChartCentre, AnUncompensatedLossIsDrawnAndSaid) {
+    const Schematic lossier = lossyCircuit({{1e7, 1}, {1e3, 10}});
+    for (const auto& [schematic, centre] :
+         {std::pair{&builtinSchematic("vantrel-kit"), "−19"}, std::pair{&lossier, "−323"}}) {
+        SCOPED_TRACE(centre);
+        DossierRequest request = requestFor(*schematic);
+        request.gainDb = 0.0;
+        const std::string pdf = scratchPath("uncompensated.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "courbes") -
+                                          result.sections.begin()) +
+                         1;
+        const auto words = pageWords(pdf, page);
+        const std::string text = pageText(words);
+        EXPECT_NE(text.find("chaque graphe est centré sur le niveau de ses courbes, que le gain du plug-in (0 dB)"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("compensée par le gain"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("Échelle centrée sur ") + centre +
+                            " dB, le niveau de ces courbes, qui sortiraient d&apos;une échelle centrée sur 0 dB."),
+                  std::string::npos)
+            << text;
 
-    // The first chart's top edge is the highest level label left of the frame.
-    const PdfWord* top = nullptr;
-    for (const auto& word : words)
-        if (word.xMax < 90 && word.yMin > 150 && (top == nullptr || word.yMin < top->yMin)) top = &word;
-    ASSERT_NE(top, nullptr);
-    const Image image = renderPage(pdf, page);
-    int coloured = 0;
-    for (int y = static_cast<int>(top->yMax) + 2; y < static_cast<int>(top->yMin) + 148; ++y)
-        for (int x = 92; x < image.width - 58; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(image.pixels.data()) + 3 * (y * image.width + x);
-            coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40;
-        }
-    EXPECT_GT(coloured, 300);
+        // The first chart's top edge is the highest level label left of the frame.
+        const PdfWord* top = nullptr;
+        for (const auto& word : words)
+            if (word.xMax < 90 && word.yMin > 150 && (top == nullptr || word.yMin < top->yMin)) top = &word;
+        ASSERT_NE(top, nullptr);
+        const Image image = renderPage(pdf, page);
+        int coloured = 0;
+        for (int y = static_cast<int>(top->yMax) + 2; y < static_cast<int>(top->yMin) + 148; ++y)
+            for (int x = 92; x < image.width - 58; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(image.pixels.data()) + 3 * (y * image.width + x);
+                coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40;
+            }
+        EXPECT_GT(coloured, 300);
+    }
 }
 
 }  // namespace

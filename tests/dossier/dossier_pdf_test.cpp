@@ -471,6 +471,41 @@ TEST(DossierPdf, HeadingsTallerThanAPageAreDrawnOnceAndTheirTextFollows) {
         EXPECT_NE(all.find(text), std::string::npos) << text;
 }
 
+// A table's column heads come again on every page the table continues on:
+// in a user language of long heads they take a few lines at most, cut with
+// "…", and leave the pages to the rows. Before, a head taller than a page
+// came again on every page and every row fell below the bottom edge (49
+// pages without one part), and the dossier said success.
+TEST(DossierPdf, ColumnHeadsTallerThanAPageLeaveTheRowsTheirPages) {
+    const Schematic kit = test::equaliserKit();
+    for (const char* key : {"dossier.parts.refs", "dossier.parts.value", "dossier.switches.position",
+                            "dossier.switches.freq", "dossier.settings.name"}) {
+        SCOPED_TRACE(key);
+        DossierRequest request = requestFor(kit);
+        request.storedSettings = {makeStoredSetting(initialMontage(kit), "doux")};
+        std::string head;
+        for (int w = 0; w < 500; ++w) head += (w > 0 ? " tête" : "tête") + std::to_string(w);  // some 3 kB
+        request.texts[key] = head;
+        const std::string pdf = scratchPath("heads.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        const auto pages = pdfWords(pdf);
+        EXPECT_LE(pages.size(), 12u);
+        std::string all;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const PdfPageWords& page = pages[p];
+            for (const auto& word : page.words) {
+                if (word.yMin > page.height - 31) continue;  // the footer
+                EXPECT_LE(word.yMax, page.height - 40) << word.text << " on page " << p + 1;
+                all += word.text + " ";
+            }
+        }
+        for (const char* text : {"tête0 tête1", "…", "R1, R2 2 1 kΩ", "C19 1 µF", "doux"})
+            EXPECT_NE(all.find(text), std::string::npos) << text;
+        EXPECT_EQ(all.find("tête499"), std::string::npos);
+    }
+}
+
 // A field that shows nothing, whether empty, blank or made of invisible
 // characters, falls back as an empty one does: the title to the schematic's
 // name, the name to its id, any other field to "—", on the cover and in
@@ -478,8 +513,16 @@ TEST(DossierPdf, HeadingsTallerThanAPageAreDrawnOnceAndTheirTextFollows) {
 TEST(DossierPdf, BlankNamesFallBackAsEmptyOnes) {
     const std::string invisible = "\xC2\xA0\xE3\x80\x80\xE2\x80\x8B\xEF\xBB\xBF\xE2\x81\xA0\r\n";
     const std::pair<std::string, bool> blanks[] = {
-        {"", true},   {" \t ", true},      {invisible, true}, {"\x01\x7F", true},       {"\xF3\xA0\x80\x81", true},
-        {"a", false}, {"\xC3\xA9", false}, {"\xFF", false},   {invisible + "x", false}, {"\xE2\x80", false},
+        {"", true},
+        {" \t ", true},
+        {invisible, true},
+        {"\x01\x7F", true},
+        {"\xF3\xA0\x80\x81", true},
+        {"a", false},
+        {"\xC3\xA9", false},
+        {"\xFF", false},
+        {invisible + "x", false},
+        {"\xE2\x80", false},
         {"\xC0\xA0", false},  // an overlong space: drawn as U+FFFD, as every malformed sequence
     };
     for (const auto& [text, blank] : blanks) EXPECT_EQ(isBlankText(text), blank) << text;

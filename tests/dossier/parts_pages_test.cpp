@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 namespace vntl {
 namespace {
 
@@ -18,6 +21,58 @@ using namespace pdfcheck;
 bool overlap(const PdfWord& a, const PdfWord& b) {
     constexpr double slack = 0.2;  // glyph boxes of neighbouring words may touch
     return a.xMin + slack < b.xMax && b.xMin + slack < a.xMax && a.yMin + slack < b.yMax && b.yMin + slack < a.yMax;
+}
+
+// A switch wired behind another's third position (a range switch feeding a
+// fine one), at the default setting cut off: its positions are read where
+// it carries signal, every part it brings in is bought, and the position
+// feeding it names it. Its second position was never read: R7 was missing
+// from the parts list, and the switch was said fitted for good on R6 (on
+// nothing, when its first position is an off).
+TEST(PartsPages, ASwitchBehindAnothersPositionIsListedWhole) {
+    for (const std::string& first : {"d1", ""}) {
+        SCOPED_TRACE(first.empty() ? "first position off" : "first position R6");
+        test::CircuitBuilder b;
+        b.resistor("R1", "in", "out", 1000);
+        b.switchPart("S1", "out", {"a1", "a2", "a3"}, 0);
+        b.resistor("R2", "a1", "gnd", 10e3);
+        b.resistor("R3", "a2", "gnd", 22e3);
+        b.switchPart("S3", "a3", {first, "d2"}, 1);
+        b.resistor("R6", "d1", "gnd", 47e3);
+        b.resistor("R7", "d2", "gnd", 68e3);
+        Schematic schematic = b.schematic();
+        schematic.controls[0].label = "GAMME";
+        schematic.controls[1].label = "FIN";
+        const DossierRequest request = requestFor(schematic);
+
+        const auto rows = buildSwitchTable(schematic, request.setup, ",");
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(rows[0].positions.size(), 3u);
+        EXPECT_EQ(rows[0].positions[2].parts, "S3");
+        EXPECT_FALSE(rows[1].allFixed);
+        ASSERT_EQ(rows[1].positions.size(), 2u);
+        EXPECT_EQ(rows[1].positions[0].parts, first.empty() ? "" : "R6 47\xC2\xA0kΩ");
+        EXPECT_EQ(rows[1].positions[1].parts, "R7 68\xC2\xA0kΩ");
+
+        const std::string pdf = scratchPath("cascade.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.switchRowCount, 2);
+        EXPECT_EQ(result.partCount, first.empty() ? 4 : 5);
+        const auto pages = pdfWords(pdf);
+        ASSERT_GE(pages.size(), 3u);
+        // The page's lines, each word after the one left of it.
+        std::map<long, std::map<double, std::string>> lines;
+        for (const auto& word : pages[2].words) lines[std::lround(word.yMax)][word.xMin] = word.text;
+        std::string text;
+        for (const auto& [y, line] : lines) {
+            for (const auto& [x, word] : line) text += word + " ";
+            text += "| ";
+        }
+        for (const char* shown : {"R7 1 68 kΩ E24 |", "GAMME (S1) |", "3 S3 — |", "FIN (S3) |", "2 R7 68 kΩ — |"})
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+        EXPECT_EQ(text.find("monté à demeure"), std::string::npos) << text;
+    }
 }
 
 // The kit with long references, switch names and sections, and one switch

@@ -180,7 +180,7 @@ using namespace pdfcheck;
 // its left end, R2 and C1 at its right end, a wire between them.
 const char* hugeDrawing = R"({"format": 1,
   "schematic": {"id": "immense", "name": "Immense", "input": "in", "output": "out", "ground": "gnd"},
-  "points": [{"id": "in", "x": -10000, "y": 0, "terminal": "w"}, {"id": "a"}, {"id": "b", "x": 9991, "y": 0},
+  "points": [{"id": "in", "x": -10000, "y": 0, "terminal": "w"}, {"id": "a", "node": "A"}, {"id": "b", "x": 9991, "y": 0},
              {"id": "c"}, {"id": "out", "x": 9999, "y": 0, "terminal": "e"}, {"id": "gnd", "ground": true}],
   "wires": [{"id": "w1", "from": "a", "to": "b"}, {"id": "w2", "from": "c", "to": "out"}],
   "components": [
@@ -207,51 +207,71 @@ Drawn written(const std::string& description, const std::string& name) {
 }
 
 // Before, every label of such a drawing was 0.07 points high: its labels now
-// stay readable, and the dossier says the drawing cannot be drawn legibly.
+// stay readable, apart, and the dossier says the drawing cannot be drawn legibly.
 TEST(SchematicPage, AHugeDrawingKeepsReadableLabelsAndSaysSo) {
     const Drawn drawn = written(hugeDrawing, "huge.pdf");
     ASSERT_EQ(drawn.result.warnings.size(), 1u);
     EXPECT_EQ(drawn.result.warnings[0].rfind("le dessin du schéma (20", 0), 0u) << drawn.result.warnings[0];
     EXPECT_NE(drawn.result.warnings[0].find("est trop étendu pour être lisible sur une page"), std::string::npos);
-    for (const char* label : {"R1", "10k", "R2", "4k7", "C1", "10n", "ENTRÉE", "SORTIE"}) {
+    for (const char* label : {"R1", "10k", "R2", "4k7", "C1", "10n", "ENTRÉE", "SORTIE", "A"}) {
         const PdfWord word = drawn.pages[1].find(label);
         EXPECT_GE(word.yMax - word.yMin, 4.5) << label;
         EXPECT_GE(word.xMin, 0) << label;
         EXPECT_LE(word.xMax, drawn.pages[1].width) << label;
     }
+    // Grown at the page's edge, the node's name and the terminal's stood on
+    // each other. pdftotext's boxes hold the font's whole height: lines set
+    // one under the other meet; a text over another shares most of its height.
+    const auto& words = drawn.pages[1].words;
+    for (const auto& one : words)
+        for (const auto& other : words) {
+            if (&one == &other || one.yMax - one.yMin < 4.5 || other.yMax - other.yMin < 4.5) continue;
+            const double across = std::min(other.xMax, one.xMax) - std::max(other.xMin, one.xMin);
+            const double down = std::min(other.yMax, one.yMax) - std::max(other.yMin, one.yMin);
+            EXPECT_FALSE(across > 0.1 && down > (one.yMax - one.yMin) / 2) << one.text << " over " << other.text;
+        }
 }
 
 // A 300-character reference gives way to its neighbours' labels: drawn
-// shortened with "…", over no other word, and whole in the parts list.
+// shortened with "…", over no other word, where its short form stands, and
+// whole in the parts list (a switch's, in the switches table).
 TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
     auto description = nlohmann::json::parse(readBytes(
         (std::filesystem::path(VANTREL_LOGO_SVG).parent_path().parent_path() / "tests/data/drawing_small.json")
             .string()));
-    const std::string reference = "R" + std::string(299, '4');
-    for (auto& part : description["components"])
-        if (part["id"] == "R4") part["ref"] = reference;
-    const Drawn drawn = written(description.dump(), "longref.pdf");
-    EXPECT_TRUE(drawn.result.warnings.empty());
+    for (const char* id : {"R4", "S1"}) {
+        SCOPED_TRACE(id);
+        const std::string reference = id + std::string(299, '4');
+        auto longer = description;
+        for (auto& part : longer["components"])
+            if (part["id"] == id) part["ref"] = reference;
+        const Drawn drawn = written(longer.dump(), "longref.pdf");
+        EXPECT_TRUE(drawn.result.warnings.empty());
 
-    const auto& words = drawn.pages[1].words;
-    const auto cut =
-        std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text.rfind("R44", 0) == 0; });
-    ASSERT_NE(cut, words.end());
-    EXPECT_LT(cut->text.size(), reference.size());
-    EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
-    // pdftotext's boxes hold the font's whole height: lines set one under
-    // the other meet; a text over another shares most of its height.
-    for (const auto& other : words) {
-        if (&other == &*cut) continue;
-        const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
-        const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
-        const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
-        EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
+        const auto& words = drawn.pages[1].words;
+        const auto cut = std::find_if(words.begin(), words.end(),
+                                      [&](const PdfWord& w) { return w.text.rfind(id + std::string("4"), 0) == 0; });
+        ASSERT_NE(cut, words.end());
+        EXPECT_LT(cut->text.size(), reference.size());
+        EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
+        // pdftotext's boxes hold the font's whole height: lines set one under
+        // the other meet; a text over another shares most of its height.
+        for (const auto& other : words) {
+            if (&other == &*cut) continue;
+            const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
+            const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
+            const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
+            EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
+        }
+        // The switch's reference starts right of its common, which stands over
+        // the middle one of its three contacts: it was cut about the middle of
+        // its whole width, far right of the switch.
+        if (std::string(id) == "S1") EXPECT_LT(cut->xMin, drawn.pages[1].find("3").xMin) << "the last contact's number";
+
+        std::string whole;
+        for (const auto& word : drawn.pages[2].words) whole += word.text;
+        EXPECT_NE(whole.find(reference), std::string::npos);
     }
-
-    std::string parts;
-    for (const auto& word : drawn.pages[2].words) parts += word.text;
-    EXPECT_NE(parts.find(reference), std::string::npos);
 }
 
 }  // namespace

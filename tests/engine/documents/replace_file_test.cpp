@@ -213,6 +213,21 @@ TEST(ReplaceFile, AWriteProtectedFileIsNotReplaced) {
     std::vector<std::string> expected{"a-soi.pdf", "lecture-seule.pdf", "lien.pdf"};
     if (root) expected.insert(expected.begin() + 1, "a-un-autre.pdf");
     EXPECT_EQ(entries(folder), expected) << "nothing left beside";
+
+    // In a folder everyone writes in with the sticky bit (/tmp), another
+    // user's file that anyone may write is still not the user's to replace:
+    // the refused rename said that the folder was not writable.
+    if (!root) return;
+    const fs::path shared = scratchPath("shared");
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string others = (shared / "commun.pdf").string();
+    { std::ofstream(others) << "ancien"; }
+    ASSERT_EQ(chmod(others.c_str(), 0666), 0);
+    EXPECT_EQ(replacedAsAUser(others), "le fichier est protégé en écriture");
+    EXPECT_EQ(readBytes(others), "ancien");
+    EXPECT_EQ(entries(shared), std::vector<std::string>{"commun.pdf"});
 }
 
 }  // namespace

@@ -94,6 +94,25 @@ TEST(LiveElements, WithoutSwitchesEqualsTheCompiledNetwork) {
     EXPECT_FALSE(live.points[static_cast<size_t>(3)]);  // x
 }
 
+// S2 hangs on S1's third position, its first position an off: R7, behind
+// S2's second, carries signal only with both moved from the default. S2 is
+// reached with S1 at 3, where its positions are to be read.
+TEST(LiveElements, ASwitchBehindAnothersPositionBringsItsPartsIn) {
+    CircuitBuilder b;
+    b.resistor("R1", "in", "out", 1000);               // 0
+    b.switchPart("S1", "out", {"a1", "a2", "a3"}, 0);  // 1
+    b.resistor("R2", "a1", "gnd", 1000);               // 2
+    b.switchPart("S2", "a3", {"", "d2"}, 1);           // 3
+    b.resistor("R7", "d2", "gnd", 1000);               // 4
+    const Schematic& s = b.schematic();
+    const LiveElements live = liveElements(s, test::setupWith(s, 0.0, 1e4));
+    EXPECT_EQ(live.components, (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(live.contacts[3], (std::vector<bool>{true, true}));
+    EXPECT_EQ(live.reachedAt[1], (std::vector<int>{1, 1, 1, 1, 1}));  // where the Setup has them
+    EXPECT_EQ(live.reachedAt[3], (std::vector<int>{3, 1, 1, 1, 1}));
+    EXPECT_TRUE(live.reachedAt[0].empty());
+}
+
 TEST(LiveElements, RefusedEverywhereShowsTheWholeCircuit) {
     CircuitBuilder b;
     b.wire("short", "in", "gnd");
