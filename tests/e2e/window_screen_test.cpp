@@ -298,8 +298,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
 
         // The framework places menus, alerts and dialogs where it takes the
         // window to be: where the screen shows it, below the title bar.
-        EXPECT_TRUE(
-            waitFor([&] { return editor.getScreenPosition() == user.onScreen(editor).getPosition(); }, 10000))
+        EXPECT_TRUE(waitFor([&] { return editor.getScreenPosition() == user.onScreen(editor).getPosition(); }, 10000))
             << what << ": " << editor.getScreenPosition().toString() << " for "
             << user.onScreen(editor).getPosition().toString();
 
@@ -337,6 +336,38 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
                     "framed-" + juce::String(size) + (schematic ? "-schematic" : "") + "-zoomed");
         ui::Prefs::filePath().deleteFile();
     }
+
+    // The snapshots panel beside the sections, at the zoom asked for: every
+    // section within reach, drawn smaller where the screen is too narrow for
+    // both. On 1024 × 700 the last section stood past the window's edge.
+    ui::Prefs settings;
+    settings.showStored = true;
+    settings.showSchematic = true;
+    settings.zoom = 150;
+    ASSERT_TRUE(settings.save());
+    VantrelProcessor processor;
+    VantrelEditor editor(processor);
+    HostWindow host(editor);
+    User user;
+    ASSERT_TRUE(waitFor([&] { return user.onScreen(editor).getY() > display->userArea.getY(); }, 10000));
+    const auto reachable = [&] {
+        if (!editor.storedView.isVisible() || !work.contains(user.onScreen(*editor.resizeGrip))) return false;
+        for (auto* section : editor.sections)
+            if (section->isVisible() && !work.contains(user.onScreen(*section))) return false;
+        return editor.sections.size() > 0;
+    };
+    EXPECT_TRUE(waitFor(reachable, 10000))
+        << size << ": window " << user.onScreen(editor).toString() << ", last section "
+        << user.onScreen(*editor.sections.getLast()).toString() << " in " << work.toString();
+    // And drawn there: the host's black gives way to the section's panel.
+    const auto lastCentre = user.onScreen(*editor.sections.getLast()).getCentre();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return user.look({lastCentre.x, lastCentre.y, 1, 1}).getPixelAt(0, 0) != juce::Colours::black;
+        },
+        10000));
+    keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots");
+    ui::Prefs::filePath().deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowFramed, ::testing::Values("1024x700", "1280x720", "1366x768"),

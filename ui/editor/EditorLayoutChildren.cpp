@@ -66,9 +66,13 @@ void VantrelEditor::layoutChildren() {
     if (room) {
         const auto minimum = computeEditorLayout(input);
         // Just under the room, so that the minimum rounded up still fits.
-        const float fit = std::min((static_cast<float>(room->x) - 0.01f) / minimum.minWidth,
-                                   (static_cast<float>(room->y) - 0.01f) / minimum.minHeight);
-        screenScaleLimit = std::max(1.0f, fit);
+        const float widthFit = (static_cast<float>(room->x) - 0.01f) / minimum.minWidth;
+        const float fit = std::min(widthFit, (static_cast<float>(room->y) - 0.01f) / minimum.minHeight);
+        // The snapshots panel stands beside the sections, which cannot give
+        // way: on a screen too narrow for both, the whole is drawn smaller
+        // rather than its last section cut off out of reach.
+        const float smallest = input.showStored ? std::min(1.0f, widthFit) : 1.0f;
+        screenScaleLimit = std::max(smallest, fit);
     }
     const float z = zoomFactor();
     input.width = static_cast<float>(getWidth()) / z;
