@@ -303,12 +303,15 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             << user.onScreen(editor).getPosition().toString();
 
         // The grip is there for the hand: dragged up, the window grows
-        // shorter, down to its minimum on this screen.
+        // shorter, down to its minimum on this screen. Once the window has
+        // settled where the window manager put it (it is fitted again
+        // meanwhile, and the grip may move).
+        ASSERT_TRUE(waitFor([&] { return editor.settleTicks >= VantrelEditor::screenSettleTicks; }, 20000));
         const int height = editor.getHeight();
         const int shortest = editor.minimumOnScreen().y;
         bool gripped = false;
         user.drag(*editor.resizeGrip, editor.resizeGrip->getLocalBounds().getCentre().toFloat(), {0, -40},
-                  [&] { gripped = editor.resizeGrip->isMouseButtonDown(); });
+                  [&] { gripped = waitFor([&] { return editor.resizeGrip->isMouseButtonDown(); }, 10000); });
         EXPECT_TRUE(gripped) << what;
         const int dragged = std::max(height - 40, shortest);
         EXPECT_TRUE(waitFor([&] { return editor.getHeight() == dragged; }, 10000))
