@@ -632,6 +632,51 @@ private:
     }
 };
 
+// The part of the viewBox a viewer shows, and how it stretches it, when the
+// document sets its own size (width and height in absolute lengths) with a
+// proportion other than the viewBox's: "slice" crops the viewBox to that
+// proportion, "none" stretches it; "meet" (the default) shows the whole
+// viewBox unstretched, as the cover does anyway. Sizes in percentages or
+// none leave the viewBox's own proportion, whatever the attribute says.
+void fitViewport(const SvgElement& root, Logo& logo, LogoMatrix& matrix) {
+    const std::string* widthText = root.attribute("width");
+    const std::string* heightText = root.attribute("height");
+    const std::string* fitText = root.attribute("preserveAspectRatio");
+    double width = 0.0, height = 0.0;
+    if (widthText == nullptr || heightText == nullptr || fitText == nullptr || !readLength(*widthText, width) ||
+        !readLength(*heightText, height) || !(width > 0.0) || !(height > 0.0))
+        return;
+    std::istringstream words(*fitText);
+    std::string align, meetOrSlice;
+    words >> align;
+    if (align == "defer") words >> align;
+    words >> meetOrSlice;
+    const double wanted = width / height, own = logo.width / logo.height;
+    if (align == "none") {
+        const double k = wanted / own;
+        matrix = LogoMatrix{k, 0.0, 0.0, 1.0, 0.0, 0.0}.after(matrix);
+        logo.minX *= k;
+        logo.width *= k;
+        return;
+    }
+    static const char* const aligns[] = {"xMinYMin", "xMidYMin", "xMaxYMin", "xMinYMid", "xMidYMid",
+                                         "xMaxYMid", "xMinYMax", "xMidYMax", "xMaxYMax"};
+    const auto found = std::find(std::begin(aligns), std::end(aligns), align);
+    if (found == std::end(aligns) || meetOrSlice != "slice") return;
+    const auto index = found - std::begin(aligns);
+    // The fraction of the viewBox's spare width or height left before the window.
+    const double before[] = {0.0, 0.5, 1.0};
+    if (wanted < own) {
+        const double shown = logo.height * wanted;
+        logo.minX += (logo.width - shown) * before[index % 3];
+        logo.width = shown;
+    } else {
+        const double shown = logo.width / wanted;
+        logo.minY += (logo.height - shown) * before[index / 3];
+        logo.height = shown;
+    }
+}
+
 }  // namespace
 
 bool readLogo(const std::string& svg, Logo& logo, std::string& reason) {
@@ -665,6 +710,7 @@ bool readLogo(const std::string& svg, Logo& logo, std::string& reason) {
         reason = "transformation « " + *transform + " » illisible";
         return false;
     }
+    fitViewport(root, logo, matrix);
     if (!style.displayed) {
         reason = "il ne dessine rien";
         return false;

@@ -178,6 +178,45 @@ TEST(LogoReader, ViewBox) {
     EXPECT_EQ(reason.find("pas de viewBox lisible"), 0u) << reason;
 }
 
+// A document that sets its own size in another proportion than its viewBox's
+// is drawn as a viewer shows it: "none" stretches the viewBox, "slice" shows
+// the part of it that fills that size; "meet", a size in percentages or no
+// size at all leave the viewBox as it is.
+TEST(LogoReader, TheDocumentsSizeFramesTheViewBox) {
+    struct Case {
+        const char* attributes;
+        double minX, minY, width, height;
+        double stretch;  // of x, from the viewBox's units to the frame's
+    };
+    const Case cases[] = {
+        {"width=\"200\" height=\"50\" preserveAspectRatio=\"none\"", 0, 0, 200, 50, 2},
+        {"width=\"2in\" height=\"1in\" preserveAspectRatio=\" none \"", 0, 0, 100, 50, 1},
+        {"width=\"50\" height=\"50\" preserveAspectRatio=\"xMidYMid slice\"", 25, 0, 50, 50, 1},
+        {"width=\"50\" height=\"50\" preserveAspectRatio=\"xMaxYMin slice\"", 50, 0, 50, 50, 1},
+        {"width=\"400\" height=\"100\" preserveAspectRatio=\"defer xMinYMax slice\"", 0, 25, 100, 25, 1},
+        {"width=\"50\" height=\"50\" preserveAspectRatio=\"xMidYMid meet\"", 0, 0, 100, 50, 1},
+        {"width=\"50\" height=\"50\"", 0, 0, 100, 50, 1},
+        {"width=\"100%\" height=\"50\" preserveAspectRatio=\"none\"", 0, 0, 100, 50, 1},
+        {"preserveAspectRatio=\"none\"", 0, 0, 100, 50, 1},
+    };
+    for (const auto& c : cases) {
+        std::string svg = svgWithPath("M10 10H20");
+        svg.insert(svg.find(" viewBox"), std::string(" ") + c.attributes);
+        Logo logo;
+        std::string reason;
+        ASSERT_TRUE(readLogo(svg, logo, reason)) << reason << "\n" << svg;
+        EXPECT_DOUBLE_EQ(logo.minX, c.minX) << svg;
+        EXPECT_DOUBLE_EQ(logo.minY, c.minY) << svg;
+        EXPECT_DOUBLE_EQ(logo.width, c.width) << svg;
+        EXPECT_DOUBLE_EQ(logo.height, c.height) << svg;
+        ASSERT_EQ(logo.shapes.size(), 1u);
+        double x = 0.0, y = 0.0;
+        logo.shapes[0].outline.transform.apply(20.0, 10.0, x, y);
+        EXPECT_DOUBLE_EQ(x, 20.0 * c.stretch) << svg;
+        EXPECT_DOUBLE_EQ(y, 10.0) << svg;
+    }
+}
+
 // Markup as drawing programs write it: either quote, any white space, the
 // entities and character references, a DOCTYPE's own entities, comments and
 // processing instructions.
