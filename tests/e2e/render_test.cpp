@@ -230,6 +230,17 @@ TEST(HostChanges, AResetForgetsWhatWasRenderedBefore) {
         {"offline: settings, reset", with({"offline"}, with(settings, {"activate", "play:9600"})),
          with(with({"offline"}, earlier), with(settings, with({"reset"}, later)))},
         {"state restored, reset", {restore, "activate", "play:9600"}, with(earlier, with({restore, "reset"}, later))},
+        // Bypass sent as hosts send it after a stop: with the first block
+        // after processing restarts, or flushed meanwhile. Before, it faded
+        // in over 20 ms from the circuit, where knobs and gain stand at once.
+        {"processing restarted, bypass with the first block", {"set:bypass=1", "activate", "play:9600"},
+         with(earlier, {"processing:off", "processing:on", "at:0:bypass=1", "rewind", "direct:9600"})},
+        {"processing stopped, bypass flushed", {"set:bypass=1", "activate", "play:9600"},
+         with(earlier, {"processing:off", "at:0:bypass=1", "flush", "processing:on", "rewind", "direct:9600/64"})},
+        {"offline: processing restarted, bypass off with the first block",
+         {"offline", "activate", "play:9600"},
+         with({"offline", "set:bypass=1"},
+              with(earlier, {"processing:off", "processing:on", "at:0:bypass=0", "rewind", "direct:9600"}))},
     };
     const std::vector<std::string> noise = {"--signal", "noise"};
     for (const Case& c : cases) {
