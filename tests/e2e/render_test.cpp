@@ -437,6 +437,140 @@ TEST(HostChanges, TheSameRenderAtAnyBlockSize) {
     }
 }
 
+// Random automation of every parameter, rendered as DAWs cut and call: blocks
+// whose sizes vary within the render (Ardour splits its cycles at loop and
+// automation points, Reaper sends odd sizes), longer than announced or
+// announcing none, points at a block's first and last samples and at equal
+// offsets, and between stretches a flush of changes without audio,
+// processing stopped and restarted, a deactivation, a state saved and
+// restored, another schematic or memory chosen. Whatever the blocks, the
+// render is the same to the bit; in real time too, where switches, which the
+// timer builds there, are left still. The kit's linked switches move
+// together: the link's follower follows on the timer, whenever it ticks.
+TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
+    struct Case {
+        const char* schematic;
+        int rate;  // oversampled four, two or one times, or five samples late
+        bool offline;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"vantrel-kit", 44100, true, 1},         {"brique-cloche", 96000, true, 2},
+        {"brique-passe-haut", 192000, true, 3},  {"vantrel-kit", 22050, true, 4},
+        {"brique-plateau-grave", 48000, false, 5}, {"vantrel-kit", 96000, false, 6},
+    };
+    const char* const between[] = {"",           "flush",   "flush:buses", "processing", "reactivate",
+                                   "saverestore", "restore", "schematic",   "memory"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.schematic) + " at " + std::to_string(c.rate) + (c.offline ? " offline" : " realtime"));
+        const auto dir = scratchFolder("random");
+        unsigned state = c.seed * 2654435761u;
+        auto random = [&](int n) {  // 0 .. n-1, the same on every platform
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+        };
+        auto value = [&](const std::string& name) {
+            if (name == "bypass") return std::to_string(random(2));
+            if (name.rfind("switch", 0) == 0) return std::to_string(random(12) / 11.0);
+            return std::to_string(random(10001) / 10000.0);
+        };
+        struct Point {
+            int offset;
+            std::string change;
+        };
+        // Every parameter's points in one stretch of `length` samples, in order.
+        auto automation = [&](int length) {
+            std::vector<Point> points;
+            for (const std::string name : {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1", "switch3",
+                                           "switch4", "switch5", "gain", "bypass"}) {
+                if (!c.offline && name.rfind("switch", 0) == 0) continue;
+                std::vector<int> offsets;
+                for (int n = random(6); n > 0; --n) offsets.push_back(random(length));
+                if (random(3) == 0) offsets.push_back(0);
+                if (random(3) == 0) offsets.push_back(length - 1);
+                if (!offsets.empty() && random(3) == 0) offsets.push_back(offsets.front());
+                std::sort(offsets.begin(), offsets.end());
+                for (int offset : offsets) {
+                    const auto v = value(name);
+                    points.push_back({offset, name + "=" + v});
+                    if (name == "switch1") points.push_back({offset, "switch2=" + v});
+                }
+            }
+            std::stable_sort(points.begin(), points.end(),
+                             [](const Point& a, const Point& b) { return a.offset < b.offset; });
+            return points;
+        };
+        struct Stretch {
+            std::vector<Point> points;
+            int length;
+            std::string then;
+            std::vector<Point> flushed;
+        };
+        std::vector<Stretch> stretches;
+        for (int i = 0; i < 5; ++i) {
+            const int length = 1000 + random(6000);
+            auto points = automation(length);
+            stretches.push_back({points, length, between[random(9)], automation(1)});
+        }
+        // The steps in blocks of `blocks`, `announced` at activation; with
+        // `flushAsFirst`, the flushed changes at the next block's first sample.
+        auto steps = [&](const std::string& blocks, const std::string& announced, bool flushAsFirst) {
+            std::vector<std::string> s = {c.offline ? "offline" : "realtime", "activate:" + announced,
+                                          std::string("schematic:") + c.schematic,
+                                          "save:" + (dir / "first.state").string()};
+            std::vector<Point> carried;
+            for (size_t n = 0; n < stretches.size(); ++n) {
+                const auto& stretch = stretches[n];
+                auto points = carried;
+                points.insert(points.end(), stretch.points.begin(), stretch.points.end());
+                carried.clear();
+                for (const auto& p : points) s.push_back("at:" + std::to_string(p.offset) + ":" + p.change);
+                s.push_back("direct:" + std::to_string(stretch.length) + "/" + blocks);
+                const auto& then = stretch.then;
+                if (then.rfind("flush", 0) == 0 && flushAsFirst) {
+                    for (const auto& p : stretch.flushed) carried.push_back({0, p.change});
+                } else if (then.rfind("flush", 0) == 0) {
+                    for (const auto& p : stretch.flushed) s.push_back("at:0:" + p.change);
+                    s.push_back(then);
+                } else if (then == "processing") {
+                    s.insert(s.end(), {"processing:off", "processing:on"});
+                } else if (then == "reactivate") {
+                    s.insert(s.end(), {"deactivate", "activate:" + announced});
+                } else if (then == "saverestore") {
+                    const auto file = (dir / ("saved" + std::to_string(n))).string();
+                    s.insert(s.end(), {"save:" + file, "direct:100/" + blocks, "restore:" + file});
+                } else if (then == "restore") {
+                    s.push_back("restore:" + (dir / "first.state").string());
+                } else if (then == "schematic") {
+                    s.push_back(n % 2 == 0 ? "schematic:vantrel-kit" : "schematic:brique-creux");
+                } else if (then == "memory") {
+                    s.push_back(n % 2 == 0 ? "memory:B" : "memory:A");
+                }
+            }
+            return s;
+        };
+        const std::vector<std::string> options = {"--signal", "noise", "--rate", std::to_string(c.rate)};
+        const auto reference = render("reference", steps("4096", "4096", false), options);
+        ASSERT_EQ(reference.run.exitCode, 0) << reference.run.output;
+        const size_t length = reference.wav.samples.at(0).size();
+        const struct {
+            const char* blocks;
+            const char* announced;
+        } variants[] = {{"1,37,100,511,1024,4096", "4096"}, {"31,33", "0"}, {"7,64,2000", "2000"}, {"9000,1", "64"}};
+        for (const auto& v : variants) {
+            SCOPED_TRACE(std::string("blocks of ") + v.blocks + ", " + v.announced + " announced");
+            const auto r = render("variant", steps(v.blocks, v.announced, false), options);
+            ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+            ASSERT_EQ(r.wav.samples.at(0).size(), length);
+            EXPECT_EQ(differing(reference.wav, 0, r.wav, 0, length), 0);
+        }
+        // A flush acts as the same changes at the next block's first sample.
+        const auto first = render("first", steps("4096", "4096", true), options);
+        ASSERT_EQ(first.run.exitCode, 0) << first.run.output;
+        EXPECT_EQ(differing(reference.wav, 0, first.wav, 0, length), 0);
+    }
+}
+
 // A host that announces no block length (0 or less) gets the framework's
 // own, 1024, and longer blocks go through in slices of it. Before, the
 // framework's buffers held no sample and every block overran them.
