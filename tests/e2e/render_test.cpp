@@ -386,6 +386,18 @@ TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
         // and the gain's, both due at 3,008. Before, the tick built the new
         // circuit with the gain standing then, and the engine took it over
         // with that gain: a render depended on how fast it ran.
+        // A flush with buses of no sample, between blocks that meet at a
+        // group start: the switch it brings and the knob and gain the next
+        // block brings at its first sample are due together. Before, the
+        // flush built the new circuit at once, with the knob and gain
+        // standing then, and the circuit came in at those and glided.
+        {"a switch flushed, a knob and the gain with the next block's first sample",
+         {"activate:4096", "direct:64", "at:0:switch3=0.9", "flush:buses", "at:0:knob2=0.9", "at:0:gain=0.2",
+          "direct:4096"},
+         {"activate:4096", "play:64", "set:switch3=0.9", "set:knob2=0.9", "set:gain=0.2", "play:4096"}},
+        {"a switch flushed without buses, a knob with the next block's first sample",
+         {"activate:4096", "direct:64", "at:0:switch3=0.9", "flush", "at:0:knob2=0.9", "direct:4096"},
+         {"activate:4096", "play:64", "set:switch3=0.9", "set:knob2=0.9", "play:4096"}},
         {"a switch, then a pause of the host before a change due with it",
          {"activate:4096", "at:2980:switch3=0.9", "direct:2990", "wait:250", "at:15:gain=0.2", "direct:1106"},
          {"activate:4096", "play:3008", "set:switch3=0.9", "set:gain=0.2", "play:1088"}},
