@@ -461,14 +461,14 @@ TEST(HostChanges, TheSameRenderAtAnyBlockSize) {
 // together: the link's follower follows on the timer, whenever it ticks.
 TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
     struct Case {
-        const char* schematic;
-        int rate;  // oversampled four, two or one times, or five samples late
+        const char* schematic;  // the kit has switches, the building blocks none
+        int rate;               // oversampled four, two or one times, or five samples late
         bool offline;
         unsigned seed;
     };
     const Case cases[] = {
         {"vantrel-kit", 44100, true, 1},         {"brique-cloche", 96000, true, 2},
-        {"brique-passe-haut", 192000, true, 3},  {"vantrel-kit", 22050, true, 4},
+        {"vantrel-kit", 192000, true, 3},        {"vantrel-kit", 22050, true, 4},
         {"brique-plateau-grave", 48000, false, 5}, {"vantrel-kit", 96000, false, 6},
     };
     const char* const between[] = {"",           "flush",   "flush:buses", "processing", "reactivate",
@@ -520,9 +520,15 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
         };
         std::vector<Stretch> stretches;
         for (int i = 0; i < 5; ++i) {
-            const int length = 1000 + random(6000);
+            // Most end at a group start, where a flush is due with the next block's first sample.
+            int length = 1000 + random(6000);
+            if (random(4) != 0) length -= length % 32;
             auto points = automation(length);
-            stretches.push_back({points, length, between[random(9)], automation(1)});
+            // The second stretch ends with a flush with buses of a switch, which
+            // such a flush once built at once, before the next block's knobs.
+            auto flushed = automation(1);
+            if (c.offline) flushed.push_back({0, "switch3=" + value("switch3")});
+            stretches.push_back({points, length, i == 1 ? "flush:buses" : between[random(9)], flushed});
         }
         // The steps in blocks of `blocks`, `announced` at activation; with
         // `flushAsFirst`, the flushed changes at the next block's first sample.
@@ -550,7 +556,7 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
                     s.insert(s.end(), {"deactivate", "activate:" + announced});
                 } else if (then == "saverestore") {
                     const auto file = (dir / ("saved" + std::to_string(n))).string();
-                    s.insert(s.end(), {"save:" + file, "direct:100/" + blocks, "restore:" + file});
+                    s.insert(s.end(), {"save:" + file, "direct:96/" + blocks, "restore:" + file});
                 } else if (then == "restore") {
                     s.push_back("restore:" + (dir / "first.state").string());
                 } else if (then == "schematic") {
