@@ -233,9 +233,11 @@ TEST(HostChanges, AResetForgetsWhatWasRenderedBefore) {
         // Bypass sent as hosts send it after a stop: with the first block
         // after processing restarts, or flushed meanwhile. Before, it faded
         // in over 20 ms from the circuit, where knobs and gain stand at once.
-        {"processing restarted, bypass with the first block", {"set:bypass=1", "activate", "play:9600"},
+        {"processing restarted, bypass with the first block",
+         {"set:bypass=1", "activate", "play:9600"},
          with(earlier, {"processing:off", "processing:on", "at:0:bypass=1", "rewind", "direct:9600"})},
-        {"processing stopped, bypass flushed", {"set:bypass=1", "activate", "play:9600"},
+        {"processing stopped, bypass flushed",
+         {"set:bypass=1", "activate", "play:9600"},
          with(earlier, {"processing:off", "at:0:bypass=1", "flush", "processing:on", "rewind", "direct:9600/64"})},
         {"offline: processing restarted, bypass off with the first block",
          {"offline", "activate", "play:9600"},
@@ -467,14 +469,14 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
         unsigned seed;
     };
     const Case cases[] = {
-        {"vantrel-kit", 44100, true, 1},         {"brique-cloche", 96000, true, 2},
-        {"vantrel-kit", 192000, true, 3},        {"vantrel-kit", 22050, true, 4},
-        {"brique-plateau-grave", 48000, false, 5}, {"vantrel-kit", 96000, false, 6},
+        {"vantrel-kit", 44100, true, 1}, {"brique-cloche", 96000, true, 2},         {"vantrel-kit", 192000, true, 3},
+        {"vantrel-kit", 22050, true, 4}, {"brique-plateau-grave", 48000, false, 5}, {"vantrel-kit", 96000, false, 6},
     };
-    const char* const between[] = {"",           "flush",   "flush:buses", "processing", "reactivate",
-                                   "saverestore", "restore", "schematic",   "memory"};
+    const char* const between[] = {"",        "flush",     "flush:buses", "processing", "reactivate", "saverestore",
+                                   "restore", "schematic", "memory"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.schematic) + " at " + std::to_string(c.rate) + (c.offline ? " offline" : " realtime"));
+        SCOPED_TRACE(std::string(c.schematic) + " at " + std::to_string(c.rate) +
+                     (c.offline ? " offline" : " realtime"));
         const auto dir = scratchFolder("random");
         unsigned state = c.seed * 2654435761u;
         auto random = [&](int n) {  // 0 .. n-1, the same on every platform
