@@ -451,6 +451,26 @@ TEST(HostChanges, TheSameRenderAtAnyBlockSize) {
     }
 }
 
+// The kit with its switches unlinked, in both memories: a linked switch
+// follows its partner on the timer, which ticks on a thread of its own here,
+// whenever it comes.
+std::string unlinkedKitState() {
+    static const auto library = vntl::loadBuiltinSchematics();
+    const vntl::Schematic& kit = library.front().schematic;
+    vntl::SessionState session;
+    session.current = kit.id;
+    auto m = vntl::initialMontage(kit);
+    m.setup.linkStates.assign(kit.links.size(), false);
+    session.sessions[kit.id].memories = {m, m};
+    const auto text = vntl::writeSession(session, [&](const std::string& id) {
+        return id == kit.id ? &kit : static_cast<const vntl::Schematic*>(nullptr);
+    });
+    std::string attribute;
+    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"" + kit.id + "\" session=\"" +
+                     attribute + "\"></Vantrel>");
+}
+
 // Random automation of every parameter, rendered as DAWs cut and call: blocks
 // whose sizes vary within the render (Ardour splits its cycles at loop and
 // automation points, Reaper sends odd sizes), longer than announced or
@@ -459,8 +479,7 @@ TEST(HostChanges, TheSameRenderAtAnyBlockSize) {
 // processing stopped and restarted, a deactivation, a state saved and
 // restored, another schematic or memory chosen. Whatever the blocks, the
 // render is the same to the bit; in real time too, where switches, which the
-// timer builds there, are left still. The kit's linked switches move
-// together: the link's follower follows on the timer, whenever it ticks.
+// timer builds there, are left still.
 TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
     struct Case {
         const char* schematic;  // the kit has switches, the building blocks none
@@ -478,6 +497,7 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
         SCOPED_TRACE(std::string(c.schematic) + " at " + std::to_string(c.rate) +
                      (c.offline ? " offline" : " realtime"));
         const auto dir = scratchFolder("random");
+        writeFile(dir / "unlinked.state", unlinkedKitState());
         unsigned state = c.seed * 2654435761u;
         auto random = [&](int n) {  // 0 .. n-1, the same on every platform
             state = state * 1664525u + 1013904223u;
@@ -495,8 +515,8 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
         // Every parameter's points in one stretch of `length` samples, in order.
         auto automation = [&](int length) {
             std::vector<Point> points;
-            for (const std::string name : {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1", "switch3",
-                                           "switch4", "switch5", "gain", "bypass"}) {
+            for (const std::string name : {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1", "switch2",
+                                           "switch3", "switch4", "switch5", "gain", "bypass"}) {
                 if (!c.offline && name.rfind("switch", 0) == 0) continue;
                 std::vector<int> offsets;
                 for (int n = random(6); n > 0; --n) offsets.push_back(random(length));
@@ -504,11 +524,7 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
                 if (random(3) == 0) offsets.push_back(length - 1);
                 if (!offsets.empty() && random(3) == 0) offsets.push_back(offsets.front());
                 std::sort(offsets.begin(), offsets.end());
-                for (int offset : offsets) {
-                    const auto v = value(name);
-                    points.push_back({offset, name + "=" + v});
-                    if (name == "switch1") points.push_back({offset, "switch2=" + v});
-                }
+                for (int offset : offsets) points.push_back({offset, name + "=" + value(name)});
             }
             std::stable_sort(points.begin(), points.end(),
                              [](const Point& a, const Point& b) { return a.offset < b.offset; });
@@ -536,6 +552,7 @@ TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
         // `flushAsFirst`, the flushed changes at the next block's first sample.
         auto steps = [&](const std::string& blocks, const std::string& announced, bool flushAsFirst) {
             std::vector<std::string> s = {c.offline ? "offline" : "realtime", "activate:" + announced,
+                                          "restore:" + (dir / "unlinked.state").string(),
                                           std::string("schematic:") + c.schematic,
                                           "save:" + (dir / "first.state").string()};
             std::vector<Point> carried;
