@@ -59,6 +59,17 @@ Change measureChange(const Wav& wav) {
     return {peakDb(x, half - steady, half), peakDb(x, 2 * half - steady, 2 * half), peakDb(x, half, 2 * half)};
 }
 
+// The plug-in's state holding `session`, whose one schematic is `current`.
+std::string sessionState(const vntl::SessionState& session, const vntl::Schematic& current) {
+    const auto text = vntl::writeSession(session, [&](const std::string& id) {
+        return id == current.id ? &current : static_cast<const vntl::Schematic*>(nullptr);
+    });
+    std::string attribute;
+    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"" + current.id + "\" session=\"" +
+                     attribute + "\"></Vantrel>");
+}
+
 // The low-pass block with memory B on a heavier load, its gain making up for
 // the loss at 440 Hz as memory A's does for its own: the same steady level,
 // or memory B `quieterB` dB below memory A.
@@ -84,13 +95,7 @@ std::string lowPassMemoriesState(const std::string& active, double quieterB = 0.
     EXPECT_GT(entry.memories[1].gain - entry.memories[0].gain, 10.0) << "memory B is the lossier, made up by its gain";
     entry.memories[1].gain -= quieterB;
     entry.activeMemory = active == "B" ? 1 : 0;
-    const auto text = vntl::writeSession(session, [&](const std::string& id) {
-        return id == lowPass->id ? lowPass : static_cast<const vntl::Schematic*>(nullptr);
-    });
-    std::string attribute;
-    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
-    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"brique-passe-bas\" session=\"" +
-                     attribute + "\"></Vantrel>");
+    return sessionState(session, *lowPass);
 }
 
 // A circuit that changes with its gain: the old circuit fades out at its own
@@ -462,13 +467,7 @@ std::string unlinkedKitState() {
     auto m = vntl::initialMontage(kit);
     m.setup.linkStates.assign(kit.links.size(), false);
     session.sessions[kit.id].memories = {m, m};
-    const auto text = vntl::writeSession(session, [&](const std::string& id) {
-        return id == kit.id ? &kit : static_cast<const vntl::Schematic*>(nullptr);
-    });
-    std::string attribute;
-    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
-    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"" + kit.id + "\" session=\"" +
-                     attribute + "\"></Vantrel>");
+    return sessionState(session, kit);
 }
 
 // Random automation of every parameter, rendered as DAWs cut and call: blocks
