@@ -277,6 +277,9 @@ void FilterEngine::startGroup() noexcept {
     gainStart = gainTarget;
     if (!waiting) takeGain();
     if (fresh) gainStart = gainTarget;
+    // Bypass too: a host sends it with the first block after a stop, or
+    // flushes it in between, and nothing was heard to fade from.
+    if (fresh) bypassMix = bypass.load() || current == nullptr ? 1.0 : 0.0;
 
     const double c = fresh ? 1.0 : smoothingCoefficient;
     double largest = 0.0;

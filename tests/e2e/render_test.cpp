@@ -59,6 +59,17 @@ Change measureChange(const Wav& wav) {
     return {peakDb(x, half - steady, half), peakDb(x, 2 * half - steady, 2 * half), peakDb(x, half, 2 * half)};
 }
 
+// The plug-in's state holding `session`, whose one schematic is `current`.
+std::string sessionState(const vntl::SessionState& session, const vntl::Schematic& current) {
+    const auto text = vntl::writeSession(session, [&](const std::string& id) {
+        return id == current.id ? &current : static_cast<const vntl::Schematic*>(nullptr);
+    });
+    std::string attribute;
+    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"" + current.id + "\" session=\"" +
+                     attribute + "\"></Vantrel>");
+}
+
 // The low-pass block with memory B on a heavier load, its gain making up for
 // the loss at 440 Hz as memory A's does for its own: the same steady level,
 // or memory B `quieterB` dB below memory A.
@@ -84,13 +95,7 @@ std::string lowPassMemoriesState(const std::string& active, double quieterB = 0.
     EXPECT_GT(entry.memories[1].gain - entry.memories[0].gain, 10.0) << "memory B is the lossier, made up by its gain";
     entry.memories[1].gain -= quieterB;
     entry.activeMemory = active == "B" ? 1 : 0;
-    const auto text = vntl::writeSession(session, [&](const std::string& id) {
-        return id == lowPass->id ? lowPass : static_cast<const vntl::Schematic*>(nullptr);
-    });
-    std::string attribute;
-    for (char c : text) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
-    return wrapState("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vantrel schematic=\"brique-passe-bas\" session=\"" +
-                     attribute + "\"></Vantrel>");
+    return sessionState(session, *lowPass);
 }
 
 // A circuit that changes with its gain: the old circuit fades out at its own
@@ -230,6 +235,19 @@ TEST(HostChanges, AResetForgetsWhatWasRenderedBefore) {
         {"offline: settings, reset", with({"offline"}, with(settings, {"activate", "play:9600"})),
          with(with({"offline"}, earlier), with(settings, with({"reset"}, later)))},
         {"state restored, reset", {restore, "activate", "play:9600"}, with(earlier, with({restore, "reset"}, later))},
+        // Bypass sent as hosts send it after a stop: with the first block
+        // after processing restarts, or flushed meanwhile. Before, it faded
+        // in over 20 ms from the circuit, where knobs and gain stand at once.
+        {"processing restarted, bypass with the first block",
+         {"set:bypass=1", "activate", "play:9600"},
+         with(earlier, {"processing:off", "processing:on", "at:0:bypass=1", "rewind", "direct:9600"})},
+        {"processing stopped, bypass flushed",
+         {"set:bypass=1", "activate", "play:9600"},
+         with(earlier, {"processing:off", "at:0:bypass=1", "flush", "processing:on", "rewind", "direct:9600/64"})},
+        {"offline: processing restarted, bypass off with the first block",
+         {"offline", "activate", "play:9600"},
+         with({"offline", "set:bypass=1"},
+              with(earlier, {"processing:off", "processing:on", "at:0:bypass=0", "rewind", "direct:9600"}))},
     };
     const std::vector<std::string> noise = {"--signal", "noise"};
     for (const Case& c : cases) {
@@ -375,6 +393,18 @@ TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
         // and the gain's, both due at 3,008. Before, the tick built the new
         // circuit with the gain standing then, and the engine took it over
         // with that gain: a render depended on how fast it ran.
+        // A flush with buses of no sample, between blocks that meet at a
+        // group start: the switch it brings and the knob and gain the next
+        // block brings at its first sample are due together. Before, the
+        // flush built the new circuit at once, with the knob and gain
+        // standing then, and the circuit came in at those and glided.
+        {"a switch flushed, a knob and the gain with the next block's first sample",
+         {"activate:4096", "direct:64", "at:0:switch3=0.9", "flush:buses", "at:0:knob2=0.9", "at:0:gain=0.2",
+          "direct:4096"},
+         {"activate:4096", "play:64", "set:switch3=0.9", "set:knob2=0.9", "set:gain=0.2", "play:4096"}},
+        {"a switch flushed without buses, a knob with the next block's first sample",
+         {"activate:4096", "direct:64", "at:0:switch3=0.9", "flush", "at:0:knob2=0.9", "direct:4096"},
+         {"activate:4096", "play:64", "set:switch3=0.9", "set:knob2=0.9", "play:4096"}},
         {"a switch, then a pause of the host before a change due with it",
          {"activate:4096", "at:2980:switch3=0.9", "direct:2990", "wait:250", "at:15:gain=0.2", "direct:1106"},
          {"activate:4096", "play:3008", "set:switch3=0.9", "set:gain=0.2", "play:1088"}},
@@ -423,6 +453,157 @@ TEST(HostChanges, TheSameRenderAtAnyBlockSize) {
         const auto r = renderIn(block);
         ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
         EXPECT_EQ(differing(reference.wav, 0, r.wav, 0, length), 0);
+    }
+}
+
+// The kit with its switches unlinked, in both memories: a linked switch
+// follows its partner on the timer, which ticks on a thread of its own here,
+// whenever it comes.
+std::string unlinkedKitState() {
+    static const auto library = vntl::loadBuiltinSchematics();
+    const vntl::Schematic& kit = library.front().schematic;
+    vntl::SessionState session;
+    session.current = kit.id;
+    auto m = vntl::initialMontage(kit);
+    m.setup.linkStates.assign(kit.links.size(), false);
+    session.sessions[kit.id].memories = {m, m};
+    return sessionState(session, kit);
+}
+
+// Random automation of every parameter, rendered as DAWs cut and call: blocks
+// whose sizes vary within the render (Ardour splits its cycles at loop and
+// automation points, Reaper sends odd sizes), longer than announced or
+// announcing none, points at a block's first and last samples and at equal
+// offsets, and between stretches a flush of changes without audio,
+// processing stopped and restarted, a deactivation, a state saved and
+// restored, another schematic or memory chosen. Whatever the blocks, the
+// render is the same to the bit; in real time too, where switches, which the
+// timer builds there, are left still.
+TEST(HostChanges, RandomAutomationRendersTheSameInAnyBlocks) {
+    struct Case {
+        const char* schematic;  // the kit has switches, the building blocks none
+        int rate;               // oversampled four, two or one times, or five samples late
+        bool offline;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"vantrel-kit", 44100, true, 1}, {"brique-cloche", 96000, true, 2},         {"vantrel-kit", 192000, true, 3},
+        {"vantrel-kit", 22050, true, 4}, {"brique-plateau-grave", 48000, false, 5}, {"vantrel-kit", 96000, false, 6},
+    };
+    const char* const between[] = {"",        "flush",     "flush:buses", "processing", "reactivate", "saverestore",
+                                   "restore", "schematic", "memory"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.schematic) + " at " + std::to_string(c.rate) +
+                     (c.offline ? " offline" : " realtime"));
+        const auto dir = scratchFolder("random");
+        writeFile(dir / "unlinked.state", unlinkedKitState());
+        unsigned state = c.seed * 2654435761u;
+        auto random = [&](int n) {  // 0 .. n-1, the same on every platform
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+        };
+        auto value = [&](const std::string& name) {
+            if (name == "bypass") return std::to_string(random(2));
+            if (name.rfind("switch", 0) == 0) return std::to_string(random(12) / 11.0);
+            return std::to_string(random(10001) / 10000.0);
+        };
+        struct Point {
+            int offset;
+            std::string change;
+        };
+        // Every parameter's points in one stretch of `length` samples, in order.
+        auto automation = [&](int length) {
+            std::vector<Point> points;
+            for (const std::string name : {"knob1", "knob2", "knob3", "knob4", "knob5", "knob6", "switch1", "switch2",
+                                           "switch3", "switch4", "switch5", "gain", "bypass"}) {
+                if (!c.offline && name.rfind("switch", 0) == 0) continue;
+                std::vector<int> offsets;
+                for (int n = random(6); n > 0; --n) offsets.push_back(random(length));
+                if (random(3) == 0) offsets.push_back(0);
+                if (random(3) == 0) offsets.push_back(length - 1);
+                if (!offsets.empty() && random(3) == 0) offsets.push_back(offsets.front());
+                std::sort(offsets.begin(), offsets.end());
+                for (int offset : offsets) points.push_back({offset, name + "=" + value(name)});
+            }
+            std::stable_sort(points.begin(), points.end(),
+                             [](const Point& a, const Point& b) { return a.offset < b.offset; });
+            return points;
+        };
+        struct Stretch {
+            std::vector<Point> points;
+            int length;
+            std::string then;
+            std::vector<Point> flushed;
+        };
+        std::vector<Stretch> stretches;
+        for (int i = 0; i < 5; ++i) {
+            // Most end at a group start, where a flush is due with the next block's first sample.
+            int length = 1000 + random(6000);
+            if (random(4) != 0) length -= length % 32;
+            auto points = automation(length);
+            // The second stretch ends with a flush with buses of a switch, which
+            // such a flush once built at once, before the next block's knobs.
+            auto flushed = automation(1);
+            if (c.offline) flushed.push_back({0, "switch3=" + value("switch3")});
+            stretches.push_back({points, length, i == 1 ? "flush:buses" : between[random(9)], flushed});
+        }
+        // The steps in blocks of `blocks`, `announced` at activation; with
+        // `flushAsFirst`, the flushed changes at the next block's first sample.
+        auto steps = [&](const std::string& blocks, const std::string& announced, bool flushAsFirst) {
+            std::vector<std::string> s = {c.offline ? "offline" : "realtime", "activate:" + announced,
+                                          "restore:" + (dir / "unlinked.state").string(),
+                                          std::string("schematic:") + c.schematic,
+                                          "save:" + (dir / "first.state").string()};
+            std::vector<Point> carried;
+            for (size_t n = 0; n < stretches.size(); ++n) {
+                const auto& stretch = stretches[n];
+                auto points = carried;
+                points.insert(points.end(), stretch.points.begin(), stretch.points.end());
+                carried.clear();
+                for (const auto& p : points) s.push_back("at:" + std::to_string(p.offset) + ":" + p.change);
+                s.push_back("direct:" + std::to_string(stretch.length) + "/" + blocks);
+                const auto& then = stretch.then;
+                if (then.rfind("flush", 0) == 0 && flushAsFirst) {
+                    for (const auto& p : stretch.flushed) carried.push_back({0, p.change});
+                } else if (then.rfind("flush", 0) == 0) {
+                    for (const auto& p : stretch.flushed) s.push_back("at:0:" + p.change);
+                    s.push_back(then);
+                } else if (then == "processing") {
+                    s.insert(s.end(), {"processing:off", "processing:on"});
+                } else if (then == "reactivate") {
+                    s.insert(s.end(), {"deactivate", "activate:" + announced});
+                } else if (then == "saverestore") {
+                    const auto file = (dir / ("saved" + std::to_string(n))).string();
+                    s.insert(s.end(), {"save:" + file, "direct:96/" + blocks, "restore:" + file});
+                } else if (then == "restore") {
+                    s.push_back("restore:" + (dir / "first.state").string());
+                } else if (then == "schematic") {
+                    s.push_back(n % 2 == 0 ? "schematic:vantrel-kit" : "schematic:brique-creux");
+                } else if (then == "memory") {
+                    s.push_back(n % 2 == 0 ? "memory:B" : "memory:A");
+                }
+            }
+            return s;
+        };
+        const std::vector<std::string> options = {"--signal", "noise", "--rate", std::to_string(c.rate)};
+        const auto reference = render("reference", steps("4096", "4096", false), options);
+        ASSERT_EQ(reference.run.exitCode, 0) << reference.run.output;
+        const size_t length = reference.wav.samples.at(0).size();
+        const struct {
+            const char* blocks;
+            const char* announced;
+        } variants[] = {{"1,37,100,511,1024,4096", "4096"}, {"31,33", "0"}, {"7,64,2000", "2000"}, {"9000,1", "64"}};
+        for (const auto& v : variants) {
+            SCOPED_TRACE(std::string("blocks of ") + v.blocks + ", " + v.announced + " announced");
+            const auto r = render("variant", steps(v.blocks, v.announced, false), options);
+            ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+            ASSERT_EQ(r.wav.samples.at(0).size(), length);
+            EXPECT_EQ(differing(reference.wav, 0, r.wav, 0, length), 0);
+        }
+        // A flush acts as the same changes at the next block's first sample.
+        const auto first = render("first", steps("4096", "4096", true), options);
+        ASSERT_EQ(first.run.exitCode, 0) << first.run.output;
+        EXPECT_EQ(differing(reference.wav, 0, first.wav, 0, length), 0);
     }
 }
 

@@ -34,7 +34,7 @@ juce::String parameterNameOf(juce::AudioPluginInstance& plugin, juce::uint32 id)
 }
 
 std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
-                                        const std::vector<OffsetChange>& changes) {
+                                        const std::vector<OffsetChange>& changes, bool buses) {
     auto* processor = audioProcessorOf(plugin);
 
     Changes input, output;
@@ -60,10 +60,10 @@ std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce:
     data.processMode = plugin.isNonRealtime() ? Vst::kOffline : Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
     data.numSamples = audio.getNumSamples();
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
+    data.numInputs = buses ? 1 : 0;
+    data.numOutputs = buses ? 1 : 0;
+    data.inputs = buses ? &inBus : nullptr;
+    data.outputs = buses ? &outBus : nullptr;
     data.inputParameterChanges = &input;
     data.outputParameterChanges = &output;
     const tresult result = processor->process(data);
@@ -77,6 +77,13 @@ std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce:
         for (const auto& [offset, value] : queue->points)
             reported.push_back({offset, static_cast<juce::uint32>(queue->id), value});
     return reported;
+}
+
+void setProcessing(juce::AudioPluginInstance& plugin, bool on) {
+    auto* processor = audioProcessorOf(plugin);
+    const tresult result = processor->setProcessing(on ? 1 : 0);
+    processor->release();
+    if (result != kResultOk) throw std::runtime_error("the plug-in refused setProcessing");
 }
 
 }  // namespace host

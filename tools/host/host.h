@@ -107,9 +107,14 @@ juce::String parameterNameOf(juce::AudioPluginInstance& plugin, juce::uint32 id)
 // Processes `audio` in place as one block made straight through the
 // plug-in's VST3 audio processor interface, past JUCE's hosting, with these
 // changes at their offsets; returns the changes the plug-in reports, with
-// their offsets. Throws std::runtime_error when the plug-in refuses.
+// their offsets. Without `buses` the call counts none, as a host's flush of
+// changes without audio does. Throws std::runtime_error when the plug-in
+// refuses.
 std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
-                                        const std::vector<OffsetChange>& changes);
+                                        const std::vector<OffsetChange>& changes, bool buses = true);
+// The VST3 setProcessing call, which JUCE's hosting makes only with
+// activation. Throws std::runtime_error when the plug-in refuses.
+void setProcessing(juce::AudioPluginInstance& plugin, bool on);
 
 // The render command, as the usage text says.
 int render(const Options& options);

@@ -72,9 +72,12 @@ render options:
                       (a change the next direct step carries at its sample
                       OFFSET), direct:N[/B] (the next N samples straight
                       through VST3, past JUCE's hosting, in one block or in
-                      blocks of B, each with the changes that fall in it at
-                      their offsets there; prints the changes the plug-in
-                      reports, with their offsets in the step), set:NAME=V (V
+                      blocks of B, or of B1,B2,... in turn, each with the
+                      changes that fall in it at their offsets there; prints
+                      the changes the plug-in reports, with their offsets in
+                      the step), flush[:buses] (the changes given since in a
+                      call without audio: no buses, or buses of no sample),
+                      processing:on|off (VST3 setProcessing), set:NAME=V (V
                       normalised, or nan, inf, -inf), resend:on|off (every
                       parameter sent again before each block, with the value
                       the host last set), wait:MS (the message loop runs),

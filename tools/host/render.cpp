@@ -100,11 +100,28 @@ public:
                 throw std::invalid_argument("at needs OFFSET:NAME=VALUE");
             changes.push_back(offsetChange(*plugin, offset.getIntValue(), name, parseValue(value)));
         } else if (step.kind == "direct") {
-            // N, or N/B: N samples in blocks of B.
+            // N, or N/B: N samples in blocks of B; N/B1,B2,...: in blocks of
+            // B1, B2... and again from B1, as a host whose cycles are split
+            // at loop and automation points.
             const Step count{step.kind, step.argument.upToFirstOccurrenceOf("/", false, false)};
-            const Step block{step.kind, step.argument.fromFirstOccurrenceOf("/", false, false)};
             const int n = positive(count);
-            direct(n, step.argument.containsChar('/') ? positive(block) : n);
+            std::vector<int> blocks;
+            if (step.argument.containsChar('/')) {
+                juce::StringArray sizes;
+                sizes.addTokens(step.argument.fromFirstOccurrenceOf("/", false, false), ",", "");
+                for (const auto& size : sizes) blocks.push_back(positive({step.kind, size}));
+            } else {
+                blocks.push_back(n);
+            }
+            direct(n, blocks);
+        } else if (step.kind == "flush") {
+            // The changes given since the last direct step in a call without
+            // audio, with no buses, or with them holding no sample ("buses").
+            juce::AudioBuffer<float> none(signal.getNumChannels(), 0);
+            report(processDirect(*plugin, none, changes, step.argument == "buses"), 0);
+            changes.clear();
+        } else if (step.kind == "processing") {
+            setProcessing(*plugin, step.argument != "off");
         } else if (step.kind == "rewind") {
             read = 0;  // the signal again from its start; the output goes on
         } else if (step.kind == "wait") {
@@ -182,15 +199,16 @@ private:
         read += count;
     }
 
-    // `count` samples in blocks of `block`, straight through VST3, each block
+    // `count` samples in blocks of the sizes of `blocks` in turn, straight through VST3, each block
     // with the changes given since the last direct step that fall in it, at
     // their offsets in it; prints what the plug-in reports, with the offsets
     // counted from the step's start.
-    void direct(int count, int block) {
+    void direct(int count, const std::vector<int>& blocks) {
         if (read + count > signal.getNumSamples()) throw std::invalid_argument("the signal is too short");
         if (position + count > output.getNumSamples()) output.setSize(output.getNumChannels(), position + count, true);
-        for (int done = 0; done < count; done += block) {
-            const int n = juce::jmin(block, count - done);
+        size_t next = 0;
+        for (int done = 0, n = 0; done < count; done += n) {
+            n = juce::jmin(blocks[next++ % blocks.size()], count - done);
             const bool last = done + n == count;
             std::vector<OffsetChange> inBlock;  // past the step's end: with its last block, as given
             for (const auto& change : changes)
@@ -198,16 +216,19 @@ private:
                     inBlock.push_back({change.offset - done, change.id, change.value});
             juce::AudioBuffer<float> audio(signal.getNumChannels(), n);
             for (int ch = 0; ch < signal.getNumChannels(); ++ch) audio.copyFrom(ch, 0, signal, ch, read + done, n);
-            const auto reported = processDirect(*plugin, audio, inBlock);
-            for (const auto& change : reported)
-                std::cout << "reported change " << parameterNameOf(*plugin, change.id) << " at " << change.offset + done
-                          << ": " << change.value << "\n";
+            report(processDirect(*plugin, audio, inBlock), done);
             for (int ch = 0; ch < juce::jmin(audio.getNumChannels(), output.getNumChannels()); ++ch)
                 output.copyFrom(ch, position + done, audio, ch, 0, n);
         }
         changes.clear();
         position += count;
         read += count;
+    }
+
+    void report(const std::vector<OffsetChange>& reported, int done) {
+        for (const auto& change : reported)
+            std::cout << "reported change " << parameterNameOf(*plugin, change.id) << " at " << change.offset + done
+                      << ": " << change.value << "\n";
     }
 
     const Options& options;
