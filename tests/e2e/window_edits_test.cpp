@@ -545,11 +545,12 @@ namespace {
 
 // A double-click outside the About card closes the panel with its first
 // click; its second, on what lay below, acts on nothing: no snapshot of the
-// list is recalled or opened for renaming, the gain's thumb does not jump,
-// the drawing's undo takes nothing back and its mode switch stays. The
-// row's snapshot was recalled, the knobs with it, and the gain jumped to
-// where the second click fell, some 16 dB louder here; the drawing's undo
-// closed the wire just opened, and its series switch switched the circuit.
+// list is recalled or opened for renaming, the gain's thumb does not jump
+// nor its field open, the drawing's undo takes nothing back and its mode
+// switch stays. The row's snapshot was recalled, the knobs with it, and the
+// gain jumped to where the second click fell, some 16 dB louder here; the
+// gain's field opened and took the keys; the drawing's undo closed the wire
+// just opened, and its series switch switched the circuit.
 TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
     auto& stored = editor->storedView;
     auto& bar = editor->topBar;
@@ -574,6 +575,7 @@ TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
         {"snapshot", stored, stored.rowBounds(0).getCentre()},
         {"gain track", bar,
          bar.layout.gainTrack.getCentre() + juce::Point<float>(bar.layout.gainTrack.getWidth() / 3, 0)},
+        {"gain value", bar, bar.layout.gainValue.getCentre()},
         {"drawing's undo", view, view.undoButtonBounds().getCentre()},
         {"series mode", view, view.modeButtonBounds(true).getCentre()},
     };
@@ -587,6 +589,7 @@ TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
         EXPECT_EQ(knob(slot), 0.9f) << b.name;
         EXPECT_EQ(stored.renameRow, -1) << b.name;
         EXPECT_EQ(memoryGain(0), gain) << b.name;
+        EXPECT_FALSE(bar.entryActive) << b.name;
         EXPECT_EQ(undoSteps(), steps) << b.name;
         EXPECT_EQ(processor.copySetup().openWires, setup.openWires) << b.name;
         EXPECT_EQ(processor.copySetup().seriesMode, setup.seriesMode) << b.name;

@@ -409,6 +409,9 @@ void TopBar::mouseUp(const juce::MouseEvent& e) {
 }
 
 void TopBar::mouseDoubleClick(const juce::MouseEvent& e) {
+    // Not a double-click whose first click closed a panel or a bubble over
+    // the bar: the field would take the keys the user meant elsewhere.
+    if (!presses.continuesHere(e)) return;
     if (zoneAt(e.position) == gainValueZone) openGainEntry();
 }
 
