@@ -78,6 +78,28 @@ TEST_F(WindowEdits, KeysTypedRightAfterAClickOnAPartReachItsBubble) {
     EXPECT_EQ(undoSteps(), 2u);
 }
 
+// A double-click on a button of the top bar that opens a menu leaves the
+// menu open, and a pick in it still acts: the second click, on the button,
+// closed the menu the first had opened.
+TEST_F(WindowEdits, ADoubleClickOnAMenuButtonLeavesItsMenuOpen) {
+    auto& bar = editor->topBar;
+    const auto menuOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
+    for (const auto* button : {&bar.layout.schematicName, &bar.layout.sourceLoad, &bar.layout.menuButton}) {
+        user.doubleClick(bar, button->getCentre());
+        EXPECT_TRUE(menuOpen()) << button->toString();
+        window::keepPicture(user.look(frame->getScreenBounds()), "menu-after-double-click");
+        user.key(XK_Escape);
+        ASSERT_TRUE(waitFor([&] { return !menuOpen(); })) << button->toString();
+    }
+    // The schematic menu's second item picked by the keyboard, once opened by a double-click.
+    user.doubleClick(bar, bar.layout.schematicName.getCentre());
+    ASSERT_TRUE(menuOpen());
+    user.key(XK_Down);
+    user.key(XK_Down);
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([&] { return processor.currentSchematic()->id != "vantrel-kit"; }));
+}
+
 // A double-click edits at most once: on a wire its first click toggles it and
 // the second nothing; where a click does nothing it fits the zoomed view.
 TEST_F(WindowEdits, ADoubleClickEditsAtMostOnceAndFitsWhereAClickDoesNothing) {

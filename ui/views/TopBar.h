@@ -128,7 +128,8 @@ private:
     void paintButtons(juce::Graphics& g);
     void paintMeters(juce::Graphics& g);
     void openGainEntry();
-    void showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int));
+    void showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int),
+                  bool reopenOnSecondClick = true);
     void openSchematicMenu();
     void openPresetMenu();
     void openMainMenu();
