@@ -78,18 +78,29 @@ TEST_F(WindowEdits, KeysTypedRightAfterAClickOnAPartReachItsBubble) {
     EXPECT_EQ(undoSteps(), 2u);
 }
 
-// A double-click on a button of the top bar that opens a menu leaves the
-// menu open, and a pick in it still acts: the second click, on the button,
-// closed the menu the first had opened.
+// A double-click on a button that opens a menu (the top bar's, the curve's
+// scale) leaves the menu open, and a pick in it still acts: the second
+// click, on the button, closed the menu the first had opened.
 TEST_F(WindowEdits, ADoubleClickOnAMenuButtonLeavesItsMenuOpen) {
     auto& bar = editor->topBar;
+    auto& curve = editor->curveView;
     const auto menuOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
-    for (const auto* button : {&bar.layout.schematicName, &bar.layout.sourceLoad, &bar.layout.menuButton}) {
-        user.doubleClick(bar, button->getCentre());
-        EXPECT_TRUE(menuOpen()) << button->toString();
+    const struct {
+        const char* name;
+        juce::Component& view;
+        juce::Point<float> at;
+    } buttons[] = {
+        {"schematic", bar, bar.layout.schematicName.getCentre()},
+        {"source and load", bar, bar.layout.sourceLoad.getCentre()},
+        {"main menu", bar, bar.layout.menuButton.getCentre()},
+        {"curve's scale", curve, curve.scaleButtonBounds().getCentre()},
+    };
+    for (const auto& button : buttons) {
+        user.doubleClick(button.view, button.at);
+        EXPECT_TRUE(menuOpen()) << button.name;
         window::keepPicture(user.look(frame->getScreenBounds()), "menu-after-double-click");
         user.key(XK_Escape);
-        ASSERT_TRUE(waitFor([&] { return !menuOpen(); })) << button->toString();
+        ASSERT_TRUE(waitFor([&] { return !menuOpen(); })) << button.name;
     }
     // The schematic menu's second item picked by the keyboard, once opened by a double-click.
     user.doubleClick(bar, bar.layout.schematicName.getCentre());

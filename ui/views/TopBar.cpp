@@ -29,7 +29,6 @@ constexpr float memoryCellPitch = 30.0f, memoryCellWidth = 28.0f;
 constexpr float meterRowPitch = 9.0f, meterRowHeight = 5.0f;
 constexpr float meterFloorDb = -60.0f;   // an empty meter; 0 dB fills it
 constexpr float meterTolerance = 0.05f;  // dB: smaller moves are not repainted
-constexpr float secondClickTolerance = 8.0f;  // how far the framework lets a double-click's second press stray
 constexpr int customSourceLoadId = 100;
 
 // A boxed field of the bar: the source/load box, the compact gain value, the memories.
@@ -485,29 +484,13 @@ void TopBar::showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (
                              .withParentComponent(getTopLevelComponent())
                              .withTargetComponent(this)
                              .withTargetScreenArea(localAreaToGlobal(area.toNearestInt()));
-    // The press that opened the menu, to know its double-click's second.
-    const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto openedAt = mouse.getLastMouseDownTime();
-    const auto openedWhere = mouse.getLastMouseDownPosition();
     menu.showMenuAsync(options, [safe = juce::Component::SafePointer<TopBar>(this), menu, area, chosen,
-                                 reopenOnSecondClick, openedAt, openedWhere](int id) mutable {
+                                 reopenOnSecondClick, opening = MenuOpeningPress()](int id) mutable {
         if (safe == nullptr) return;
-        if (id != 0) {
+        if (id != 0)
             (safe.getComponent()->*chosen)(id);
-            return;
-        }
-        // The second click of a double-click on the button closes the menu
-        // its first click opened (the framework takes it for a click
-        // outside): the menu opens again, once, as the double-click leaves
-        // it open elsewhere.
-        const auto& source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto pressed = source.getLastMouseDownTime();
-        const auto offset = source.getLastMouseDownPosition() - openedWhere;
-        const bool secondClick =
-            pressed > openedAt &&
-            pressed - openedAt < juce::RelativeTime::milliseconds(juce::MouseEvent::getDoubleClickTimeout()) &&
-            std::abs(offset.x) < secondClickTolerance && std::abs(offset.y) < secondClickTolerance;
-        if (reopenOnSecondClick && secondClick) safe->showMenu(menu, area, chosen, false);
+        else if (reopenOnSecondClick && opening.closedBySecondClick())
+            safe->showMenu(menu, area, chosen, false);
     });
 }
 

@@ -128,6 +128,8 @@ private:
     void paintButtons(juce::Graphics& g);
     void paintMeters(juce::Graphics& g);
     void openGainEntry();
+    // Opened again, once, when a double-click's second press closes it (see
+    // `MenuOpeningPress`), when `reopenOnSecondClick`.
     void showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int),
                   bool reopenOnSecondClick = true);
     void openSchematicMenu();

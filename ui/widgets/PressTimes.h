@@ -30,4 +30,32 @@ private:
     juce::Time last, previous;
 };
 
+// The press that opened a menu, noted as the menu opens. The second press of
+// a double-click on the menu's button closes the menu the first opened (the
+// framework takes it for a press outside the menu): a menu closed so is
+// opened again, once. Message thread only.
+class MenuOpeningPress {
+public:
+    MenuOpeningPress() {
+        const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+        at = mouse.getLastMouseDownTime();
+        where = mouse.getLastMouseDownPosition();
+    }
+    // Whether the last press, which closed the menu, was the second click of
+    // a double-click begun by the press that opened it.
+    bool closedBySecondClick() const {
+        constexpr float tolerance = 8.0f;  // how far the framework lets a second press stray
+        const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto pressed = mouse.getLastMouseDownTime();
+        const auto offset = mouse.getLastMouseDownPosition() - where;
+        return pressed > at &&
+               pressed - at < juce::RelativeTime::milliseconds(juce::MouseEvent::getDoubleClickTimeout()) &&
+               std::abs(offset.x) < tolerance && std::abs(offset.y) < tolerance;
+    }
+
+private:
+    juce::Time at;
+    juce::Point<float> where;
+};
+
 }  // namespace ui
