@@ -10,6 +10,10 @@
 
 namespace ui {
 
+// How far, in pixels each way, the framework lets a mouse's second press of
+// a double-click stray from its first.
+constexpr float secondClickTolerance = 8.0f;
+
 class PressTimes {
 public:
     // From the component's mouseDown, before anything else reads the press.
@@ -44,13 +48,12 @@ public:
     // Whether the last press, which closed the menu, was the second click of
     // a double-click begun by the press that opened it.
     bool closedBySecondClick() const {
-        constexpr float tolerance = 8.0f;  // how far the framework lets a second press stray
         const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
         const auto pressed = mouse.getLastMouseDownTime();
         const auto offset = mouse.getLastMouseDownPosition() - where;
         return pressed > at &&
                pressed - at < juce::RelativeTime::milliseconds(juce::MouseEvent::getDoubleClickTimeout()) &&
-               std::abs(offset.x) < tolerance && std::abs(offset.y) < tolerance;
+               std::abs(offset.x) < secondClickTolerance && std::abs(offset.y) < secondClickTolerance;
     }
 
 private:

@@ -1,13 +1,8 @@
 #include "ui/widgets/SecondClickShield.h"
 
+#include "ui/widgets/PressTimes.h"
+
 namespace ui {
-
-namespace {
-
-// How far the framework lets a second click stray from the first (a mouse's).
-constexpr int tolerancePixels = 8;
-
-}  // namespace
 
 SecondClickShield::SecondClickShield() {
     setName("SecondClickShield");
@@ -25,7 +20,8 @@ void SecondClickShield::raiseAfterPress() {
     if (juce::Time::getCurrentTime() - pressed >= window) return;
     until = pressed + window;
     const auto at = parent->getLocalPoint(nullptr, mouse.getLastMouseDownPosition()).roundToInt();
-    setBounds(juce::Rectangle<int>(2 * tolerancePixels, 2 * tolerancePixels).withCentre(at));
+    const int side = 2 * static_cast<int>(secondClickTolerance);
+    setBounds(juce::Rectangle<int>(side, side).withCentre(at));
     setVisible(true);
     toFront(false);
 }
