@@ -428,3 +428,52 @@ TEST_F(WindowBubbles, AClickOnTheBubbleLeavesTheTypingInItsField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The schematic panel at its shortest, a potentiometer's bubble taller than
+// the drawing it shows: panned away from its part, the bubble waits at the
+// drawing's edge as far as the window lets it, whole, and its Apply button
+// applies what was typed. Kept to the drawing, it ran past the window's
+// bottom edge, the button cut off.
+TEST_F(WindowBubbles, ABubbleTallerThanTheDrawingStaysWholeWhenItsPartIsPannedAway) {
+    auto& view = editor->schematicView;
+    auto& bubble = editor->valueBubble;
+    editor->prefs.schematicShare = 0.05f;
+    editor->setSize(1280, 100);  // up to the minimum: the panel is at its shortest
+    ASSERT_TRUE(waitFor([&] { return view.getHeight() > 0 && view.getHeight() < 200; }));
+    const auto content = editor->content.getLocalBounds();
+    const int p3 = part("p3");
+    const auto box = [&] {
+        for (const auto& z : view.drawing.hitZones)
+            if (z.component == p3)
+                return juce::Rectangle<float>(view.toScreen({z.box.minX, z.box.minY}),
+                                              view.toScreen({z.box.maxX, z.box.maxY}));
+        return juce::Rectangle<float>();
+    };
+    const auto centre = [&] { return box().getCentre(); };
+    // The wheel turned over the drawing's left end, away from the bubble.
+    const auto wheel = [&](int steps) {
+        user.wheel(view, {view.drawingArea().getX() + 30.0f, view.drawingArea().getCentreY()}, steps);
+    };
+    // The part brought into sight and opened.
+    const auto shown = view.drawingArea().reduced(0.0f, 20.0f);
+    for (int step = 0; step < 40 && !shown.contains(centre()); ++step)
+        wheel(centre().y > shown.getCentreY() ? -1 : 1);
+    ASSERT_TRUE(shown.contains(centre())) << centre().toString();
+    user.click(view, centre());
+    ASSERT_TRUE(bubble.isVisible());
+    ASSERT_GT(bubble.getHeight(), view.drawingArea().getHeight());
+    user.type("22k");
+
+    // Towards the user: the drawing goes up, the part out through the top.
+    for (int step = 0; step < 60 && view.drawingArea().intersects(box()); ++step) wheel(-1);
+    ASSERT_FALSE(view.drawingArea().intersects(box()));
+    EXPECT_TRUE(content.contains(bubble.getBounds())) << bubble.getBounds().toString();
+    window::keepPicture(user.look(frame->getScreenBounds()), "bubble-taller-than-drawing");
+    user.click(bubble, bubble.applyBounds().getCentre());
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(p3)), 22000.0);
+}
+
+}  // namespace

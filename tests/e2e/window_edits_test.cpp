@@ -78,6 +78,39 @@ TEST_F(WindowEdits, KeysTypedRightAfterAClickOnAPartReachItsBubble) {
     EXPECT_EQ(undoSteps(), 2u);
 }
 
+// A double-click on a button that opens a menu (the top bar's, the curve's
+// scale) leaves the menu open, and a pick in it still acts: the second
+// click, on the button, closed the menu the first had opened.
+TEST_F(WindowEdits, ADoubleClickOnAMenuButtonLeavesItsMenuOpen) {
+    auto& bar = editor->topBar;
+    auto& curve = editor->curveView;
+    const auto menuOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
+    const struct {
+        const char* name;
+        juce::Component& view;
+        juce::Point<float> at;
+    } buttons[] = {
+        {"schematic", bar, bar.layout.schematicName.getCentre()},
+        {"source and load", bar, bar.layout.sourceLoad.getCentre()},
+        {"main menu", bar, bar.layout.menuButton.getCentre()},
+        {"curve's scale", curve, curve.scaleButtonBounds().getCentre()},
+    };
+    for (const auto& button : buttons) {
+        user.doubleClick(button.view, button.at);
+        EXPECT_TRUE(menuOpen()) << button.name;
+        window::keepPicture(user.look(frame->getScreenBounds()), "menu-after-double-click");
+        user.key(XK_Escape);
+        ASSERT_TRUE(waitFor([&] { return !menuOpen(); })) << button.name;
+    }
+    // The schematic menu's second item picked by the keyboard, once opened by a double-click.
+    user.doubleClick(bar, bar.layout.schematicName.getCentre());
+    ASSERT_TRUE(menuOpen());
+    user.key(XK_Down);
+    user.key(XK_Down);
+    user.key(XK_Return);
+    EXPECT_TRUE(waitFor([&] { return processor.currentSchematic()->id != "vantrel-kit"; }));
+}
+
 // A double-click edits at most once: on a wire its first click toggles it and
 // the second nothing; where a click does nothing it fits the zoomed view.
 TEST_F(WindowEdits, ADoubleClickEditsAtMostOnceAndFitsWhereAClickDoesNothing) {
@@ -545,9 +578,12 @@ namespace {
 
 // A double-click outside the About card closes the panel with its first
 // click; its second, on what lay below, acts on nothing: no snapshot of the
-// list is recalled or opened for renaming, the gain's thumb does not jump.
-// The row's snapshot was recalled, the knobs with it, and the gain jumped
-// to where the second click fell, some 16 dB louder here.
+// list is recalled or opened for renaming, the gain's thumb does not jump
+// nor its field open, the drawing's undo takes nothing back and its mode
+// switch stays. The row's snapshot was recalled, the knobs with it, and the
+// gain jumped to where the second click fell, some 16 dB louder here; the
+// gain's field opened and took the keys; the drawing's undo closed the wire
+// just opened, and its series switch switched the circuit.
 TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
     auto& stored = editor->storedView;
     auto& bar = editor->topBar;
@@ -557,6 +593,13 @@ TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
     processor.setParameterPlain(VantrelProcessor::knobParameterId(slot), 0.9f);
     const float gain = memoryGain(0);
 
+    // A wire opened, so that the drawing's undo has a step to take.
+    auto& view = editor->schematicView;
+    user.click(view, onWire(clickableWire()));
+    ASSERT_TRUE(waitFor([&] { return view.canUndo; }));
+    const auto setup = processor.copySetup();
+    const auto steps = undoSteps();
+
     const struct {
         const char* name;
         juce::Component& view;
@@ -565,6 +608,9 @@ TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
         {"snapshot", stored, stored.rowBounds(0).getCentre()},
         {"gain track", bar,
          bar.layout.gainTrack.getCentre() + juce::Point<float>(bar.layout.gainTrack.getWidth() / 3, 0)},
+        {"gain value", bar, bar.layout.gainValue.getCentre()},
+        {"drawing's undo", view, view.undoButtonBounds().getCentre()},
+        {"series mode", view, view.modeButtonBounds(true).getCentre()},
     };
     for (const auto& b : below) {
         user.click(bar, bar.layout.logo.getCentre());
@@ -576,6 +622,10 @@ TEST_F(WindowEdits, TheSecondClickThatClosedAPanelActsOnNothingBelow) {
         EXPECT_EQ(knob(slot), 0.9f) << b.name;
         EXPECT_EQ(stored.renameRow, -1) << b.name;
         EXPECT_EQ(memoryGain(0), gain) << b.name;
+        EXPECT_FALSE(bar.entryActive) << b.name;
+        EXPECT_EQ(undoSteps(), steps) << b.name;
+        EXPECT_EQ(processor.copySetup().openWires, setup.openWires) << b.name;
+        EXPECT_EQ(processor.copySetup().seriesMode, setup.seriesMode) << b.name;
     }
 }
 

@@ -798,6 +798,63 @@ TEST_F(WindowMenu, UndoKeysWorkOnceADialogOrQuestionHasClosed) {
     EXPECT_TRUE(undone()) << "after the question";
 }
 
+// A double-click on the button of a question or of a message answers it
+// once; its second click, on the window below where the button stood, acts
+// on nothing: it toggled the wire the drawing showed there, or opened the
+// part's bubble (the framework counts it as a first click, the window under
+// it not being the question's).
+TEST_F(WindowMenu, TheSecondClickOnAQuestionsButtonActsOnNothingBelow) {
+    auto& p = processor();
+    auto& view = editor().schematicView;
+    const auto& catalog = TextCatalog::instance();
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        juce::String title, button;
+    } cases[] = {
+        {"copy, confirmed", [&] { choose(ui::menuCopyAToB); }, catalog.text("menu.copyAToB"),
+         catalog.text("memory.copyConfirm")},
+        {"copy, cancelled", [&] { choose(ui::menuCopyAToB); }, catalog.text("menu.copyAToB"),
+         catalog.text("dialog.cancel")},
+        {"message", [&] { editor().showFileError("project.errorTitle", "?"); }, catalog.text("project.errorTitle"),
+         "OK"},
+    };
+    for (const auto& c : cases) {
+        p.selectMemory(1);  // B differs from A: the copy asks
+        p.setSourceLoad(600.0 + 100.0 * static_cast<double>(&c - cases), 10000.0);
+        p.selectMemory(0);
+        editor().refreshFromProcessor();
+        c.ask();
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            alert = showingWindow<juce::AlertWindow>([&](auto& a) { return a.getName() == c.title; });
+            return alert != nullptr;
+        })) << c.name;
+        auto* button = findChild<juce::TextButton>(*alert, [&](auto& b) { return b.getButtonText() == c.button; });
+        ASSERT_NE(button, nullptr) << c.name;
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+
+        // Something of the drawing that a click acts on brought under the button.
+        const auto under = view.getLocalPoint(nullptr, button->localPointToGlobal(centre));
+        ASSERT_TRUE(view.drawingArea().contains(under)) << c.name << " " << under.toString();
+        bool clickable = false;
+        for (const auto& zone : view.drawing.hitZones) {
+            if (clickable) break;
+            view.panBy(under - view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2}));
+            clickable = view.isClickable(view.zoneAt(under));
+        }
+        ASSERT_TRUE(clickable) << c.name << ": nothing clickable brought under the button";
+        const auto setup = p.copySetup();
+
+        user.doubleClick(*button, centre);
+        EXPECT_TRUE(waitFor([&] { return showingWindow<juce::AlertWindow>() == nullptr; })) << c.name;
+        EXPECT_EQ(p.copySetup().openWires, setup.openWires) << c.name;
+        EXPECT_EQ(p.copySetup().disabled, setup.disabled) << c.name;
+        EXPECT_FALSE(editor().valueBubble.isVisible()) << c.name;
+        EXPECT_FALSE(editor().textBubble.isVisible()) << c.name;
+    }
+}
+
 // The host closes the window while it asks a question: the question closes
 // with it, unanswered, and the next window takes the user's clicks (the
 // question used to stay, holding every click and key of the next window).

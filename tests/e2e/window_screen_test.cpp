@@ -354,12 +354,12 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
     User user;
     ASSERT_TRUE(waitFor([&] { return user.onScreen(editor).getY() > display->userArea.getY(); }, 10000));
     const auto reachable = [&] {
-        if (!editor.storedView.isVisible() || !work.contains(user.onScreen(*editor.resizeGrip))) return false;
+        if (!work.contains(user.onScreen(*editor.resizeGrip))) return false;
         for (auto* section : editor.sections)
             if (section->isVisible() && !work.contains(user.onScreen(*section))) return false;
         return editor.sections.size() > 0;
     };
-    EXPECT_TRUE(waitFor(reachable, 10000))
+    EXPECT_TRUE(waitFor([&] { return editor.storedView.isVisible() && reachable(); }, 10000))
         << size << ": window " << user.onScreen(editor).toString() << ", last section "
         << user.onScreen(*editor.sections.getLast()).toString() << " in " << work.toString();
     // And drawn there: the host's black gives way to the section's panel.
@@ -370,6 +370,18 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
         },
         10000));
     keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots");
+
+    // Closed and opened again with the top bar's switch, as the user does.
+    auto& bar = editor.topBar;
+    for (const bool shown : {false, true}) {
+        user.click(bar, bar.layout.storedToggle.getCentre());
+        EXPECT_EQ(editor.prefs.showStored, shown) << size;
+        EXPECT_TRUE(waitFor([&] { return editor.storedView.isVisible() == shown && reachable(); }, 10000))
+            << size << (shown ? ", opened again" : ", closed") << ": window " << user.onScreen(editor).toString()
+            << ", last section " << user.onScreen(*editor.sections.getLast()).toString() << " in "
+            << work.toString();
+    }
+    keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots-again");
     ui::Prefs::filePath().deleteFile();
 }
 

@@ -63,14 +63,20 @@ juce::Point<int> placeBelow(juce::Rectangle<float> area, juce::Point<float> size
     return {juce::roundToInt(x), juce::roundToInt(area.getBottom() + belowGap)};
 }
 
-BubbleAnchor anchorInView(juce::Rectangle<float> area, juce::Rectangle<float> visible, juce::Rectangle<float> frame) {
+BubbleAnchor anchorInView(juce::Rectangle<float> area, juce::Rectangle<float> visible, juce::Rectangle<float> frame,
+                          juce::Point<float> size) {
     if (area.intersects(visible)) return {area, frame};
     const auto clampX = [&](float x) { return std::clamp(x, visible.getX(), visible.getRight()); };
     const auto clampY = [&](float y) { return std::clamp(y, visible.getY(), visible.getBottom()); };
     const juce::Rectangle<float> edge(juce::Point<float>(clampX(area.getX()), clampY(area.getY())),
                                       juce::Point<float>(clampX(area.getRight()), clampY(area.getBottom())));
-    const auto within = visible.getIntersection(frame);
-    return {edge, within.isEmpty() ? frame : within};
+    auto within = visible.getIntersection(frame);
+    if (within.isEmpty()) return {edge, frame};
+    // A drawing panel shorter (or narrower) than the bubble: kept to it, the
+    // bubble ran past the window's edge, its Apply button cut off.
+    if (within.getWidth() < size.x) within = within.withX(frame.getX()).withWidth(frame.getWidth());
+    if (within.getHeight() < size.y) within = within.withY(frame.getY()).withHeight(frame.getHeight());
+    return {edge, within};
 }
 
 }  // namespace ui

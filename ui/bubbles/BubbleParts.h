@@ -39,7 +39,10 @@ struct BubbleAnchor {
 // While `area` lies (partly) in `visible`: the area itself, within `frame`.
 // Out of sight: the stretch of `visible`'s edge nearest to the area, within
 // `visible` (as far as `frame` reaches), so that the bubble waits at that
-// edge, on the side the area went, and never over another view.
-BubbleAnchor anchorInView(juce::Rectangle<float> area, juce::Rectangle<float> visible, juce::Rectangle<float> frame);
+// edge, on the side the area went, and never over another view; a bubble of
+// `size` longer than `visible` on a side takes the whole frame's length
+// there, so that it stays whole in the window.
+BubbleAnchor anchorInView(juce::Rectangle<float> area, juce::Rectangle<float> visible, juce::Rectangle<float> frame,
+                          juce::Point<float> size);
 
 }  // namespace ui

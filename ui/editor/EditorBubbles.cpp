@@ -75,7 +75,8 @@ void VantrelEditor::placeOpenBubbles() {
     const auto visible = inContent(schematicView, schematicView.drawingArea());
     const auto anchor = [&](const juce::Component& bubble, const vntl::Box& box) {
         return ui::anchorInView(inContent(schematicView, onScreen(schematicView, box)), visible,
-                                ui::placementFrame(bubble));
+                                ui::placementFrame(bubble),
+                                {static_cast<float>(bubble.getWidth()), static_cast<float>(bubble.getHeight())});
     };
     if (valueBubble.isVisible()) {
         const auto at = anchor(valueBubble, valueBubbleAnchor);

@@ -273,6 +273,7 @@ void VantrelEditor::takeFocusBack() {
     // The framework gives the focus to no one when its modal windows close,
     // and the host's window passes no keys down to an editor without it.
     if (isShowing() && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0) grabKeyboardFocus();
+    secondClickShield.raiseAfterPress();
 }
 
 void VantrelEditor::launchChooser(const juce::String& title, const juce::File& start, const juce::String& pattern,

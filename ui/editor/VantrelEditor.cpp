@@ -123,6 +123,7 @@ VantrelEditor::VantrelEditor(VantrelProcessor& owner)
     resizeGrip->setRepaintsOnMouseActivity(true);
     addAndMakeVisible(*resizeGrip);
     resizeGrip->setAlwaysOnTop(true);
+    addChildComponent(secondClickShield);
 
     constructing = false;
 
@@ -253,6 +254,7 @@ void VantrelEditor::timerCallback() {
 
 void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
     auto* pressed = e.originalComponent;
+    if (pressed == &editor.secondClickShield) return;  // acts on nothing
     // The second press of a double-click belongs to the first click, which
     // acted already: what that click opened (a bubble, a snapshot's name, the
     // gain field) stays open. The drawing tells it by what the first click

@@ -32,6 +32,7 @@
 #include "ui/views/StoredView.h"
 #include "ui/views/TopBar.h"
 #include "ui/widgets/ResizeGrip.h"
+#include "ui/widgets/SecondClickShield.h"
 #include "ui/widgets/Splitter.h"
 #include "ui/widgets/ViewBar.h"
 
@@ -265,6 +266,7 @@ public:
     ui::SourceLoadBubble sourceLoadBubble;
     ui::TextBubble textBubble;
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
+    ui::SecondClickShield secondClickShield;
     std::optional<vntl::Setup> previewSetup;
     int previewCounter = 0;
     int auditionDueTicks = 0;  // ticks before `previewSetup` is heard; 0 none due

@@ -4,6 +4,7 @@
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/PressTimes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -471,17 +472,24 @@ void CurveView::mouseUp(const juce::MouseEvent& e) {
         if (onDisplayChanged) onDisplayChanged(layers);
         return;
     }
-    const auto button = scaleButtonBounds();
-    if (!button.contains(e.position)) return;
+    if (scaleButtonBounds().contains(e.position)) showScaleMenu(true);
+}
+
+void CurveView::showScaleMenu(bool reopenOnSecondClick) {
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
     for (const int value : scaleChoices)
         menu.addItem(value, TextCatalog::instance().textWith("curve.scale", juce::String(value)), true,
                      value == layers.scaleDb);
     const auto options = juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(
-        localAreaToGlobal(button.toNearestInt()));
-    menu.showMenuAsync(options, [safe = juce::Component::SafePointer<CurveView>(this)](int id) {
-        if (safe != nullptr) safe->scaleMenuChosen(id);
+        localAreaToGlobal(scaleButtonBounds().toNearestInt()));
+    menu.showMenuAsync(options, [safe = juce::Component::SafePointer<CurveView>(this), reopenOnSecondClick,
+                                 opening = MenuOpeningPress()](int id) {
+        if (safe == nullptr) return;
+        if (id == 0 && reopenOnSecondClick && opening.closedBySecondClick())
+            safe->showScaleMenu(false);
+        else
+            safe->scaleMenuChosen(id);
     });
 }
 

@@ -75,6 +75,9 @@ public:
     juce::Path curvePath(const std::vector<double>& values, double factor) const;
     static void strokeLayer(juce::Graphics& g, const juce::Path& path, int layer, juce::Colour colour);
     void scaleMenuChosen(int id);
+    // Opened again, once, when a double-click's second press closes it (see
+    // `MenuOpeningPress`), when `reopenOnSecondClick`.
+    void showScaleMenu(bool reopenOnSecondClick);
 
     void paint(juce::Graphics& g) override;
     void mouseMove(const juce::MouseEvent& e) override;

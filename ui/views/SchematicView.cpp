@@ -403,6 +403,10 @@ void SchematicView::mouseUp(const juce::MouseEvent& e) {
     }
     const int pressed = pressedZone;
     pressedZone = -1;
+    // The second click of a double-click whose first closed a panel or a
+    // bubble over the view: no press on a button either (undo would take
+    // back the edit just made, the mode switch switch the circuit).
+    if (presses.beganElsewhere(e)) return;
     const auto at = e.position;
 
     if (fitButtonBounds().contains(at) && view.zoom > 0.0) {

@@ -409,6 +409,9 @@ void TopBar::mouseUp(const juce::MouseEvent& e) {
 }
 
 void TopBar::mouseDoubleClick(const juce::MouseEvent& e) {
+    // Not a double-click whose first click closed a panel or a bubble over
+    // the bar: the field would take the keys the user meant elsewhere.
+    if (!presses.continuesHere(e)) return;
     if (zoneAt(e.position) == gainValueZone) openGainEntry();
 }
 
@@ -474,14 +477,20 @@ void TopBar::finishGainEntry(bool apply) {
     });
 }
 
-void TopBar::showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int)) {
+void TopBar::showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int),
+                      bool reopenOnSecondClick) {
     menu.setLookAndFeel(&getLookAndFeel());
     const auto options = juce::PopupMenu::Options()
                              .withParentComponent(getTopLevelComponent())
                              .withTargetComponent(this)
                              .withTargetScreenArea(localAreaToGlobal(area.toNearestInt()));
-    menu.showMenuAsync(options, [safe = juce::Component::SafePointer<TopBar>(this), chosen](int id) {
-        if (safe != nullptr && id != 0) (safe.getComponent()->*chosen)(id);
+    menu.showMenuAsync(options, [safe = juce::Component::SafePointer<TopBar>(this), menu, area, chosen,
+                                 reopenOnSecondClick, opening = MenuOpeningPress()](int id) mutable {
+        if (safe == nullptr) return;
+        if (id != 0)
+            (safe.getComponent()->*chosen)(id);
+        else if (reopenOnSecondClick && opening.closedBySecondClick())
+            safe->showMenu(menu, area, chosen, false);
     });
 }
 

@@ -128,7 +128,10 @@ private:
     void paintButtons(juce::Graphics& g);
     void paintMeters(juce::Graphics& g);
     void openGainEntry();
-    void showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int));
+    // Opened again, once, when a double-click's second press closes it (see
+    // `MenuOpeningPress`), when `reopenOnSecondClick`.
+    void showMenu(juce::PopupMenu& menu, juce::Rectangle<float> area, void (TopBar::*chosen)(int),
+                  bool reopenOnSecondClick = true);
     void openSchematicMenu();
     void openPresetMenu();
     void openMainMenu();

@@ -53,9 +53,11 @@ TEST_F(BubblePlacement, PlacementStaysInsideTheFrame) {
 // A part panned out of the drawing's shown area (200, 300, 600, 250 in a
 // 900 x 600 content): the bubble is placed against the stretch of the
 // area's edge nearest to it and kept within the area; in sight, at the part
-// and within the whole frame.
+// and within the whole frame. A bubble taller than the shown area is kept
+// within the frame's height instead: it ran past the window's bottom.
 TEST_F(BubblePlacement, AnchorWaitsAtTheEdgeNearestAPartOutOfSight) {
     const juce::Rectangle<float> frame{8, 8, 884, 584}, shown{200, 300, 600, 250};
+    const juce::Point<float> bubble{330, 162};
     struct Case {
         const char* name;
         juce::Rectangle<float> part, area, within;
@@ -70,13 +72,24 @@ TEST_F(BubblePlacement, AnchorWaitsAtTheEdgeNearestAPartOutOfSight) {
         {"above and to the left", {50, 100, 40, 16}, {200, 300, 0, 0}, shown},
     };
     for (const auto& c : cases) {
-        const auto anchor = ui::anchorInView(c.part, shown, frame);
+        const auto anchor = ui::anchorInView(c.part, shown, frame, bubble);
         EXPECT_EQ(anchor.area, c.area) << c.name;
         EXPECT_EQ(anchor.frame, c.within) << c.name;
     }
     // Beside the part's place at the top edge, inside the shown area.
-    const auto top = ui::anchorInView({400, 100, 40, 16}, shown, frame);
-    EXPECT_EQ(ui::placeBeside(top.area, {330, 162}, top.frame), juce::Point<int>(450, 300));
+    const auto top = ui::anchorInView({400, 100, 40, 16}, shown, frame, bubble);
+    EXPECT_EQ(ui::placeBeside(top.area, bubble, top.frame), juce::Point<int>(450, 300));
+
+    // A panel of 120 pixels at the content's foot, a bubble of 196.
+    const juce::Rectangle<float> low{200, 440, 600, 120};
+    const juce::Point<float> tall{330, 196};
+    for (const auto& part : {juce::Rectangle<float>{400, 100, 40, 16}, juce::Rectangle<float>{400, 700, 40, 16}}) {
+        const auto at = ui::anchorInView(part, low, frame, tall);
+        EXPECT_EQ(at.frame, juce::Rectangle<float>(200, 8, 600, 584)) << part.toString();
+        const auto placed = ui::placeBeside(at.area, tall, at.frame);
+        EXPECT_TRUE(frame.contains(juce::Rectangle<float>(placed.toFloat(), placed.toFloat() + tall)))
+            << part.toString() << " " << placed.toString();
+    }
 }
 
 }  // namespace

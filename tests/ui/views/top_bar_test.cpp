@@ -51,8 +51,16 @@ protected:
         bar.mouseDown(mouseAt(bar, at));
         bar.mouseUp(mouseAt(bar, at));
     }
+    // Both presses reach the bar, as the framework sends them, then the double-click.
+    void doubleClick(juce::Point<float> at) {
+        for (const int clicks : {1, 2}) {
+            bar.mouseDown(mouseAt(bar, at, {}, {}, clicks));
+            bar.mouseUp(mouseAt(bar, at, {}, {}, clicks));
+        }
+        bar.mouseDoubleClick(mouseAt(bar, at, {}, {}, 2));
+    }
     void typeGain(const juce::String& typed, bool apply) {
-        bar.mouseDoubleClick(mouseAt(bar, bar.layout.gainValue.getCentre(), {}, {}, 2));
+        doubleClick(bar.layout.gainValue.getCentre());
         ASSERT_NE(bar.gainEntry, nullptr);
         bar.gainEntry->setText(typed, false);
         bar.finishGainEntry(apply);
@@ -182,9 +190,19 @@ TEST_F(TopBarTest, TypedGainIsReadLeniently) {
 
 TEST_F(TopBarTest, GainEntryOpensOnTheValueWithItsText) {
     setGain(-3.5f);
-    bar.mouseDoubleClick(mouseAt(bar, bar.layout.gainTrack.getCentre(), {}, {}, 2));
+    doubleClick(bar.layout.gainTrack.getCentre());
     EXPECT_EQ(bar.gainEntry, nullptr) << "only the value opens a field";
-    bar.mouseDoubleClick(mouseAt(bar, bar.layout.gainValue.getCentre(), {}, {}, 2));
+    // Nor a double-click whose first click closed a panel over the bar.
+    ui::TopBar other(processor);
+    other.layout = bar.layout;
+    other.setBounds(bar.getBounds());
+    const auto value = bar.layout.gainValue.getCentre();
+    other.mouseDown(mouseAt(other, value, {}, {}, 2));
+    other.mouseUp(mouseAt(other, value, {}, {}, 2));
+    other.mouseDoubleClick(mouseAt(other, value, {}, {}, 2));
+    EXPECT_EQ(other.gainEntry, nullptr) << "a double-click begun elsewhere";
+    setGain(-3.5f);  // the presses on the track moved the thumb
+    doubleClick(bar.layout.gainValue.getCentre());
     ASSERT_NE(bar.gainEntry, nullptr);
     EXPECT_TRUE(bar.entryActive);
     EXPECT_EQ(bar.gainEntry->getText(), juce::String::fromUTF8("\xe2\x88\x92"
@@ -196,7 +214,7 @@ TEST_F(TopBarTest, GainEntryOpensOnTheValueWithItsText) {
     bar.gainEntry->onReturnKey();
     EXPECT_NEAR(gainNow(), 6.0f, 1e-4f);
     // A field opened before the first one's deletion ran stays open.
-    bar.mouseDoubleClick(mouseAt(bar, bar.layout.gainValue.getCentre(), {}, {}, 2));
+    doubleClick(bar.layout.gainValue.getCentre());
     deliverPostedMessages();
     ASSERT_NE(bar.gainEntry, nullptr);
     EXPECT_TRUE(bar.entryActive);
