@@ -546,7 +546,9 @@ TEST_F(SchematicViewTest, TitleBlockTextsInWideGlyphsStayInTheirCells) {
         EXPECT_LE(item.box.maxX, right - 0.5 + 1e-9) << item.text;
         EXPECT_GE(item.box.minX, cartouche.minX) << item.text;
         values += item.style == vntl::DisplayItemStyle::TitleBlockValue;
-        if (item.box.minX > narrow) EXPECT_LE(item.box.maxX, cartouche.maxX - 0.5) << item.text;
+        if (item.box.minX > narrow) {
+            EXPECT_LE(item.box.maxX, cartouche.maxX - 0.5) << item.text;
+        }
     }
     EXPECT_GE(values, 8);
     for (int field : {0, 1, 2, 3, 4, 5})
