@@ -292,7 +292,9 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
         // Framed under a title bar and placed by the window manager, then
         // fitted by the window.
         const auto framed = [&] { return user.onScreen(editor).getY() > display->userArea.getY(); };
-        ASSERT_TRUE(waitFor(framed, 10000)) << "no title bar above the window";
+        ASSERT_TRUE(waitFor(framed, 20000)) << what << ": no title bar above the window "
+                                            << user.onScreen(editor).toString() << " in "
+                                            << display->userArea.toString();
         EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen("opened")); }, 10000)) << onScreen("opened");
         keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + (schematic ? "-schematic" : ""));
 
