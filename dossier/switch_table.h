@@ -19,8 +19,8 @@ struct SwitchPositionRow {
     std::string parts;       // "R3 10 kΩ, C2 47 nF": what the position brings in, wafer by wafer, joined by ", "
     double frequency = 0.0;  // Hz; 0 when the position has none
     // The simulation's French reason when it refuses the circuit at this
-    // position but not as the Setup stands (that refusal is said once, for
-    // the whole dossier); empty otherwise.
+    // position, unless every position is refused as the Setup stands (that
+    // refusal is said once, for the whole dossier); empty otherwise.
     std::string refusal;
 };
 
