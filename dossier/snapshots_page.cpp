@@ -75,12 +75,14 @@ void drawSnapshotsPage(DossierContext& context) {
         curves.push_back(responseCurve(schematic, setups.back(), responseGrid()));
     }
     ChartArea area = dossierChartArea(request, W, 0.0, chartHeight);
-    area.centreDb = chartCentre(curves, area.centreDb, area.halfSpanDb);
+    const ChartScale scale = chartScale(curves, area.centreDb, area.halfSpanDb);
+    area.centreDb = scale.centreDb;
+    area.halfSpanDb = scale.halfSpanDb;
 
     // A caption too long for one line wraps and moves the chart down; one
-    // not centred where the gain puts it says where it is.
+    // not drawn as asked says how it is.
     std::string caption = context.text("dossier.settings.caption");
-    if (area.centreDb != -request.gainDb) caption += "\n" + ownLevelNote(context, area.centreDb);
+    if (const std::string note = scaleNote(context, scale); !note.empty()) caption += "\n" + note;
     const auto captionLines = writer.wrap(fontCourier, captionSize, caption, W - 2 * margin);
     const double captionExtra =
         captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
