@@ -316,13 +316,9 @@ std::string switchesCaption(const Schematic& schematic, const Setup& setup, cons
     for (const auto& control : schematic.controls) {
         if (!control.isSwitch || control.section != section) continue;
         const int position = effectiveSwitchPosition(schematic, setup, control.slot);
-        bool fixed = false;
-        int shown = position;  // the position as the switches table numbers it
-        if (const SwitchTableRow* row = rowOfSlot(rows, control.slot)) {
-            fixed = row->allFixed;
-            for (const auto& listed : row->positions)
-                if (listed.position == position) shown = listed.ordinal;
-        }
+        const SwitchTableRow* row = rowOfSlot(rows, control.slot);
+        const bool fixed = row != nullptr && row->allFixed;
+        const int shown = listedPositionNumber(rows, control.slot, position);
         const std::string hz =
             frequencyText(texts, switchPositionFrequency(schematic, setup, control.slot, position), separator);
         const std::string item = fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)

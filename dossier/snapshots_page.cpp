@@ -181,8 +181,14 @@ void drawSnapshotsPage(DossierContext& context) {
             if (!control.isSwitch && control.slot >= 0 && control.slot < knobSlotCount) {
                 cell = percentText(snapshot.knobs[static_cast<std::size_t>(control.slot)], separator);
             } else if (control.isSwitch) {
+                // Its frequency, or, for a switch that gives none, its position
+                // as the switches table numbers it: a "—" would hide which it is.
                 const int position = effectiveSwitchPosition(schematic, setups[m], control.slot);
-                cell = context.frequency(switchPositionFrequency(schematic, setups[m], control.slot, position));
+                const double hz = switchPositionFrequency(schematic, setups[m], control.slot, position);
+                cell = hz > 0.0 ? context.frequency(hz)
+                                : context.text("dossier.settings.position",
+                                               std::to_string(listedPositionNumber(context.switchRows, control.slot,
+                                                                                   position)));
             }
             // A value too wide for its column breaks before its unit rather than inside it.
             if (writer.textWidth(fontCourier, cellSize, cell, 0.0) > room) cell = replaceAll(cell, "\xC2\xA0", " ");

@@ -145,6 +145,14 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
     return rows;
 }
 
+int listedPositionNumber(const std::vector<SwitchTableRow>& rows, int slot, int position) {
+    for (const auto& row : rows)
+        if (row.slot == slot)
+            for (const auto& listed : row.positions)
+                if (listed.position == position) return listed.ordinal;
+    return position;
+}
+
 std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches,
                                 int slot, int position) {
     const std::size_t componentCount = schematic.components.size();

@@ -40,6 +40,11 @@ struct SwitchTableRow {
 std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
                                              const std::string& separator);
 
+// The number the switches table gives a switch slot's position (its
+// ordinal among the positions listed), or the position itself when the
+// table does not list it.
+int listedPositionNumber(const std::vector<SwitchTableRow>& rows, int slot, int position);
+
 // The parts a position of a switch control brings into the circuit: those
 // that carry signal, as wired, with the control's switches at the position
 // and not with them connecting nothing (so a bare wire brings in nothing,

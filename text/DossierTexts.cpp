@@ -60,6 +60,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.settings", "Réglages mémorisés"},
         {"dossier.settings.caption", "La courbe de chaque réglage, et la position de ses commandes (0 à 100 %)."},
         {"dossier.settings.name", "Réglage"},
+        {"dossier.settings.position", "position %1"},
         {"dossier.notes", "Notes de montage"},
         {"dossier.notes.general",
          "Le réseau est entièrement passif : il ne demande aucune alimentation et ne fait qu'atténuer. Au neutre, il "

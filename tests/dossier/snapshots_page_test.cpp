@@ -236,6 +236,34 @@ TEST_F(PageTest, SnapshotsChartIsCentredOnItsCurves) {
     EXPECT_TRUE(context.refusals.empty());
 }
 
+// A switch that gives no frequency shows, in each snapshot's row, the
+// position the snapshot sets. Before, every row read "—": which position a
+// snapshot stood on could not be told.
+TEST_F(PageTest, SnapshotRowsShowAPositionWithoutFrequency) {
+    test::CircuitBuilder b;
+    b.resistor("R1", "in", "out", 1000);
+    b.switchPart("S1", "out", {"a1", "a2", "a3"}, 0);
+    b.resistor("R2", "a1", "gnd", 10e3);
+    b.resistor("R3", "a2", "gnd", 22e3);
+    b.capacitor("C1", "a3", "gnd", 1e-8);
+    const Schematic schematic = b.schematic();
+    DossierRequest request = requestFor(schematic);
+    request.storedSettings = {named("un", 0.5, 1), named("deux", 0.5, 2), named("trois", 0.5, 3)};
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
+
+    const auto words = pageWords(savedPdf(writer, "positions.pdf"), 1);
+    for (const auto& [name, shown] : {std::pair{"un", "position 1"}, {"deux", "position 2"}, {"trois", "position 3"}}) {
+        const PdfWord* at = findWord(words, name);
+        ASSERT_NE(at, nullptr) << name;
+        std::string row;
+        for (const auto& word : words)
+            if (word.yMin > at->yMin - 1 && word.yMax < at->yMax + 1) row += (row.empty() ? "" : " ") + word.text;
+        EXPECT_EQ(row, std::string(name) + " " + shown);
+    }
+}
+
 // Snapshots 46 dB apart, of a plain divider: no centre shows them all at
 // ±12 dB, so the chart widens its scale, says so, and each snapshot's line
 // lies inside the frame, at its level, in its colour. Before, the quietest
