@@ -39,17 +39,15 @@ bool wholeNumber(const std::string& text, double& value) {
     return read.ec == std::errc() && read.ptr == t.data() + t.size() && std::isfinite(value);
 }
 
-// A length in user units: a number, or one in px, pt, pc, mm, cm or in.
-// Percentages and lengths of the font (em, ex) depend on what the cover does
-// not know, and are refused.
-bool readLength(const std::string& text, double& value) {
+struct Unit {
+    const char* name;
+    double factor;
+};
+
+// A number alone, or followed by one of `units` and scaled by its factor.
+template <std::size_t N>
+bool numberInUnits(const std::string& text, const Unit (&units)[N], double& value) {
     const std::string t = trimmed(text);
-    struct Unit {
-        const char* name;
-        double factor;
-    };
-    static constexpr Unit units[] = {{"px", 1.0},         {"pt", 96.0 / 72.0}, {"pc", 16.0},
-                                     {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54}, {"in", 96.0}};
     for (const Unit& unit : units) {
         const std::size_t n = std::char_traits<char>::length(unit.name);
         if (t.size() > n && t.compare(t.size() - n, n, unit.name) == 0) {
@@ -59,6 +57,15 @@ bool readLength(const std::string& text, double& value) {
         }
     }
     return wholeNumber(t, value);
+}
+
+// A length in user units: a number, or one in px, pt, pc, mm, cm or in.
+// Percentages and lengths of the font (em, ex) depend on what the cover does
+// not know, and are refused.
+bool readLength(const std::string& text, double& value) {
+    static constexpr Unit units[] = {{"px", 1.0},         {"pt", 96.0 / 72.0}, {"pc", 16.0},
+                                     {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54}, {"in", 96.0}};
+    return numberInUnits(text, units, value);
 }
 
 // Numbers separated by white space and commas (a points list, a dash array).
@@ -102,21 +109,8 @@ bool readChannel(const std::string& text, double scale, double& value) {
 
 // A hue in degrees, or with its unit (deg, rad, grad, turn).
 bool readHue(const std::string& text, double& degrees) {
-    const std::string t = trimmed(text);
-    struct Unit {
-        const char* name;
-        double factor;
-    };
     static constexpr Unit units[] = {{"grad", 0.9}, {"turn", 360.0}, {"deg", 1.0}, {"rad", 57.29577951308232}};
-    for (const Unit& unit : units) {
-        const std::size_t n = std::char_traits<char>::length(unit.name);
-        if (t.size() > n && t.compare(t.size() - n, n, unit.name) == 0) {
-            if (!wholeNumber(t.substr(0, t.size() - n), degrees)) return false;
-            degrees *= unit.factor;
-            return true;
-        }
-    }
-    return wholeNumber(t, degrees);
+    return numberInUnits(text, units, degrees);
 }
 
 // The arguments of rgb(), rgba(), hsl() or hsla(), in either of CSS's forms:
