@@ -163,6 +163,7 @@ TEST(CoverPage, ALogoColourInAnyCssSyntaxIsDrawnAsItReads) {
         {"fill=\"DarkOrange\"", 255, 140, 0},
         {"style=\"fill:lightslategrey\"", 119, 136, 153},
         {"color=\"#0f08\" fill=\"currentColor\"", 119, 255, 119},
+        {"fill=\"darkgrey\"", 169, 169, 169},  // lighter than grey, as CSS has it
     };
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">";
     for (std::size_t i = 0; i < std::size(cases); ++i)
