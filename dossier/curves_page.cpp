@@ -316,13 +316,9 @@ std::string switchesCaption(const Schematic& schematic, const Setup& setup, cons
     for (const auto& control : schematic.controls) {
         if (!control.isSwitch || control.section != section) continue;
         const int position = effectiveSwitchPosition(schematic, setup, control.slot);
-        bool fixed = false;
-        int shown = position;  // the position as the switches table numbers it
-        if (const SwitchTableRow* row = rowOfSlot(rows, control.slot)) {
-            fixed = row->allFixed;
-            for (const auto& listed : row->positions)
-                if (listed.position == position) shown = listed.ordinal;
-        }
+        const SwitchTableRow* row = rowOfSlot(rows, control.slot);
+        const bool fixed = row != nullptr && row->allFixed;
+        const int shown = listedPositionNumber(rows, control.slot, position);
         const std::string hz =
             frequencyText(texts, switchPositionFrequency(schematic, setup, control.slot, position), separator);
         const std::string item = fixed ? dossierTextWith(texts, "dossier.curves.fixed", control.label, hz)
@@ -377,25 +373,24 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
     const double wanted = -request.gainDb;
     const double halfSpan = dossierChartArea(request, 0.0, 0.0, chartHeight).halfSpanDb;
     std::vector<ChartCurves> curves;
-    std::vector<double> centres;
+    std::vector<ChartScale> scales;
     std::vector<CurveGroup> shown = groups;
     bool anyWanted = false;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         curves.push_back(computeCurves(context.schematic, groups[g]));
-        centres.push_back(chartCentre(curves.back().all(), wanted, halfSpan));
-        if (centres.back() == wanted) {
-            anyWanted = true;
-            continue;
-        }
+        scales.push_back(chartScale(curves.back().all(), wanted, halfSpan));
+        anyWanted = anyWanted || scales.back().centreDb == wanted;
         std::string& caption = shown[g].caption;
-        caption += (caption.empty() ? "" : "\n") + ownLevelNote(context, centres.back());
+        if (const std::string note = scaleNote(context, scales.back()); !note.empty())
+            caption += (caption.empty() ? "" : "\n") + note;
     }
 
     // The frame and the curves from y, and what could not be computed said in
     // the frame; returns the chart's area.
     auto drawChart = [&](std::size_t g) {
         ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
-        area.centreDb = centres[g];
+        area.centreDb = scales[g].centreDb;
+        area.halfSpanDb = scales[g].halfSpanDb;
         writer.chartFrame(area, request.decimalSeparator, request.texts);
         ++context.result.chartCount;
         drawCurves(writer, area, curves[g], context.result);

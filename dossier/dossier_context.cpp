@@ -103,11 +103,18 @@ std::string DossierContext::frequency(double hz) const {
     return frequencyText(request.texts, hz, request.decimalSeparator);
 }
 
-std::string ownLevelNote(const DossierContext& context, double centreDb) {
+std::string scaleNote(const DossierContext& context, const ChartScale& scale) {
     const std::string& separator = context.request.decimalSeparator;
     const double wanted = -context.request.gainDb;
-    return context.text("dossier.curves.ownLevel", numberText(centreDb, levelDecimals(centreDb), separator),
-                        numberText(wanted, levelDecimals(wanted), separator));
+    std::string note;
+    auto add = [&note](const std::string& sentence) { note += (note.empty() ? "" : "\n") + sentence; };
+    if (scale.centreDb != wanted)
+        add(context.text("dossier.curves.ownLevel", numberText(scale.centreDb, levelDecimals(scale.centreDb), separator),
+                         numberText(wanted, levelDecimals(wanted), separator)));
+    if (scale.halfSpanDb != dossierChartArea(context.request, 0.0, 0.0, 0.0).halfSpanDb)
+        add(context.text("dossier.curves.widened", numberText(scale.halfSpanDb, 0, separator)));
+    if (scale.hidden > 0) add(context.text("dossier.curves.hidden", std::to_string(scale.hidden)));
+    return note;
 }
 
 double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,

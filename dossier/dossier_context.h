@@ -6,6 +6,7 @@
 
 #include "dossier/dossier_request.h"
 #include "dossier/pdf_writer.h"
+#include "dossier/response_chart.h"
 #include "dossier/switch_table.h"
 
 #include <string>
@@ -66,9 +67,11 @@ bool isBlankText(const std::string& text);
 double drawLines(PdfPageWriter& writer, int slot, double size, double x, double y,
                  const std::vector<std::string>& lines, double leading, double grey = 0.0, int align = alignLeft);
 
-// Under a chart not centred where the plug-in's gain puts it (minus the
-// gain): the centre it has, the level of its own curves, and why.
-std::string ownLevelNote(const DossierContext& context, double centreDb);
+// Under a chart not drawn as the request asks: centred elsewhere than where
+// the plug-in's gain puts it (minus the gain), the centre it has and why; its
+// span widened to show every curve; curves that show nowhere all the same.
+// Empty for a chart drawn as asked.
+std::string scaleNote(const DossierContext& context, const ChartScale& scale);
 
 // A page's heading with its rule, from `top` as PdfPageWriter::heading draws
 // it, on as many lines as the heading needs within the page's margins. A

@@ -39,17 +39,15 @@ bool wholeNumber(const std::string& text, double& value) {
     return read.ec == std::errc() && read.ptr == t.data() + t.size() && std::isfinite(value);
 }
 
-// A length in user units: a number, or one in px, pt, pc, mm, cm or in.
-// Percentages and lengths of the font (em, ex) depend on what the cover does
-// not know, and are refused.
-bool readLength(const std::string& text, double& value) {
+struct Unit {
+    const char* name;
+    double factor;
+};
+
+// A number alone, or followed by one of `units` and scaled by its factor.
+template <std::size_t N>
+bool numberInUnits(const std::string& text, const Unit (&units)[N], double& value) {
     const std::string t = trimmed(text);
-    struct Unit {
-        const char* name;
-        double factor;
-    };
-    static constexpr Unit units[] = {{"px", 1.0},         {"pt", 96.0 / 72.0}, {"pc", 16.0},
-                                     {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54}, {"in", 96.0}};
     for (const Unit& unit : units) {
         const std::size_t n = std::char_traits<char>::length(unit.name);
         if (t.size() > n && t.compare(t.size() - n, n, unit.name) == 0) {
@@ -59,6 +57,15 @@ bool readLength(const std::string& text, double& value) {
         }
     }
     return wholeNumber(t, value);
+}
+
+// A length in user units: a number, or one in px, pt, pc, mm, cm or in.
+// Percentages and lengths of the font (em, ex) depend on what the cover does
+// not know, and are refused.
+bool readLength(const std::string& text, double& value) {
+    static constexpr Unit units[] = {{"px", 1.0},         {"pt", 96.0 / 72.0}, {"pc", 16.0},
+                                     {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54}, {"in", 96.0}};
+    return numberInUnits(text, units, value);
 }
 
 // Numbers separated by white space and commas (a points list, a dash array).
@@ -81,57 +88,151 @@ bool readNumberList(const std::string& text, std::vector<double>& numbers) {
 struct Paint {
     enum class Kind { none, colour, current } kind = Kind::none;
     LogoColour colour;
+    double alpha = 1.0;  // the colour's own, as #rgba or rgb(… / a) give it
 };
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-bool readColour(const std::string& text, LogoColour& colour) {
+// One channel of a CSS colour function: a number on `scale`, or a percentage.
+bool readChannel(const std::string& text, double scale, double& value) {
+    std::string t = trimmed(text);
+    const bool percent = !t.empty() && t.back() == '%';
+    if (percent) t.pop_back();
+    if (!wholeNumber(t, value)) return false;
+    value = std::fmin(std::fmax(value / (percent ? 100.0 : scale), 0.0), 1.0);
+    return true;
+}
+
+// A hue in degrees, or with its unit (deg, rad, grad, turn).
+bool readHue(const std::string& text, double& degrees) {
+    static constexpr Unit units[] = {{"grad", 0.9}, {"turn", 360.0}, {"deg", 1.0}, {"rad", 57.29577951308232}};
+    return numberInUnits(text, units, degrees);
+}
+
+// The arguments of rgb(), rgba(), hsl() or hsla(), in either of CSS's forms:
+// "a, b, c[, alpha]" or "a b c[ / alpha]".
+bool colourArguments(const std::string& inside, std::vector<std::string>& parts) {
+    parts.clear();
+    std::string t = inside;
+    if (t.find(',') != std::string::npos) {
+        std::size_t from = 0;
+        for (std::size_t comma; (comma = t.find(',', from)) != std::string::npos; from = comma + 1)
+            parts.push_back(trimmed(t.substr(from, comma - from)));
+        parts.push_back(trimmed(t.substr(from)));
+    } else {
+        const std::size_t slash = t.find('/');
+        if (slash != std::string::npos) t.replace(slash, 1, " / ");
+        std::istringstream in(t);
+        std::string word;
+        while (in >> word) parts.push_back(word);
+        if (parts.size() == 5 && parts[3] == "/")
+            parts.erase(parts.begin() + 3);
+        else if (parts.size() != 3)
+            return false;
+    }
+    return (parts.size() == 3 || parts.size() == 4) &&
+           std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty() || p == "/"; });
+}
+
+double hslChannel(double hue, double saturation, double lightness, double n) {
+    const double k = std::fmod(n + hue / 30.0, 12.0);
+    const double a = saturation * std::fmin(lightness, 1.0 - lightness);
+    return lightness - a * std::fmax(-1.0, std::min({k - 3.0, 9.0 - k, 1.0}));
+}
+
+// A CSS colour: #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(), hsla()
+// or a colour name; `alpha` gets its opacity, 1 when it gives none.
+bool readColour(const std::string& text, LogoColour& colour, double& alpha) {
     std::string t = trimmed(text);
     for (char& c : t)
-        if (c >= 'A' && c <= 'Z' && t[0] != '#') c = static_cast<char>(c - 'A' + 'a');
-    if (!t.empty() && t[0] == '#' && (t.size() == 4 || t.size() == 7)) {
-        const bool shortForm = t.size() == 4;
-        double channels[3];
-        for (int i = 0; i < 3; ++i) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    alpha = 1.0;
+    if (!t.empty() && t[0] == '#') {
+        const std::size_t digits = t.size() - 1;
+        if (digits != 3 && digits != 4 && digits != 6 && digits != 8) return false;
+        const bool shortForm = digits <= 4;
+        double channels[4] = {0.0, 0.0, 0.0, 1.0};
+        for (std::size_t i = 0; i < (digits == 3 || digits == 6 ? 3u : 4u); ++i) {
             const int high = hexDigit(t[1 + i * (shortForm ? 1 : 2)]);
             const int low = hexDigit(t[shortForm ? 1 + i : 2 + i * 2]);
             if (high < 0 || low < 0) return false;
             channels[i] = (high * 16 + low) / 255.0;
         }
         colour = {channels[0], channels[1], channels[2]};
+        alpha = channels[3];
         return true;
     }
-    if (t.compare(0, 4, "rgb(") == 0 && t.back() == ')') {
-        std::vector<std::string> parts(1);
-        for (std::size_t i = 4; i + 1 < t.size(); ++i) {
-            if (t[i] == ',')
-                parts.emplace_back();
-            else
-                parts.back() += t[i];
+    const std::size_t open = t.find('(');
+    if (open != std::string::npos && t.back() == ')') {
+        const std::string function = t.substr(0, open);
+        std::vector<std::string> parts;
+        if (!colourArguments(t.substr(open + 1, t.size() - open - 2), parts)) return false;
+        if (parts.size() == 4 && !readChannel(parts[3], 1.0, alpha)) return false;
+        if (function == "rgb" || function == "rgba") {
+            double channels[3];
+            for (std::size_t i = 0; i < 3; ++i)
+                if (!readChannel(parts[i], 255.0, channels[i])) return false;
+            colour = {channels[0], channels[1], channels[2]};
+            return true;
         }
-        if (parts.size() != 3) return false;
-        double channels[3];
-        for (int i = 0; i < 3; ++i) {
-            std::string part = trimmed(parts[static_cast<std::size_t>(i)]);
-            const bool percent = !part.empty() && part.back() == '%';
-            if (percent) part.pop_back();
-            if (!wholeNumber(part, channels[i])) return false;
-            channels[i] = std::fmin(std::fmax(channels[i] / (percent ? 100.0 : 255.0), 0.0), 1.0);
+        if (function == "hsl" || function == "hsla") {
+            double hue = 0.0, saturation = 0.0, lightness = 0.0;
+            if (!readHue(parts[0], hue) || !readChannel(parts[1], 100.0, saturation) ||
+                !readChannel(parts[2], 100.0, lightness))
+                return false;
+            hue = std::fmod(std::fmod(hue, 360.0) + 360.0, 360.0);
+            colour = {hslChannel(hue, saturation, lightness, 0.0), hslChannel(hue, saturation, lightness, 8.0),
+                      hslChannel(hue, saturation, lightness, 4.0)};
+            return true;
         }
-        colour = {channels[0], channels[1], channels[2]};
-        return true;
+        return false;
     }
-    // The basic colour names; a drawing program writes numbers.
+    // CSS's colour names.
     static const std::map<std::string, unsigned> names{
-        {"black", 0x000000},  {"silver", 0xc0c0c0}, {"gray", 0x808080},   {"grey", 0x808080},    {"white", 0xffffff},
-        {"maroon", 0x800000}, {"red", 0xff0000},    {"purple", 0x800080}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
-        {"lime", 0x00ff00},   {"olive", 0x808000},  {"yellow", 0xffff00}, {"navy", 0x000080},    {"blue", 0x0000ff},
-        {"teal", 0x008080},   {"aqua", 0x00ffff},   {"orange", 0xffa500}};
+        {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
+        {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000},
+        {"blanchedalmond", 0xffebcd}, {"blue", 0x0000ff}, {"blueviolet", 0x8a2be2}, {"brown", 0xa52a2a},
+        {"burlywood", 0xdeb887}, {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00}, {"chocolate", 0xd2691e},
+        {"coral", 0xff7f50}, {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc}, {"crimson", 0xdc143c},
+        {"cyan", 0x00ffff}, {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b}, {"darkgoldenrod", 0xb8860b},
+        {"darkgray", 0xa9a9a9}, {"darkgreen", 0x006400}, {"darkgrey", 0xa9a9a9}, {"darkkhaki", 0xbdb76b},
+        {"darkmagenta", 0x8b008b}, {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc},
+        {"darkred", 0x8b0000}, {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b},
+        {"darkslategray", 0x2f4f4f}, {"darkslategrey", 0x2f4f4f}, {"darkturquoise", 0x00ced1},
+        {"darkviolet", 0x9400d3}, {"deeppink", 0xff1493}, {"deepskyblue", 0x00bfff}, {"dimgray", 0x696969},
+        {"dimgrey", 0x696969}, {"dodgerblue", 0x1e90ff}, {"firebrick", 0xb22222}, {"floralwhite", 0xfffaf0},
+        {"forestgreen", 0x228b22}, {"fuchsia", 0xff00ff}, {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff},
+        {"gold", 0xffd700}, {"goldenrod", 0xdaa520}, {"gray", 0x808080}, {"green", 0x008000},
+        {"greenyellow", 0xadff2f}, {"grey", 0x808080}, {"honeydew", 0xf0fff0}, {"hotpink", 0xff69b4},
+        {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082}, {"ivory", 0xfffff0}, {"khaki", 0xf0e68c},
+        {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5}, {"lawngreen", 0x7cfc00}, {"lemonchiffon", 0xfffacd},
+        {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080}, {"lightcyan", 0xe0ffff},
+        {"lightgoldenrodyellow", 0xfafad2}, {"lightgray", 0xd3d3d3}, {"lightgreen", 0x90ee90},
+        {"lightgrey", 0xd3d3d3}, {"lightpink", 0xffb6c1}, {"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa},
+        {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899}, {"lightslategrey", 0x778899},
+        {"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"lime", 0x00ff00}, {"limegreen", 0x32cd32},
+        {"linen", 0xfaf0e6}, {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"mediumaquamarine", 0x66cdaa},
+        {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3}, {"mediumpurple", 0x9370db},
+        {"mediumseagreen", 0x3cb371}, {"mediumslateblue", 0x7b68ee}, {"mediumspringgreen", 0x00fa9a},
+        {"mediumturquoise", 0x48d1cc}, {"mediumvioletred", 0xc71585}, {"midnightblue", 0x191970},
+        {"mintcream", 0xf5fffa}, {"mistyrose", 0xffe4e1}, {"moccasin", 0xffe4b5}, {"navajowhite", 0xffdead},
+        {"navy", 0x000080}, {"oldlace", 0xfdf5e6}, {"olive", 0x808000}, {"olivedrab", 0x6b8e23},
+        {"orange", 0xffa500}, {"orangered", 0xff4500}, {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa},
+        {"palegreen", 0x98fb98}, {"paleturquoise", 0xafeeee}, {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5},
+        {"peachpuff", 0xffdab9}, {"peru", 0xcd853f}, {"pink", 0xffc0cb}, {"plum", 0xdda0dd},
+        {"powderblue", 0xb0e0e6}, {"purple", 0x800080}, {"rebeccapurple", 0x663399}, {"red", 0xff0000},
+        {"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1}, {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072},
+        {"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57}, {"seashell", 0xfff5ee}, {"sienna", 0xa0522d},
+        {"silver", 0xc0c0c0}, {"skyblue", 0x87ceeb}, {"slateblue", 0x6a5acd}, {"slategray", 0x708090},
+        {"slategrey", 0x708090}, {"snow", 0xfffafa}, {"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4},
+        {"tan", 0xd2b48c}, {"teal", 0x008080}, {"thistle", 0xd8bfd8}, {"tomato", 0xff6347}, {"turquoise", 0x40e0d0},
+        {"violet", 0xee82ee}, {"wheat", 0xf5deb3}, {"white", 0xffffff}, {"whitesmoke", 0xf5f5f5},
+        {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32}
+    };
     const auto named = names.find(t);
     if (named == names.end()) return false;
     colour = {((named->second >> 16) & 0xff) / 255.0, ((named->second >> 8) & 0xff) / 255.0,
@@ -153,6 +254,7 @@ struct Style {
     double strokeOpacity = 1.0;
     bool visible = true;
     LogoColour colour;  // currentColor
+    double colourAlpha = 1.0;
     bool clipEvenOdd = false;
     // Not inherited:
     double opacity = 1.0;
@@ -207,10 +309,11 @@ private:
             paint.kind = Paint::Kind::current;
         } else if (value.compare(0, 4, "url(") == 0) {
             return refuse("il peint avec un dégradé ou un motif (" + name + ": " + value + ")");
-        } else if (LogoColour colour; readColour(value, colour)) {
-            paint = {Paint::Kind::colour, colour};
         } else {
-            return refuse("couleur « " + value + " » illisible (" + name + ")");
+            LogoColour colour;
+            double alpha = 1.0;
+            if (!readColour(value, colour, alpha)) return refuse("couleur « " + value + " » illisible (" + name + ")");
+            paint = {Paint::Kind::colour, colour, alpha};
         }
         return true;
     }
@@ -251,7 +354,7 @@ private:
         if (name == "fill") return paint(name, value, style_.fill);
         if (name == "stroke") return paint(name, value, style_.stroke);
         if (name == "color")
-            return readColour(value, style_.colour) || refuse("couleur « " + value + " » illisible (color)");
+            return readColour(value, style_.colour, style_.colourAlpha) || refuse("couleur « " + value + " » illisible (color)");
         if (name == "fill-rule" || name == "clip-rule") {
             if (!keyword(name, value, {"nonzero", "evenodd"}, index)) return false;
             (name == "fill-rule" ? style_.fillEvenOdd : style_.clipEvenOdd) = index == 1;
@@ -547,6 +650,10 @@ private:
         return paint.kind == Paint::Kind::current ? style.colour : paint.colour;
     }
 
+    static double paintAlpha(const Paint& paint, const Style& style) {
+        return paint.kind == Paint::Kind::current ? style.colourAlpha : paint.alpha;
+    }
+
     bool shape(const SvgElement& element, const std::string& kind, const Style& style, const LogoMatrix& matrix) {
         LogoShape shape;
         if (!ShapeOutline(element, shape.outline.segments, reason_).read(kind)) return false;
@@ -568,8 +675,8 @@ private:
             return refuse(
                 "il rend transparente une forme remplie et tracée (opacity), ce que la couverture ne sait pas "
                 "dessiner");
-        shape.fillOpacity = style.fillOpacity * style.opacity;
-        shape.strokeOpacity = style.strokeOpacity * style.opacity;
+        shape.fillOpacity = style.fillOpacity * paintAlpha(style.fill, style) * style.opacity;
+        shape.strokeOpacity = style.strokeOpacity * paintAlpha(style.stroke, style) * style.opacity;
         if (!shape.filled && !shape.stroked) return true;
         shape.clips = clipStack_;
         logo_.shapes.push_back(std::move(shape));

@@ -70,35 +70,76 @@ bool drawnLevel(double hz, double db) {
     return hz >= chartLowestHz && hz <= chartHighestHz && std::isfinite(db) && db > zeroLevelDb;
 }
 
+// A curve's drawn levels, in rising order.
+std::vector<double> sortedLevels(const ResponseCurve& curve) {
+    std::vector<double> levels;
+    for (std::size_t i = 0; i < std::min(curve.frequencies.size(), curve.magnitudeDb.size()); ++i)
+        if (drawnLevel(curve.frequencies[i], curve.magnitudeDb[i])) levels.push_back(curve.magnitudeDb[i]);
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
 // A curve shows when one point in twenty of its span lies in the window: a
 // notch's passband or a boost's skirt is enough, a curve wholly outside is not.
-bool shows(const ResponseCurve& curve, double centre, double halfSpan) {
+// `inset` keeps the counted points that far inside the edges, where the
+// frame's own line would hide them.
+bool shows(const std::vector<double>& levels, double centre, double halfSpan, double inset) {
     constexpr std::size_t share = 20;
-    std::size_t points = 0, inside = 0;
-    for (std::size_t i = 0; i < std::min(curve.frequencies.size(), curve.magnitudeDb.size()); ++i) {
-        const double db = curve.magnitudeDb[i];
-        if (!drawnLevel(curve.frequencies[i], db)) continue;
-        ++points;
-        inside += std::fabs(db - centre) <= halfSpan + 1e-9;
-    }
-    return points == 0 || inside * share >= points;
+    if (levels.empty()) return true;
+    const auto low = std::lower_bound(levels.begin(), levels.end(), centre - halfSpan + inset - 1e-9);
+    const auto high = std::upper_bound(levels.begin(), levels.end(), centre + halfSpan - inset + 1e-9);
+    return static_cast<std::size_t>(high - low) * share >= levels.size();
+}
+
+int hiddenCount(const std::vector<std::vector<double>>& curves, double centre, double halfSpan,
+                double inset = 0.0) {
+    return static_cast<int>(std::count_if(curves.begin(), curves.end(), [&](const auto& levels) {
+        return !shows(levels, centre, halfSpan, inset);
+    }));
 }
 
 }  // namespace
 
-double chartCentre(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb) {
+ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb) {
+    std::vector<std::vector<double>> perCurve;
     std::vector<double> levels;
-    bool allShow = true;
     for (const auto& curve : curves) {
         if (!curve.ok) continue;
-        allShow = allShow && shows(curve, wanted, halfSpanDb);
-        for (std::size_t i = 0; i < std::min(curve.frequencies.size(), curve.magnitudeDb.size()); ++i)
-            if (drawnLevel(curve.frequencies[i], curve.magnitudeDb[i])) levels.push_back(curve.magnitudeDb[i]);
+        perCurve.push_back(sortedLevels(curve));
+        levels.insert(levels.end(), perCurve.back().begin(), perCurve.back().end());
     }
-    if (allShow || levels.empty()) return wanted;
+    if (levels.empty() || hiddenCount(perCurve, wanted, halfSpanDb) == 0) return {wanted, halfSpanDb, 0};
     const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
     std::nth_element(levels.begin(), middle, levels.end());
-    return std::round(*middle);
+    const double median = std::round(*middle);
+    const auto [lowest, highest] = std::minmax_element(levels.begin(), levels.end());
+    // The whole dB nearest the median where the fewest curves hide, at the
+    // span asked for; where some still would, a wider span (the grid keeps
+    // its 6 dB steps) when one shows them all. Away from the median, a curve
+    // must clear the frame's edge by a dB, and the centre stands in the
+    // middle of those that show as many.
+    constexpr double inset = 1.0;
+    ChartScale asked{median, halfSpanDb, hiddenCount(perCurve, median, halfSpanDb)};
+    for (double span = halfSpanDb; asked.hidden > 0 && span <= std::max(halfSpanDb, chartScaleWidestDb);
+         span += 6.0) {
+        const double reach = std::max(median - std::floor(*lowest - span), std::ceil(*highest + span) - median);
+        ChartScale best{median, span, hiddenCount(perCurve, median, span, inset)};
+        for (double step = 1.0; best.hidden > 0 && step <= reach; ++step)
+            for (const double centre : {median - step, median + step})
+                if (const int hidden = hiddenCount(perCurve, centre, span, inset); hidden < best.hidden)
+                    best = {centre, span, hidden};
+        double low = best.centreDb, high = best.centreDb;
+        while (low - 1.0 >= median - reach && hiddenCount(perCurve, low - 1.0, span, inset) == best.hidden) low -= 1.0;
+        while (high + 1.0 <= median + reach && hiddenCount(perCurve, high + 1.0, span, inset) == best.hidden)
+            high += 1.0;
+        best.centreDb = std::round((low + high) / 2.0);
+        best.hidden = hiddenCount(perCurve, best.centreDb, span);
+        if (span == halfSpanDb && best.hidden < asked.hidden)
+            asked = best;
+        else if (span > halfSpanDb && best.hidden == 0)
+            return best;
+    }
+    return asked;
 }
 
 std::vector<std::string> refusalsOf(const std::vector<ResponseCurve>& curves) {

@@ -50,13 +50,26 @@ struct LineDash {
 // plug-in's gain compensates it), chartScaleDb either side held to 3 to 24 dB.
 ChartArea dossierChartArea(const DossierRequest& request, double pageWidth, double top, double height);
 
-// The level at the middle of a chart of these curves: `wanted` (minus the
+// Where a chart of these curves is centred and how far it reaches.
+struct ChartScale {
+    double centreDb = 0.0;
+    double halfSpanDb = 0.0;
+    int hidden = 0;  // curves that show nowhere, even so
+};
+
+// The widest half-span a chart takes to show every curve: its 6 dB grid
+// lines stay a label apart.
+constexpr double chartScaleWidestDb = 48.0;
+
+// The scale of a chart of these curves: centred on `wanted` (minus the
 // plug-in's gain, where it compensates the network's loss) while every curve
-// shows in the window of ±halfSpanDb around it; else the curves' own level
-// (the median of their levels from 20 Hz to 20 kHz, to the nearest dB), so
-// that a gain that does not compensate, or a network losing far more,
-// leaves no chart empty. Failed curves count for nothing.
-double chartCentre(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb);
+// shows in the window of ±halfSpanDb around it; else on the curves' own level
+// (the median of their levels from 20 Hz to 20 kHz, to the nearest dB, or the
+// whole dB nearest it where every curve shows), so that a gain that does not
+// compensate, or a network losing far more, leaves no chart empty; curves
+// too far apart for the span widen it, up to chartScaleWidestDb, and those
+// that still show nowhere are counted. Failed curves count for nothing.
+ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb);
 
 // The reasons some curves of a chart could not be computed, each once, on
 // white inside the frame: across its middle when no curve was drawn, along

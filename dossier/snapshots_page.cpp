@@ -75,12 +75,14 @@ void drawSnapshotsPage(DossierContext& context) {
         curves.push_back(responseCurve(schematic, setups.back(), responseGrid()));
     }
     ChartArea area = dossierChartArea(request, W, 0.0, chartHeight);
-    area.centreDb = chartCentre(curves, area.centreDb, area.halfSpanDb);
+    const ChartScale scale = chartScale(curves, area.centreDb, area.halfSpanDb);
+    area.centreDb = scale.centreDb;
+    area.halfSpanDb = scale.halfSpanDb;
 
     // A caption too long for one line wraps and moves the chart down; one
-    // not centred where the gain puts it says where it is.
+    // not drawn as asked says how it is.
     std::string caption = context.text("dossier.settings.caption");
-    if (area.centreDb != -request.gainDb) caption += "\n" + ownLevelNote(context, area.centreDb);
+    if (const std::string note = scaleNote(context, scale); !note.empty()) caption += "\n" + note;
     const auto captionLines = writer.wrap(fontCourier, captionSize, caption, W - 2 * margin);
     const double captionExtra =
         captionLines.size() > 1 ? static_cast<double>(captionLines.size() - 1) * captionLineHeight : 0.0;
@@ -179,8 +181,14 @@ void drawSnapshotsPage(DossierContext& context) {
             if (!control.isSwitch && control.slot >= 0 && control.slot < knobSlotCount) {
                 cell = percentText(snapshot.knobs[static_cast<std::size_t>(control.slot)], separator);
             } else if (control.isSwitch) {
+                // Its frequency, or, for a switch that gives none, its position
+                // as the switches table numbers it: a "—" would hide which it is.
                 const int position = effectiveSwitchPosition(schematic, setups[m], control.slot);
-                cell = context.frequency(switchPositionFrequency(schematic, setups[m], control.slot, position));
+                const double hz = switchPositionFrequency(schematic, setups[m], control.slot, position);
+                cell = hz > 0.0 ? context.frequency(hz)
+                                : context.text("dossier.settings.position",
+                                               std::to_string(listedPositionNumber(context.switchRows, control.slot,
+                                                                                   position)));
             }
             // A value too wide for its column breaks before its unit rather than inside it.
             if (writer.textWidth(fontCourier, cellSize, cell, 0.0) > room) cell = replaceAll(cell, "\xC2\xA0", " ");

@@ -118,6 +118,16 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
         for (int position = 1; position <= control.positionCount; ++position)
             if (bitAt(firstContacts, static_cast<std::size_t>(position - 1))) usable.push_back(position);
         const auto parts = partsOfPositions(schematic, base, switches, control.slot, usable);
+        // A refusal the switch has no say in (the same at every position, the
+        // circuit's as it stands) is said once, for the whole dossier; one
+        // that another position escapes is this position's.
+        std::vector<std::string> refusals(usable.size());
+        bool anyAccepted = false;
+        for (std::size_t k = 0; k < usable.size(); ++k) {
+            const auto network = compileNetwork(schematic, atPosition(schematic, base, control.slot, usable[k]));
+            anyAccepted = anyAccepted || network->ok;
+            if (!network->ok) refusals[k] = network->message;
+        }
         for (std::size_t k = 0; k < usable.size(); ++k) {
             const int position = usable[k];
             SwitchPositionRow positionRow;
@@ -126,14 +136,21 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
             positionRow.parts = partsText(schematic, setup, parts[k], separator);
             const Setup variant = atPosition(schematic, base, control.slot, position);
             positionRow.frequency = switchPositionFrequency(schematic, variant, control.slot, position);
-            if (const auto network = compileNetwork(schematic, variant);
-                !network->ok && (standingHere.ok || network->message != standingHere.message))
-                positionRow.refusal = network->message;
+            if (!refusals[k].empty() && (standingHere.ok || anyAccepted || refusals[k] != standingHere.message))
+                positionRow.refusal = refusals[k];
             row.positions.push_back(std::move(positionRow));
         }
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+int listedPositionNumber(const std::vector<SwitchTableRow>& rows, int slot, int position) {
+    for (const auto& row : rows)
+        if (row.slot == slot)
+            for (const auto& listed : row.positions)
+                if (listed.position == position) return listed.ordinal;
+    return position;
 }
 
 std::vector<int> partsBroughtIn(const Schematic& schematic, const Setup& setup, const std::vector<int>& switches,

@@ -19,8 +19,8 @@ struct SwitchPositionRow {
     std::string parts;       // "R3 10 kΩ, C2 47 nF": what the position brings in, wafer by wafer, joined by ", "
     double frequency = 0.0;  // Hz; 0 when the position has none
     // The simulation's French reason when it refuses the circuit at this
-    // position but not as the Setup stands (that refusal is said once, for
-    // the whole dossier); empty otherwise.
+    // position, unless every position is refused as the Setup stands (that
+    // refusal is said once, for the whole dossier); empty otherwise.
     std::string refusal;
 };
 
@@ -39,6 +39,11 @@ struct SwitchTableRow {
 // simulation per position.
 std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const Setup& setup,
                                              const std::string& separator);
+
+// The number the switches table gives a switch slot's position (its
+// ordinal among the positions listed), or the position itself when the
+// table does not list it.
+int listedPositionNumber(const std::vector<SwitchTableRow>& rows, int slot, int position);
 
 // The parts a position of a switch control brings into the circuit: those
 // that carry signal, as wired, with the control's switches at the position

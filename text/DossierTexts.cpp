@@ -50,6 +50,8 @@ const std::map<std::string, std::string>& dossierTexts() {
          "courbes, que le gain du plug-in (%1 dB) ne ramène pas autour de 0 dB."},
         {"dossier.curves.ownLevel",
          "Échelle centrée sur %1 dB, le niveau de ces courbes, qui sortiraient d'une échelle centrée sur %2 dB."},
+        {"dossier.curves.widened", "Échelle étendue à ±%1 dB pour que chaque courbe s'y voie."},
+        {"dossier.curves.hidden", "Courbes hors de l'échelle : %1."},
         {"dossier.curves.atMin", "%1 au minimum"},
         {"dossier.curves.range", "%1 à %2"},
         {"dossier.curves.atMax", "%1 au maximum"},
@@ -58,6 +60,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.settings", "Réglages mémorisés"},
         {"dossier.settings.caption", "La courbe de chaque réglage, et la position de ses commandes (0 à 100 %)."},
         {"dossier.settings.name", "Réglage"},
+        {"dossier.settings.position", "position %1"},
         {"dossier.notes", "Notes de montage"},
         {"dossier.notes.general",
          "Le réseau est entièrement passif : il ne demande aucune alimentation et ne fait qu'atténuer. Au neutre, il "

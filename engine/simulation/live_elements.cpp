@@ -173,10 +173,11 @@ LiveElements liveElements(const Schematic& schematic, const Setup& setup) {
             }
             // A position wired to nothing is the switch's "off": a setting of
             // its own wherever another position leads somewhere (an on/off
-            // jumper has two positions, not one wired for good).
+            // jumper has two positions, not one wired for good). Its contact
+            // may be left out or be a point that leads nowhere: the same off.
             const int slot = switchSlotOf(schematic, i);
             for (size_t j = 0; liveCount > 0 && j < c.positions.size(); ++j) {
-                if (c.positions[j] != -1 || positionDisabled(schematic, setup, slot, static_cast<int>(j) + 1)) continue;
+                if (bits[j] || positionDisabled(schematic, setup, slot, static_cast<int>(j) + 1)) continue;
                 bits[j] = true;
                 ++liveCount;
             }

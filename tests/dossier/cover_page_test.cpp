@@ -142,6 +142,50 @@ TEST(CoverPage, ALogoKeepsItsColoursAndStrokes) {
     EXPECT_TRUE(cover.near(at(75), at(25), 255, 255, 255, 40));  // the hidden square
 }
 
+// A colour in any of CSS's syntaxes is drawn as it reads, its alpha a
+// transparency over the white page. Before, every one of these was called
+// an unreadable colour and the whole logo was left out.
+TEST(CoverPage, ALogoColourInAnyCssSyntaxIsDrawnAsItReads) {
+    struct Case {
+        const char* paint;  // the attributes of a square that paint it
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {"fill=\"rgb(255 0 0)\"", 255, 0, 0},
+        {"fill=\"rgba(0, 0, 255, 1)\"", 0, 0, 255},
+        {"fill=\"rgb(0% 100% 0% / 50%)\"", 128, 255, 128},
+        {"fill=\"hsl(120, 100%, 25%)\"", 0, 128, 0},
+        {"style=\"fill: hsl(0.5turn 100% 50%)\"", 0, 255, 255},
+        {"fill=\"hsla(240deg, 100%, 50%, 0.5)\"", 128, 128, 255},
+        {"fill=\"#FF000080\"", 255, 128, 128},
+        {"fill=\"#00f8\"", 119, 119, 255},
+        {"fill=\"rebeccapurple\"", 102, 51, 153},
+        {"fill=\"DarkOrange\"", 255, 140, 0},
+        {"style=\"fill:lightslategrey\"", 119, 136, 153},
+        {"color=\"#0f08\" fill=\"currentColor\"", 119, 255, 119},
+        {"fill=\"darkgrey\"", 169, 169, 169},  // lighter than grey, as CSS has it
+    };
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        svg += "<rect x=\"" + std::to_string(i % 4 * 25) + "\" y=\"" + std::to_string(i / 4 * 25) +
+               "\" width=\"20\" height=\"20\" " + cases[i].paint + "/>";
+    svg += "</svg>";
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    request.logoSvg = svg;
+    const std::string pdf = scratchPath("css_colours.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+    const Image cover = renderPage(pdf);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto x = static_cast<int>(56 + 0.62 * (i % 4 * 25 + 10));
+        const auto y = static_cast<int>(56 + 0.62 * (i / 4 * 25 + 10));
+        EXPECT_TRUE(cover.near(x, y, c.red, c.green, c.blue, 16)) << c.paint;
+    }
+}
+
 // A logo the cover cannot draw as it is is left out, with the reason among
 // the dossier's warnings; the rest of the cover is drawn as without a logo.
 TEST(CoverPage, ALogoThatCannotBeDrawnIsLeftOutAndSaid) {

@@ -332,7 +332,7 @@ TEST(ChartCentre, EveryCurveShows) {
             for (const auto& series : group.series)
                 for (const auto& setup : series.setups)
                     curves.push_back(responseCurve(*c.schematic, setup, responseGrid()));
-            const double centre = chartCentre(curves, -c.gainDb, 12);
+            const double centre = chartScale(curves, -c.gainDb, 12).centreDb;
             EXPECT_EQ(centre == -c.gainDb, c.kept) << centre;
             if (!c.kept) EXPECT_EQ(centre, std::round(centre));  // its own level, to the dB
             for (const auto& curve : curves)

@@ -323,7 +323,7 @@ TEST(LogoReader, WhatCannotBeDrawnRefusesTheLogoAndSaysWhy) {
         {open + "<path marker-end=\"url(#arrow)\" d=\"M0 0H1\"/></svg>", "des marqueurs"},
         {open + "<g opacity=\"0.5\"><path d=\"M0 0H1V1Z\"/></g></svg>", "groupe transparent"},
         {open + "<path opacity=\"0.5\" stroke=\"red\" d=\"M0 0H1V1Z\"/></svg>", "remplie et tracée"},
-        {open + "<path fill=\"hsl(0,0%,0%)\" d=\"M0 0H1V1Z\"/></svg>", "couleur « hsl(0,0%,0%) » illisible"},
+        {open + "<path fill=\"hsl(0,0%)\" d=\"M0 0H1V1Z\"/></svg>", "couleur « hsl(0,0%) » illisible"},
         {open + "<rect width=\"50%\" height=\"1\"/></svg>", "longueur « 50% »"},
         {open + "<svg><path d=\"M0 0H1V1Z\"/></svg></svg>", "élément svg"},
         {open + "<path d=\"M0 0H1V1Z\" clip-path=\"url(#nowhere)\"/></svg>", "« #nowhere » n'existe pas"},

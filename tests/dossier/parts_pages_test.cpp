@@ -28,10 +28,12 @@ bool overlap(const PdfWord& a, const PdfWord& b) {
 // it carries signal, every part it brings in is bought, and the position
 // feeding it names it. Its second position was never read: R7 was missing
 // from the parts list, and the switch was said fitted for good on R6 (on
-// nothing, when its first position is an off).
+// nothing, when its first position is an off). An off whose contact is a
+// point wired to nothing was still no position at all: the switch was said
+// fitted for good on R7.
 TEST(PartsPages, ASwitchBehindAnothersPositionIsListedWhole) {
-    for (const std::string& first : {"d1", ""}) {
-        SCOPED_TRACE(first.empty() ? "first position off" : "first position R6");
+    for (const std::string& first : {"d1", "", "d0"}) {
+        SCOPED_TRACE(first == "d1" ? "first position R6" : first.empty() ? "first position off" : "first position bare");
         test::CircuitBuilder b;
         b.resistor("R1", "in", "out", 1000);
         b.switchPart("S1", "out", {"a1", "a2", "a3"}, 0);
@@ -51,14 +53,14 @@ TEST(PartsPages, ASwitchBehindAnothersPositionIsListedWhole) {
         EXPECT_EQ(rows[0].positions[2].parts, "S3");
         EXPECT_FALSE(rows[1].allFixed);
         ASSERT_EQ(rows[1].positions.size(), 2u);
-        EXPECT_EQ(rows[1].positions[0].parts, first.empty() ? "" : "R6 47\xC2\xA0kΩ");
+        EXPECT_EQ(rows[1].positions[0].parts, first == "d1" ? "R6 47\xC2\xA0kΩ" : "");
         EXPECT_EQ(rows[1].positions[1].parts, "R7 68\xC2\xA0kΩ");
 
         const std::string pdf = scratchPath("cascade.pdf");
         const DossierResult result = buildDossierPdf(request, pdf, nullptr);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.switchRowCount, 2);
-        EXPECT_EQ(result.partCount, first.empty() ? 4 : 5);
+        EXPECT_EQ(result.partCount, first == "d1" ? 5 : 4);
         const auto pages = pdfWords(pdf);
         ASSERT_GE(pages.size(), 3u);
         // The page's lines, each word after the one left of it.

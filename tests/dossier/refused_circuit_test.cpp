@@ -71,13 +71,17 @@ std::string seventeenCapacitors() {
     return description(parts, Json::array(), points);
 }
 
-// An on/off jumper, left off, whose "on" puts C2 across C1.
-std::string jumper() {
+// An on/off jumper, left off (or at `standing`), whose "on" puts C2 across C1.
+std::string jumper(int standing = 1) {
     return description(
         Json::array(
             {{{"id", "j1"}, {"ref", "J1"}, {"type", "switch"}, {"common", "mid"}, {"positions", {nullptr, "pc2"}}},
              {{"id", "c2"}, {"ref", "C2"}, {"type", "capacitor"}, {"pins", {"pc2", "gnd"}}, {"value", 1e-8}}}),
-        Json::array({{{"parameter", "switch1"}, {"label", "CAVALIER"}, {"section", "Sortie"}, {"elements", {"j1"}}}}),
+        Json::array({{{"parameter", "switch1"},
+                      {"label", "CAVALIER"},
+                      {"section", "Sortie"},
+                      {"elements", {"j1"}},
+                      {"default", standing}}}),
         Json::array({{{"id", "pc2"}}}));
 }
 
@@ -179,6 +183,21 @@ TEST(RefusedCircuit, ARefusedSwitchPositionIsSaidBesideIt) {
     EXPECT_EQ(parts.find("une seule position"), std::string::npos) << parts;
     EXPECT_NE(written.text("notes").find("perd environ"), std::string::npos);
     EXPECT_EQ(written.text("courbes").find(opening(loopReason)), std::string::npos);
+}
+
+// The same jumper left on: the circuit as it stands is refused, and the
+// position that refuses it is still named beside it, since the off escapes
+// the refusal. Before, the table said nothing of it: the refusal of the
+// circuit as it stands was thought to be every position's.
+TEST(RefusedCircuit, ARefusedStandingPositionIsSaidBesideIt) {
+    const Written written = write(jumper(2), "jumper_on");
+    EXPECT_EQ(written.result.warnings,
+              (std::vector<std::string>{"le circuit n'est pas simulé, ses courbes manquent : " + loopReason,
+                                        "« CAVALIER » en position 2 n'est pas simulé : " + loopReason}));
+    const std::string parts = written.text("composants");
+    EXPECT_NE(parts.find("Sortie — CAVALIER (J1) Position 1 2"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("C2 10 nF non simulé : " + opening(loopReason)), std::string::npos) << parts;
+    EXPECT_EQ(written.text("notes").find("perd environ"), std::string::npos);
 }
 
 // The sentence that holds the loss goes whole, in any language's punctuation.

@@ -1,8 +1,12 @@
 #include "dossier/snapshots_page.h"
 
+#include "dossier/dossier_pdf.h"
 #include "dossier/dossier_text.h"
+#include "dossier/response_chart.h"
 #include "dossier_page_support.h"
+#include "engine/simulation/frequency_response.h"
 #include "engine/simulation/switch_frequency.h"
+#include "tests/engine/test_circuits.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +234,90 @@ TEST_F(PageTest, SnapshotsChartIsCentredOnItsCurves) {
     EXPECT_NE(text.find("Échelle centrée sur −19 dB, le niveau de ces courbes"), std::string::npos) << text;
     EXPECT_NE(findWord(words, "−7"), nullptr) << text;  // the top edge: −19 + 12
     EXPECT_TRUE(context.refusals.empty());
+}
+
+// A switch that gives no frequency shows, in each snapshot's row, the
+// position the snapshot sets. Before, every row read "—": which position a
+// snapshot stood on could not be told.
+TEST_F(PageTest, SnapshotRowsShowAPositionWithoutFrequency) {
+    test::CircuitBuilder b;
+    b.resistor("R1", "in", "out", 1000);
+    b.switchPart("S1", "out", {"a1", "a2", "a3"}, 0);
+    b.resistor("R2", "a1", "gnd", 10e3);
+    b.resistor("R3", "a2", "gnd", 22e3);
+    b.capacitor("C1", "a3", "gnd", 1e-8);
+    const Schematic schematic = b.schematic();
+    DossierRequest request = requestFor(schematic);
+    request.storedSettings = {named("un", 0.5, 1), named("deux", 0.5, 2), named("trois", 0.5, 3)};
+    DossierResult result;
+    DossierContext context(request, writer, result);
+    drawSnapshotsPage(context);
+
+    const auto words = pageWords(savedPdf(writer, "positions.pdf"), 1);
+    for (const auto& [name, shown] : {std::pair{"un", "position 1"}, {"deux", "position 2"}, {"trois", "position 3"}}) {
+        const PdfWord* at = findWord(words, name);
+        ASSERT_NE(at, nullptr) << name;
+        std::string row;
+        for (const auto& word : words)
+            if (word.yMin > at->yMin - 1 && word.yMax < at->yMax + 1) row += (row.empty() ? "" : " ") + word.text;
+        EXPECT_EQ(row, std::string(name) + " " + shown);
+    }
+}
+
+// Snapshots 46 dB apart, of a plain divider: no centre shows them all at
+// ±12 dB, so the chart widens its scale, says so, and each snapshot's line
+// lies inside the frame, at its level, in its colour. Before, the quietest
+// was drawn outside the frame, out of sight, and nothing said so.
+TEST(SnapshotsChart, SnapshotsFarApartAllShow) {
+    test::CircuitBuilder b;
+    b.pot("P1", "in", "out", "gnd", 10e3, Taper::Lin, 0, 0.5);
+    const Schematic schematic = b.schematic();
+    DossierRequest request = requestFor(schematic);
+    request.gainDb = 0.0;
+    const double rotations[] = {0.0, 0.9, 0.995};
+    for (const double r : rotations) request.storedSettings.push_back(named("R", r, 1));
+    const std::string pdf = scratchPath("far_apart.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "reglages") -
+                                      result.sections.begin()) + 1;
+    const auto words = pageWords(pdf, page);
+    const std::string text = pageText(words);
+    EXPECT_NE(text.find("Échelle étendue à ±"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hors de l"), std::string::npos) << text;
+
+    // The level labels left of the frame give the scale: y of a level.
+    std::vector<std::pair<double, double>> labels;  // level, middle of the label's height
+    for (const auto& word : words) {
+        if (std::fabs(word.xMax - 85.0) > 0.5) continue;  // ending 5 points left of the frame
+        std::string number = replaceAll(word.text, "\xE2\x88\x92", "-");
+        char* end = nullptr;
+        const double level = std::strtod(number.c_str(), &end);
+        if (end != number.c_str() && *end == '\0') labels.emplace_back(level, (word.yMin + word.yMax) / 2);
+    }
+    ASSERT_GE(labels.size(), 2u) << text;
+    const auto [top, bottom] = std::minmax_element(labels.begin(), labels.end(),
+                                                   [](const auto& a, const auto& c) { return a.second < c.second; });
+    // A label's middle stands about 0.6 point above its line.
+    const double perDb = (bottom->second - top->second) / (top->first - bottom->first);
+    const Image image = renderPage(pdf, page);
+    for (std::size_t m = 0; m < std::size(rotations); ++m) {
+        vntl::Setup setup = request.setup;
+        setup.knobs[0] = rotations[m];
+        const ResponseCurve curve = responseCurve(schematic, setup, responseGrid());
+        ASSERT_TRUE(curve.ok);
+        const double level = curve.magnitudeDb[200];
+        ASSERT_GT(level, bottom->first) << m;
+        ASSERT_LT(level, top->first) << m;
+        const int y = static_cast<int>(std::lround(top->second + 0.6 + (top->first - level) * perDb));
+        const ChartColour colour = chartColour(static_cast<int>(m));
+        int found = 0;
+        for (int x = 100; x < 500; ++x)
+            for (int dy = -3; dy <= 3; ++dy)
+                found += image.near(x, y + dy, static_cast<int>(colour[0] * 255), static_cast<int>(colour[1] * 255),
+                                    static_cast<int>(colour[2] * 255), 80);  // a thin line blends
+        EXPECT_GT(found, 100) << "snapshot " << m << " at " << level << " dB";
+    }
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ const std::string nbsp = "\xC2\xA0";
 
 // A two-wafer switch whose second position has no contact (an "off") and
 // whose third reaches its part over a closed wire (and the input over an open
-// one); a switch with a single usable position (its other contact leads
-// nowhere); a switch no setting brings into service.
+// one); an on/off switch whose off contact is a point that leads nowhere; a
+// switch no setting brings into service.
 struct SwitchBench {
     Schematic schematic;
     int openWire = -1;
@@ -72,10 +72,22 @@ TEST(SwitchTable, PositionsThePartsTheyReach) {
         EXPECT_EQ(rows[0].positions[i].refusal, "");
     }
 
+    // A contact leading nowhere is an off as much as a missing one: a
+    // setting of its own. Before, S3 was said fitted for good on R8.
     EXPECT_EQ(rows[1].switchReferences, "S3");
-    EXPECT_TRUE(rows[1].allFixed);
-    ASSERT_EQ(rows[1].positions.size(), 1u);
+    EXPECT_FALSE(rows[1].allFixed);
+    ASSERT_EQ(rows[1].positions.size(), 2u);
     EXPECT_EQ(rows[1].positions[0].parts, "R8 2,2" + nbsp + "kΩ");
+    EXPECT_EQ(rows[1].positions[1].parts, "");
+
+    // With its off disabled, S3 has a single usable position.
+    vntl::Setup fixedSetup = setup;
+    fixedSetup.disabled[1] = {false, true};
+    const auto fixed = buildSwitchTable(bench.schematic, fixedSetup, ",");
+    ASSERT_EQ(fixed.size(), 2u);
+    EXPECT_TRUE(fixed[1].allFixed);
+    ASSERT_EQ(fixed[1].positions.size(), 1u);
+    EXPECT_EQ(fixed[1].positions[0].parts, "R8 2,2" + nbsp + "kΩ");
 
     // Once the wire to the input is closed, position 3 joins the common to
     // the input, where R5 hangs anyway: on S1 it brings nothing in (R1,
