@@ -334,9 +334,14 @@ TEST(ChartCentre, EveryCurveShows) {
                     curves.push_back(responseCurve(*c.schematic, setup, responseGrid()));
             const double centre = chartScale(curves, -c.gainDb, 12).centreDb;
             EXPECT_EQ(centre == -c.gainDb, c.kept) << centre;
-            if (!c.kept) EXPECT_EQ(centre, std::round(centre));  // its own level, to the dB
-            for (const auto& curve : curves)
-                if (curve.magnitudeDb.front() > zeroLevelDb) EXPECT_GE(shareInside(curve, centre, 12), 0.05);
+            if (!c.kept) {
+                EXPECT_EQ(centre, std::round(centre));  // its own level, to the dB
+            }
+            for (const auto& curve : curves) {
+                if (curve.magnitudeDb.front() > zeroLevelDb) {
+                    EXPECT_GE(shareInside(curve, centre, 12), 0.05);
+                }
+            }
         }
     }
 }

@@ -32,7 +32,7 @@ bool overlap(const PdfWord& a, const PdfWord& b) {
 // point wired to nothing was still no position at all: the switch was said
 // fitted for good on R7.
 TEST(PartsPages, ASwitchBehindAnothersPositionIsListedWhole) {
-    for (const std::string& first : {"d1", "", "d0"}) {
+    for (const std::string first : {"d1", "", "d0"}) {
         SCOPED_TRACE(first == "d1" ? "first position R6" : first.empty() ? "first position off" : "first position bare");
         test::CircuitBuilder b;
         b.resistor("R1", "in", "out", 1000);

@@ -60,9 +60,9 @@ TEST(SwitchTable, PositionsThePartsTheyReach) {
     EXPECT_FALSE(rows[0].allFixed);
     ASSERT_EQ(rows[0].positions.size(), 3u);
     const SwitchPositionRow expected[] = {
-        {1, 1, "R3 10" + nbsp + "kΩ, C2 47" + nbsp + "nF", 0.0},
-        {2, 2, "", 0.0},  // the off position: a setting of its own, bringing nothing in
-        {3, 3, "R5 4,7" + nbsp + "kΩ, C3 100" + nbsp + "nF", 0.0},
+        {1, 1, "R3 10" + nbsp + "kΩ, C2 47" + nbsp + "nF", 0.0, ""},
+        {2, 2, "", 0.0, ""},  // the off position: a setting of its own, bringing nothing in
+        {3, 3, "R5 4,7" + nbsp + "kΩ, C3 100" + nbsp + "nF", 0.0, ""},
     };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[0].positions[i].ordinal, expected[i].ordinal);
@@ -162,7 +162,9 @@ TEST(SwitchTable, APositionNamesWhatItBringsIn) {
         for (const auto& row : buildPartsList(schematic, setup, SeriesChoice{}, {}, ","))
             for (const int i : row.components) listed.insert(schematic.components[static_cast<std::size_t>(i)].ref);
         for (const auto& part : schematic.components)
-            if (part.kind != ComponentKind::Switch) EXPECT_EQ(listed.count(part.ref), 1u) << part.ref;
+            if (part.kind != ComponentKind::Switch) {
+                EXPECT_EQ(listed.count(part.ref), 1u) << part.ref;
+            }
     }
 }
 
