@@ -209,6 +209,8 @@ double drawLogo(DossierContext& context) {
         pageMap = pageMatrix(logo, s, top, writer.height);
         if (!(std::isfinite(s) && s > 0.0 && fitsPage(logo, pageMap)))
             reason = "ses coordonnées sont trop grandes pour la page";
+        else if (logo.width * s < 1.0)  // a document of a size far narrower than its viewBox
+            reason = "il serait dessiné sur moins d'un point de large";
     }
     if (!reason.empty()) {
         context.result.warnings.push_back("logo laissé de côté : " + reason);

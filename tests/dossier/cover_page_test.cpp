@@ -196,6 +196,8 @@ TEST(CoverPage, ALogoThatCannotBeDrawnIsLeftOutAndSaid) {
         {"gradient.svg", "logo laissé de côté : il peint avec un dégradé"},
         {"image.svg", "logo laissé de côté : il contient une image (élément image)"},
         {"entities.svg", "logo laissé de côté : SVG mal formé : ses entités se développent au-delà de la taille"},
+        // its size squeezes the viewBox to nothing
+        {"squeezed.svg", "logo laissé de côté : il serait dessiné sur moins d'un point de large"},
     };
     for (const auto& [file, warning] : cases) {
         SCOPED_TRACE(file);
