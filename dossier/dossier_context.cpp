@@ -112,7 +112,8 @@ std::string scaleNote(const DossierContext& context, const ChartScale& scale) {
         add(context.text("dossier.curves.ownLevel", numberText(scale.centreDb, levelDecimals(scale.centreDb), separator),
                          numberText(wanted, levelDecimals(wanted), separator)));
     if (scale.halfSpanDb != dossierChartArea(context.request, 0.0, 0.0, 0.0).halfSpanDb)
-        add(context.text("dossier.curves.widened", numberText(scale.halfSpanDb, 0, separator)));
+        add(context.text(scale.hidden > 0 ? "dossier.curves.widenedMost" : "dossier.curves.widened",
+                         numberText(scale.halfSpanDb, 0, separator)));
     if (scale.hidden > 0) add(context.text("dossier.curves.hidden", std::to_string(scale.hidden)));
     return note;
 }

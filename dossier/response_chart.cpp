@@ -91,11 +91,9 @@ bool shows(const std::vector<double>& levels, double centre, double halfSpan, do
     return static_cast<std::size_t>(high - low) * share >= levels.size();
 }
 
-int hiddenCount(const std::vector<std::vector<double>>& curves, double centre, double halfSpan,
-                double inset = 0.0) {
-    return static_cast<int>(std::count_if(curves.begin(), curves.end(), [&](const auto& levels) {
-        return !shows(levels, centre, halfSpan, inset);
-    }));
+int hiddenCount(const std::vector<std::vector<double>>& curves, double centre, double halfSpan, double inset = 0.0) {
+    return static_cast<int>(std::count_if(curves.begin(), curves.end(),
+                                          [&](const auto& levels) { return !shows(levels, centre, halfSpan, inset); }));
 }
 
 }  // namespace
@@ -108,20 +106,22 @@ ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, d
         perCurve.push_back(sortedLevels(curve));
         levels.insert(levels.end(), perCurve.back().begin(), perCurve.back().end());
     }
-    if (levels.empty() || hiddenCount(perCurve, wanted, halfSpanDb) == 0) return {wanted, halfSpanDb, 0};
+    ChartScale chosen{wanted, halfSpanDb, hiddenCount(perCurve, wanted, halfSpanDb)};
+    if (levels.empty() || chosen.hidden == 0) return chosen;
     const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
     std::nth_element(levels.begin(), middle, levels.end());
     const double median = std::round(*middle);
     const auto [lowest, highest] = std::minmax_element(levels.begin(), levels.end());
-    // The whole dB nearest the median where the fewest curves hide, at the
-    // span asked for; where some still would, a wider span (the grid keeps
-    // its 6 dB steps) when one shows them all. Away from the median, a curve
-    // must clear the frame's edge by a dB, and the centre stands in the
-    // middle of those that show as many.
+    // At each span from the one asked for, widened by the grid's 6 dB steps,
+    // the whole dB nearest the median where the fewest curves hide (at the
+    // span asked for, the median itself unless another shows more). Away
+    // from the median, a curve must clear the frame's edge by a dB, and the
+    // centre stands in the middle of those that show as many. The chart
+    // takes the narrowest span that shows the most curves, and leaves minus
+    // the gain only for a centre that shows more: one that shows no more
+    // would be said to show what it does not.
     constexpr double inset = 1.0;
-    ChartScale asked{median, halfSpanDb, hiddenCount(perCurve, median, halfSpanDb)};
-    for (double span = halfSpanDb; asked.hidden > 0 && span <= std::max(halfSpanDb, chartScaleWidestDb);
-         span += 6.0) {
+    for (double span = halfSpanDb; span <= std::max(halfSpanDb, chartScaleWidestDb); span += 6.0) {
         const double reach = std::max(median - std::floor(*lowest - span), std::ceil(*highest + span) - median);
         ChartScale best{median, span, hiddenCount(perCurve, median, span, inset)};
         for (double step = 1.0; best.hidden > 0 && step <= reach; ++step)
@@ -134,12 +134,14 @@ ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, d
             high += 1.0;
         best.centreDb = std::round((low + high) / 2.0);
         best.hidden = hiddenCount(perCurve, best.centreDb, span);
-        if (span == halfSpanDb && best.hidden < asked.hidden)
-            asked = best;
-        else if (span > halfSpanDb && best.hidden == 0)
-            return best;
+        if (const int atMedian = hiddenCount(perCurve, median, span); span == halfSpanDb && atMedian <= best.hidden)
+            best = {median, span, atMedian};
+        if (const int atWanted = hiddenCount(perCurve, wanted, span); atWanted <= best.hidden)
+            best = {wanted, span, atWanted};
+        if (best.hidden < chosen.hidden) chosen = best;
+        if (chosen.hidden == 0) break;
     }
-    return asked;
+    return chosen;
 }
 
 std::vector<std::string> refusalsOf(const std::vector<ResponseCurve>& curves) {

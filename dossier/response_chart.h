@@ -65,10 +65,12 @@ constexpr double chartScaleWidestDb = 48.0;
 // plug-in's gain, where it compensates the network's loss) while every curve
 // shows in the window of ±halfSpanDb around it; else on the curves' own level
 // (the median of their levels from 20 Hz to 20 kHz, to the nearest dB, or the
-// whole dB nearest it where every curve shows), so that a gain that does not
-// compensate, or a network losing far more, leaves no chart empty; curves
-// too far apart for the span widen it, up to chartScaleWidestDb, and those
-// that still show nowhere are counted. Failed curves count for nothing.
+// whole dB nearest it where more curves show), so that a gain that does not
+// compensate, or a network losing far more, leaves no chart empty. Curves
+// too far apart for the span widen it, up to chartScaleWidestDb: the
+// narrowest span that shows the most curves is taken, centred on `wanted`
+// unless another centre shows more, and those that still show nowhere are
+// counted. Failed curves count for nothing.
 ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb);
 
 // The reasons some curves of a chart could not be computed, each once, on

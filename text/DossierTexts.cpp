@@ -51,6 +51,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.curves.ownLevel",
          "Échelle centrée sur %1 dB, le niveau de ces courbes, qui sortiraient d'une échelle centrée sur %2 dB."},
         {"dossier.curves.widened", "Échelle étendue à ±%1 dB pour que chaque courbe s'y voie."},
+        {"dossier.curves.widenedMost", "Échelle étendue à ±%1 dB, où se voient le plus de courbes."},
         {"dossier.curves.hidden", "Courbes hors de l'échelle : %1."},
         {"dossier.curves.atMin", "%1 au minimum"},
         {"dossier.curves.range", "%1 à %2"},

@@ -389,5 +389,106 @@ TEST(ChartCentre, AnUncompensatedLossIsDrawnAndSaid) {
     }
 }
 
+// Flat responses at these levels, over the response grid.
+std::vector<ResponseCurve> flatCurves(const std::vector<double>& levels) {
+    std::vector<ResponseCurve> curves;
+    for (const double level : levels) {
+        ResponseCurve& curve = curves.emplace_back();
+        curve.frequencies = responseGrid();
+        curve.magnitudeDb.assign(curve.frequencies.size(), level);
+        curve.phaseDeg.assign(curve.frequencies.size(), 0.0);
+        curve.ok = true;
+    }
+    return curves;
+}
+
+// The scale shows as many curves as any span up to ±48 dB can, at the
+// narrowest such span, and keeps minus the gain unless another centre shows
+// more. Before, a chart that could not show every curve stayed at the span
+// asked for (a log pot's five curves, two of them hidden), and left minus the
+// gain for a centre that showed no more ("centrée sur −20 dB … qui
+// sortiraient d'une échelle centrée sur −20,1 dB").
+TEST(ChartCentre, TheScaleShowsTheMostCurves) {
+    struct Case {
+        const char* what;
+        std::vector<double> levels;
+        double wanted;
+        double centre;  // NaN: wherever the levels that must show do
+        double halfSpan;
+        int hidden;
+        std::vector<double> shown;  // levels that must lie inside the frame
+    };
+    const double anywhere = std::nan("");
+    const Case cases[] = {
+        {"a log pot", {-100, -26.1, -20.1, -5.4, 0}, -20.1, anywhere, 18, 1, {-26.1, -20.1, -5.4, 0}},
+        {"no centre shows more", {-130, -20.3, -19.8, -20.1, -20.5}, -20.1, -20.1, 12, 1, {-20.3, -19.8, -20.5}},
+        {"all shown as asked", {-20, -23}, -20, -20, 12, 0, {-20, -23}},
+        {"all shown once widened", {0, -46}, 0, anywhere, 24, 0, {0, -46}},
+        {"all shown elsewhere", {-60, -62}, 0, anywhere, 12, 0, {-60, -62}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChartScale scale = chartScale(flatCurves(c.levels), c.wanted, 12);
+        if (!std::isnan(c.centre)) {
+            EXPECT_DOUBLE_EQ(scale.centreDb, c.centre);
+        }
+        EXPECT_DOUBLE_EQ(scale.halfSpanDb, c.halfSpan);
+        EXPECT_EQ(scale.hidden, c.hidden);
+        for (const double level : c.shown) EXPECT_LE(std::fabs(level - scale.centreDb), scale.halfSpanDb) << level;
+    }
+}
+
+// A log volume pot exported with the gain that compensates its neutral loss:
+// its chart widens to show four of its five curves, says so without saying
+// every curve shows, counts the one left out, and draws the loudest (100 %,
+// the darkest line) at 0 dB inside the frame.
+TEST(ChartCentre, ALogPotShowsAllItsScaleCan) {
+    test::CircuitBuilder b;
+    b.pot("P1", "gnd", "out", "in", 1e5, Taper::Log10A, 0, 0.5);
+    Schematic schematic = b.schematic();
+    schematic.controls.front().role = ControlRole::Level;
+    schematic.controls.front().neutral = 0.5;
+    schematic.controls.front().label = "VOLUME";
+    const DossierRequest request = requestFor(schematic);
+    ASSERT_NEAR(request.gainDb, 20.1, 0.05);
+    const std::string pdf = scratchPath("logpot.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "courbes") -
+                                      result.sections.begin()) +
+                     1;
+    const auto words = pageWords(pdf, page);
+    const std::string text = pageText(words);
+    EXPECT_NE(text.find("Échelle étendue à ±18 dB, où se voient le plus de courbes."), std::string::npos) << text;
+    EXPECT_NE(text.find("Courbes hors de l&apos;échelle : 1."), std::string::npos) << text;
+    EXPECT_EQ(text.find("pour que chaque courbe"), std::string::npos) << text;
+
+    // The frame's top and bottom labels give the scale: 36 dB from edge to edge.
+    std::vector<std::pair<double, double>> labels;  // level, middle of the label's height
+    for (const auto& word : words) {
+        if (std::fabs(word.xMax - 85.0) > 0.5) continue;  // ending 5 points left of the frame
+        const std::string number = replaceAll(word.text, "\xE2\x88\x92", "-");
+        char* end = nullptr;
+        const double level = std::strtod(number.c_str(), &end);
+        if (end != number.c_str() && *end == '\0') labels.emplace_back(level, (word.yMin + word.yMax) / 2);
+    }
+    ASSERT_GE(labels.size(), 2u) << text;
+    const auto [top, bottom] = std::minmax_element(labels.begin(), labels.end(),
+                                                   [](const auto& a, const auto& c) { return a.second < c.second; });
+    EXPECT_DOUBLE_EQ(top->first - bottom->first, 36.0);
+    ASSERT_GT(0.0, bottom->first);
+    ASSERT_LT(0.0, top->first);
+    const double perDb = (bottom->second - top->second) / (top->first - bottom->first);
+    const int y = static_cast<int>(std::lround(top->second + 0.6 + top->first * perDb));  // 0 dB
+    const Image image = renderPage(pdf, page);
+    const ChartColour colour = chartColour(0);
+    int found = 0;
+    for (int x = 100; x < 500; ++x)
+        for (int dy = -2; dy <= 2; ++dy)
+            found += image.near(x, y + dy, static_cast<int>(colour[0] * 255), static_cast<int>(colour[1] * 255),
+                                static_cast<int>(colour[2] * 255), 60);
+    EXPECT_GT(found, 300);
+}
+
 }  // namespace
 }  // namespace vntl

@@ -280,7 +280,8 @@ TEST(SnapshotsChart, SnapshotsFarApartAllShow) {
     const DossierResult result = buildDossierPdf(request, pdf, nullptr);
     ASSERT_TRUE(result.ok) << result.error;
     const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "reglages") -
-                                      result.sections.begin()) + 1;
+                                      result.sections.begin()) +
+                     1;
     const auto words = pageWords(pdf, page);
     const std::string text = pageText(words);
     EXPECT_NE(text.find("Échelle étendue à ±"), std::string::npos) << text;
@@ -318,6 +319,45 @@ TEST(SnapshotsChart, SnapshotsFarApartAllShow) {
                                     static_cast<int>(colour[2] * 255), 80);  // a thin line blends
         EXPECT_GT(found, 100) << "snapshot " << m << " at " << level << " dB";
     }
+}
+
+// Three snapshots about 22 dB down and one 150 dB down, with the gain that
+// brings the first three to 0 dB: no span up to ±48 dB shows all four, and
+// no other centre shows more, so the chart keeps minus the gain and counts
+// the one left out. Before, it moved 0.1 dB to a centre that showed no more,
+// and its caption said the curves "would fall outside" the one they fell
+// outside of just the same.
+TEST(SnapshotsChart, ACentreThatShowsNoMoreIsNotTaken) {
+    test::CircuitBuilder b;
+    b.switchPart("S1", "in", {"p1", "p2"}, 0);
+    b.resistor("R1", "p1", "top", 1);
+    b.resistor("R2", "p2", "m", 1e7);  // about 130 dB down
+    b.resistor("R3", "m", "gnd", 3);
+    b.resistor("R4", "m", "top", 1);
+    b.pot("P1", "top", "out", "gnd", 10e3, Taper::Lin, 0, 0.5);
+    const Schematic schematic = b.schematic();
+    DossierRequest request = requestFor(schematic);
+    request.gainDb = 22.1;
+    request.storedSettings = {named("a", 0.9, 1), named("b", 0.9011, 1), named("c", 0.902, 1), named("d", 0.9, 2)};
+    const std::string pdf = scratchPath("no_better.pdf");
+    const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "reglages") -
+                                      result.sections.begin()) +
+                     1;
+    const auto words = pageWords(pdf, page);
+    const std::string text = pageText(words);
+    EXPECT_EQ(text.find("Échelle centrée sur"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Échelle étendue"), std::string::npos) << text;
+    EXPECT_NE(text.find("Courbes hors de l&apos;échelle : 1."), std::string::npos) << text;
+    // The centre's label, and the edges', 12 dB either side.
+    for (const char* level : {"\xE2\x88\x92"
+                              "22,1",
+                              "\xE2\x88\x92"
+                              "34,1",
+                              "\xE2\x88\x92"
+                              "10,1"})
+        EXPECT_NE(findWord(words, level), nullptr) << level << " in " << text;
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged
     const TextTable& interfaceTexts = builtinFrenchTexts();
     const auto& dossier = dossierTexts();
     EXPECT_EQ(interfaceTexts.size(), 195u);
-    EXPECT_EQ(dossier.size(), 56u);
-    EXPECT_EQ(TextCatalog::builtinTexts().size(), 251u);
+    EXPECT_EQ(dossier.size(), 57u);
+    EXPECT_EQ(TextCatalog::builtinTexts().size(), 252u);
 
     for (const auto& [key, text] : dossier) {
         SCOPED_TRACE(key);
