@@ -385,8 +385,8 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
             caption += (caption.empty() ? "" : "\n") + note;
     }
 
-    // The frame and the curves from y, and what could not be computed said in
-    // the frame; returns the chart's area.
+    // The frame and the curves from y, and what could not be computed or
+    // drawn said in the frame; returns the chart's area.
     auto drawChart = [&](std::size_t g) {
         ChartArea area = dossierChartArea(request, writer.width, y + 10.0, chartHeight);
         area.centreDb = scales[g].centreDb;
@@ -394,11 +394,7 @@ void drawCurvesPages(DossierContext& context, const std::vector<CurveGroup>& gro
         writer.chartFrame(area, request.decimalSeparator, request.texts);
         ++context.result.chartCount;
         drawCurves(writer, area, curves[g], context.result);
-        const auto all = curves[g].all();
-        const auto reasons = refusalsOf(all);
-        drawChartRefusals(writer, area, reasons,
-                          std::none_of(all.begin(), all.end(), [](const auto& c) { return c.ok; }));
-        for (const auto& reason : reasons) context.noteRefusal(reason);
+        drawChartNotices(context, area, curves[g].all());
         return area;
     };
 

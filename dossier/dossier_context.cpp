@@ -3,6 +3,7 @@
 #include "dossier/dossier_text.h"
 #include "dossier/response_chart.h"
 #include "engine/model/text_clusters.h"
+#include "engine/simulation/frequency_response.h"
 #include "engine/simulation/network_compiler.h"
 
 #include <algorithm>
@@ -69,7 +70,11 @@ DossierContext::DossierContext(const DossierRequest& request, PdfPageWriter& wri
     revisionText = shown({&block.revision});
     sourceLoadLine = sourceAndLoad(request, *this);
     switchRows = buildSwitchTable(schematic, setup, request.decimalSeparator);
-    if (const auto network = compileNetwork(schematic, setup); !network->ok) refusal = network->message;
+    const auto network = compileNetwork(schematic, setup);
+    if (!network->ok)
+        refusal = network->message;
+    else
+        silent = network->outputPort < 0;
 }
 
 void DossierContext::noteRefusal(const std::string& reason) {
@@ -90,9 +95,36 @@ std::vector<std::string> DossierContext::refusalWarnings() const {
                 add("\xC2\xAB " + row.label + " \xC2\xBB en position " + std::to_string(position.ordinal) +
                         " n'est pas simulé",
                     position.refusal);
+    auto unsaid = [&](const std::string& reason) { return std::find(said.begin(), said.end(), reason) == said.end(); };
+    if (!neutralRefusal.empty() && unsaid(neutralRefusal))
+        add("au neutre, le circuit n'est pas simulé, sa perte d'insertion manque", neutralRefusal);
     for (const auto& reason : refusals)
-        if (std::find(said.begin(), said.end(), reason) == said.end()) add("une courbe n'est pas calculée", reason);
+        if (unsaid(reason)) add("une courbe n'est pas calculée", reason);
+
+    const std::string noSignal = "aucun signal n'atteint la sortie";
+    bool silenceSaid = silent;
+    if (silent) warnings.push_back(noSignal + " du circuit tel qu'il est réglé : ni perte d'insertion ni courbe");
+    for (const auto& row : switchRows)
+        for (const auto& position : row.positions)
+            if (position.silent) {
+                warnings.push_back("\xC2\xAB " + row.label + " \xC2\xBB en position " +
+                                   std::to_string(position.ordinal) + " : " + noSignal);
+                silenceSaid = true;
+            }
+    if (silentCurves > 0 && !silenceSaid)
+        warnings.push_back(noSignal + " pour " + std::to_string(silentCurves) +
+                           (silentCurves > 1 ? " courbes, qui ne sont pas tracées" : " courbe, qui n'est pas tracée"));
     return warnings;
+}
+
+void drawChartNotices(DossierContext& context, const ChartArea& area, const std::vector<ResponseCurve>& curves) {
+    auto notices = refusalsOf(curves);
+    for (const auto& reason : notices) context.noteRefusal(reason);
+    const int silentOnes = silentCount(curves);
+    if (silentOnes > 0) notices.push_back(context.text("dossier.curves.silent", std::to_string(silentOnes)));
+    context.silentCurves += silentOnes;
+    drawChartRefusals(context.writer, area, notices,
+                      std::none_of(curves.begin(), curves.end(), [](const auto& c) { return c.ok && !isSilent(c); }));
 }
 
 std::string DossierContext::text(const char* key, const std::string& a1, const std::string& a2) const {
@@ -109,7 +141,8 @@ std::string scaleNote(const DossierContext& context, const ChartScale& scale) {
     std::string note;
     auto add = [&note](const std::string& sentence) { note += (note.empty() ? "" : "\n") + sentence; };
     if (scale.centreDb != wanted)
-        add(context.text("dossier.curves.ownLevel", numberText(scale.centreDb, levelDecimals(scale.centreDb), separator),
+        add(context.text("dossier.curves.ownLevel",
+                         numberText(scale.centreDb, levelDecimals(scale.centreDb), separator),
                          numberText(wanted, levelDecimals(wanted), separator)));
     if (scale.halfSpanDb != dossierChartArea(context.request, 0.0, 0.0, 0.0).halfSpanDb)
         add(context.text(scale.hidden > 0 ? "dossier.curves.widenedMost" : "dossier.curves.widened",

@@ -45,9 +45,18 @@ struct DossierContext {
     // Every reason met while drawing why a curve could not be computed, each once.
     std::vector<std::string> refusals;
     void noteRefusal(const std::string& reason);
-    // What the dossier could not simulate, in French, for the result's
-    // warnings: the circuit as it stands, each switch position, and any other
-    // curve, each reason once.
+    // The simulation's reason when it refuses the circuit with its knobs at
+    // neutral, where the notes give its insertion loss; empty when it accepts it.
+    std::string neutralRefusal;
+    // No signal reaches the output as the Setup stands (its output on ground,
+    // or touching only the load): a response of nothing, not a loss.
+    bool silent = false;
+    // Curves left undrawn on the charts because no signal reaches the output.
+    int silentCurves = 0;
+    // What the dossier could not simulate or draw, in French, for the
+    // result's warnings: the circuit as it stands, each switch position, the
+    // notes' loss and any other curve, each reason once; then where no signal
+    // reaches the output.
     std::vector<std::string> refusalWarnings() const;
 
     // The request's text for a dossier key with "%1" and "%2" filled.
@@ -72,6 +81,11 @@ double drawLines(PdfPageWriter& writer, int slot, double size, double x, double 
 // span widened to show every curve; curves that show nowhere all the same.
 // Empty for a chart drawn as asked.
 std::string scaleNote(const DossierContext& context, const ChartScale& scale);
+
+// What keeps a chart's curves from being drawn, said inside its frame (see
+// drawChartRefusals): the simulation's reasons, noted for the warnings, and
+// the count of curves that get no signal at the output.
+void drawChartNotices(DossierContext& context, const ChartArea& area, const std::vector<ResponseCurve>& curves);
 
 // A page's heading with its rule, from `top` as PdfPageWriter::heading draws
 // it, on as many lines as the heading needs within the page's margins. A

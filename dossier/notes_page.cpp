@@ -85,6 +85,10 @@ void drawNumberedParagraphs(DossierContext& context, const std::vector<std::stri
 }  // namespace
 
 std::string withoutSentenceOf(const std::string& text, const std::string& mark) {
+    return withSentenceFor(text, mark, {});
+}
+
+std::string withSentenceFor(const std::string& text, const std::string& mark, const std::string& sentence) {
     const std::size_t at = text.find(mark);
     if (at == std::string::npos) return text;
     // A sentence ends at a full stop, question or exclamation mark (Latin,
@@ -106,13 +110,19 @@ std::string withoutSentenceOf(const std::string& text, const std::string& mark) 
     // From the blank after the sentence before (kept with it) to this one's
     // stop; a line's first sentence takes the blank after it instead.
     const bool firstOfLine = start == 0 || text[start - 1] == '\n';
-    if (firstOfLine && end < text.size() && text[end] == ' ') ++end;
-    return text.substr(0, start) + text.substr(end);
+    const bool blankBefore = !firstOfLine && text[start] == ' ';
+    const bool blankAfter = firstOfLine && end < text.size() && text[end] == ' ';
+    if (blankAfter) ++end;
+    if (sentence.empty()) return text.substr(0, start) + text.substr(end);
+    return text.substr(0, start) + (blankBefore ? " " : "") + sentence + (blankAfter ? " " : "") + text.substr(end);
 }
 
 std::string insertionLossText(const Schematic& schematic, const Setup& neutral, const std::string& separator) {
-    const ResponseCurve response = responseCurve(schematic, neutral, responseGrid());
-    if (!response.ok) return {};
+    return insertionLossText(responseCurve(schematic, neutral, responseGrid()), separator);
+}
+
+std::string insertionLossText(const ResponseCurve& response, const std::string& separator) {
+    if (!response.ok || isSilent(response)) return {};
     const auto& f = response.frequencies;
     const auto& m = response.magnitudeDb;
     const std::size_t count = std::min(f.size(), m.size());
@@ -137,8 +147,8 @@ void drawNotesPage(DossierContext& context) {
     double& y = context.y;
     y = pageHeading(context, context.text("dossier.notes"));
 
-    const std::string loss =
-        insertionLossText(schematic, neutralSetup(schematic, context.setup), context.request.decimalSeparator);
+    const ResponseCurve neutral = responseCurve(schematic, neutralSetup(schematic, context.setup), responseGrid());
+    const std::string loss = insertionLossText(neutral, context.request.decimalSeparator);
 
     // The label and the line each wrap within their column, side by side.
     const auto label =
@@ -151,10 +161,25 @@ void drawNotesPage(DossierContext& context) {
     y += static_cast<double>(lines - 1) * lineHeight + 26.0;
 
     std::vector<std::string> general;
-    // A loss the simulation cannot give is not written at all: its sentence goes.
-    const std::string notes = withLineFeeds(
-        loss.empty() ? withoutSentenceOf(dossierText(context.request.texts, "dossier.notes.general"), "%1")
-                     : context.text("dossier.notes.general", loss));
+    // A loss the simulation cannot give is not written at all: its sentence
+    // says why instead, the simulation's reason or the silence at the output.
+    std::string instead;
+    if (!neutral.ok) {
+        instead = context.text("dossier.notes.refused", neutral.message);
+        context.neutralRefusal = neutral.message;
+    } else if (loss.empty()) {
+        instead = context.text("dossier.notes.silent");
+    }
+    // A text with no place for the loss has it before its first note.
+    const std::string text = dossierText(context.request.texts, "dossier.notes.general");
+    std::string notes;
+    if (!loss.empty())
+        notes = context.text("dossier.notes.general", loss);
+    else if (text.find("%1") != std::string::npos)
+        notes = withSentenceFor(text, "%1", instead);
+    else
+        notes = instead.empty() ? text : instead + "\n" + text;
+    notes = withLineFeeds(notes);
     for (std::size_t start = 0; start < notes.size();) {
         const std::size_t end = std::min(notes.find('\n', start), notes.size());
         if (end > start) general.push_back(notes.substr(start, end - start));

@@ -246,7 +246,7 @@ struct SwitchLayout {
     struct Position {
         std::string ordinal, frequency;
         std::vector<std::string> parts;
-        std::size_t partsLines = 0;  // the parts' own; the simulation's refusal follows them, in grey
+        std::size_t partsLines = 0;  // the parts' own; the simulation's refusal or silence follows them, in grey
         double height() const { return static_cast<double>(std::max<std::size_t>(parts.size(), 1)) * rowLeading; }
     };
     std::vector<Position> positions;
@@ -293,12 +293,15 @@ SwitchLayout measureSwitch(DossierContext& context, const SwitchTableRow& row) {
         auto& lines = layout.positions[i].parts;
         lines = writer.wrap(fontCourier, tableSize, row.positions[i].parts, partsWidth);
         layout.positions[i].partsLines = lines.size();
-        if (row.positions[i].refusal.empty()) continue;
-        if (lines.empty()) lines.emplace_back();  // the position's own line, with nothing to fit
-        layout.positions[i].partsLines = lines.size();
-        for (auto& line : writer.wrap(fontCourier, tableSize,
-                                      context.text("dossier.switches.refused", row.positions[i].refusal), partsWidth))
-            lines.push_back(std::move(line));
+        // What the simulation says of the position follows its parts, in grey:
+        // on the position's own line when it brings in none.
+        std::string said;
+        if (!row.positions[i].refusal.empty())
+            said = context.text("dossier.switches.refused", row.positions[i].refusal);
+        else if (row.positions[i].silent)
+            said = context.text("dossier.switches.silent");
+        if (said.empty()) continue;
+        for (auto& line : writer.wrap(fontCourier, tableSize, said, partsWidth)) lines.push_back(std::move(line));
     }
     auto head = [&](const std::string& text, double width) {
         return writer.wrapAtMost(fontCourier, headSize, text, width, columnHeadMaxLines);

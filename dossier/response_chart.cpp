@@ -152,6 +152,20 @@ std::vector<std::string> refusalsOf(const std::vector<ResponseCurve>& curves) {
     return reasons;
 }
 
+bool isSilent(const ResponseCurve& curve) {
+    if (!curve.ok || curve.magnitudeDb.empty()) return false;
+    // A zero response has a phase; a failed solve, which also reads as the
+    // zero mark, has none.
+    for (std::size_t i = 0; i < curve.magnitudeDb.size(); ++i)
+        if (curve.magnitudeDb[i] > zeroLevelDb || (i < curve.phaseDeg.size() && std::isnan(curve.phaseDeg[i])))
+            return false;
+    return true;
+}
+
+int silentCount(const std::vector<ResponseCurve>& curves) {
+    return static_cast<int>(std::count_if(curves.begin(), curves.end(), isSilent));
+}
+
 void drawChartRefusals(PdfPageWriter& writer, const ChartArea& area, const std::vector<std::string>& reasons,
                        bool noCurve) {
     if (writer.page == nullptr || reasons.empty() || !usableArea(area)) return;

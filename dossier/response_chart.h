@@ -73,14 +73,21 @@ constexpr double chartScaleWidestDb = 48.0;
 // counted. Failed curves count for nothing.
 ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, double halfSpanDb);
 
-// The reasons some curves of a chart could not be computed, each once, on
-// white inside the frame: across its middle when no curve was drawn, along
-// its top otherwise.
+// The reasons some curves of a chart could not be computed or drawn, each
+// once, on white inside the frame: across its middle when no curve was
+// drawn, along its top otherwise.
 void drawChartRefusals(PdfPageWriter& writer, const ChartArea& area, const std::vector<std::string>& reasons,
                        bool noCurve);
 
 // The distinct reasons of the failed curves, in their order.
 std::vector<std::string> refusalsOf(const std::vector<ResponseCurve>& curves);
+
+// A response of nothing: no signal reaches the output at any frequency (the
+// output on ground, or touching only the load). Its levels are the mark of a
+// zero response, not a loss: it has no line to draw.
+bool isSilent(const ResponseCurve& curve);
+// How many of the curves are silent.
+int silentCount(const std::vector<ResponseCurve>& curves);
 
 // Horizontal position of a frequency in Hz.
 double chartX(const ChartArea& area, double hz);

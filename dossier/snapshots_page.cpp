@@ -104,10 +104,7 @@ void drawSnapshotsPage(DossierContext& context) {
         writer.curve(area, curves[m], chartColour(index).data(), curveWidth, &dash);
         ++result.curveCount;
     }
-    const auto reasons = refusalsOf(curves);
-    drawChartRefusals(writer, area, reasons,
-                      std::none_of(curves.begin(), curves.end(), [](const auto& c) { return c.ok; }));
-    for (const auto& reason : reasons) context.noteRefusal(reason);
+    drawChartNotices(context, area, curves);
 
     // The knobs' columns, then the switches', each in control order.
     std::vector<const Control*> controls;
@@ -186,9 +183,9 @@ void drawSnapshotsPage(DossierContext& context) {
                 const int position = effectiveSwitchPosition(schematic, setups[m], control.slot);
                 const double hz = switchPositionFrequency(schematic, setups[m], control.slot, position);
                 cell = hz > 0.0 ? context.frequency(hz)
-                                : context.text("dossier.settings.position",
-                                               std::to_string(listedPositionNumber(context.switchRows, control.slot,
-                                                                                   position)));
+                                : context.text(
+                                      "dossier.settings.position",
+                                      std::to_string(listedPositionNumber(context.switchRows, control.slot, position)));
             }
             // A value too wide for its column breaks before its unit rather than inside it.
             if (writer.textWidth(fontCourier, cellSize, cell, 0.0) > room) cell = replaceAll(cell, "\xC2\xA0", " ");

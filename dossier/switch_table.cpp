@@ -120,13 +120,17 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
         const auto parts = partsOfPositions(schematic, base, switches, control.slot, usable);
         // A refusal the switch has no say in (the same at every position, the
         // circuit's as it stands) is said once, for the whole dossier; one
-        // that another position escapes is this position's.
+        // that another position escapes is this position's. So is a silence
+        // at the output.
         std::vector<std::string> refusals(usable.size());
-        bool anyAccepted = false;
+        std::vector<bool> silent(usable.size(), false);
+        bool anyAccepted = false, anySounds = false;
         for (std::size_t k = 0; k < usable.size(); ++k) {
             const auto network = compileNetwork(schematic, atPosition(schematic, base, control.slot, usable[k]));
             anyAccepted = anyAccepted || network->ok;
             if (!network->ok) refusals[k] = network->message;
+            silent[k] = network->ok && network->outputPort < 0;
+            anySounds = anySounds || !silent[k];
         }
         for (std::size_t k = 0; k < usable.size(); ++k) {
             const int position = usable[k];
@@ -138,6 +142,7 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
             positionRow.frequency = switchPositionFrequency(schematic, variant, control.slot, position);
             if (!refusals[k].empty() && (standingHere.ok || anyAccepted || refusals[k] != standingHere.message))
                 positionRow.refusal = refusals[k];
+            positionRow.silent = silent[k] && anySounds;
             row.positions.push_back(std::move(positionRow));
         }
         rows.push_back(std::move(row));

@@ -22,6 +22,10 @@ struct SwitchPositionRow {
     // position, unless every position is refused as the Setup stands (that
     // refusal is said once, for the whole dossier); empty otherwise.
     std::string refusal;
+    // No signal reaches the output at this position (a mute: the output
+    // touching only the load), unless at every position (then the circuit's
+    // silence, said once for the whole dossier).
+    bool silent = false;
 };
 
 struct SwitchTableRow {

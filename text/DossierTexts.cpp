@@ -35,6 +35,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.switches.parts", "Composants"},
         {"dossier.switches.freq", "Fréquence"},
         {"dossier.switches.refused", "non simulé : %1"},
+        {"dossier.switches.silent", "aucun signal n'atteint la sortie"},
         {"dossier.switches.fixed", "%1 : une seule position, %2 monté à demeure"},
         {"dossier.curves.fixed", "%1 fixe (%2)"},
         {"dossier.curves", "Courbes de réponse"},
@@ -53,6 +54,7 @@ const std::map<std::string, std::string>& dossierTexts() {
         {"dossier.curves.widened", "Échelle étendue à ±%1 dB pour que chaque courbe s'y voie."},
         {"dossier.curves.widenedMost", "Échelle étendue à ±%1 dB, où se voient le plus de courbes."},
         {"dossier.curves.hidden", "Courbes hors de l'échelle : %1."},
+        {"dossier.curves.silent", "Aucun signal n'atteint la sortie ; courbes sans tracé : %1."},
         {"dossier.curves.atMin", "%1 au minimum"},
         {"dossier.curves.range", "%1 à %2"},
         {"dossier.curves.atMax", "%1 au maximum"},
@@ -75,6 +77,10 @@ const std::map<std::string, std::string>& dossierTexts() {
          "impédance et chargé par une entrée haute impédance.\nUne valeur marquée « hors série » ne se trouve pas dans "
          "la série indiquée : l'obtenir par association de deux composants, ou revenir à la valeur de série la plus "
          "proche dans le plug-in."},
+        {"dossier.notes.refused",
+         "Au neutre, le circuit n'est pas simulé, et sa perte d'insertion n'est pas donnée. %1"},
+        {"dossier.notes.silent",
+         "Au neutre, aucun signal n'atteint la sortie : le réseau, tel qu'il est réglé, ne laisse rien passer."},
         {"dossier.notes.schematic", "Notes du schéma"},
         {"dossier.unit.hz", "Hz"},
         {"dossier.unit.khz", "kHz"},

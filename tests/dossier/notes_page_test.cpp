@@ -39,6 +39,15 @@ TEST(InsertionLoss, IsTheNeutralLevelAt1kHz) {
     vntl::Setup refused = defaultSetup(half);
     refused.values[0] = 0;
     EXPECT_EQ(insertionLossText(half, refused, ","), "");
+
+    // No signal at the output (it touches only the load): a response of
+    // nothing is no loss, and no text stands for it either; before, 400,0.
+    test::CircuitBuilder mute;
+    mute.resistor("R1", "in", "x", 1000);
+    mute.resistor("R2", "x", "gnd", 1000);
+    mute.node("out");
+    const Schematic silent = mute.schematic();
+    EXPECT_EQ(insertionLossText(silent, test::setupWith(silent, 0, 1e4), ","), "");
 }
 
 struct NotesPage {
@@ -111,6 +120,30 @@ TEST_F(NotesPageTest, GeneralNotesAreTheNonEmptyLinesOfTheirText) {
     EXPECT_EQ(numbers(page), (std::vector<std::string>{"1.", "2.", "3.", "4.", "5."}));
     EXPECT_NE(page.text.find("Build notes"), std::string::npos);
     EXPECT_NE(page.text.find("1. loss 6.0 dB 2. b 3. c 4. d 5. e"), std::string::npos) << page.text;
+}
+
+// A loss the simulation cannot give is replaced by its reason, where the
+// text puts the loss or, in a text with no place for it, before the first
+// note: never left unsaid.
+TEST_F(NotesPageTest, AnUnsimulatedLossIsSaidWhateverTheText) {
+    const Schematic schematic = divider();
+    DossierRequest request;
+    request.schematic = &schematic;
+    request.setup = defaultSetup(schematic);
+    request.setup.values[0] = 0;  // refused
+    const std::string reason = responseCurve(schematic, request.setup, {1000.0}).message;
+    ASSERT_FALSE(reason.empty());
+    request.texts["dossier.notes.refused"] = "Not simulated. %1";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Loses %1 dB. Passive.\nSafe.", "1. Not simulated. " + reason + " Passive. 2. Safe."},
+        {"Passive.\nSafe.", "1. Not simulated. " + reason + " 2. Passive. 3. Safe."},
+    };
+    int n = 0;
+    for (const auto& [general, shown] : cases) {
+        request.texts["dossier.notes.general"] = general;
+        const NotesPage page = draw(request, "", "unsimulated" + std::to_string(n++) + ".pdf");
+        EXPECT_NE(page.text.find(replaceAll(shown, "'", "&apos;")), std::string::npos) << page.text;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A circuit the simulation refuses, as a whole or at one switch setting, is
 // said: in the result's warnings (the tool's and the editor's), inside the
-// chart it leaves empty, beside the switch position, and by a loss sentence
-// left out rather than printed with "?". Its parts are still listed.
+// chart it leaves empty, beside the switch position, and in the notes, whose
+// loss sentence gives the reason rather than a loss printed as "?". Its parts
+// are still listed. So is a circuit that gets no signal at its output: its
+// silence is said, never printed as a loss of 400 dB.
 
 #include "dossier/dossier_pdf.h"
 #include "dossier/notes_page.h"
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vntl {
 namespace {
@@ -49,6 +52,20 @@ std::string description(const Json& moreParts, const Json& moreControls = Json::
         {"components", components},
         {"controls", controls}}
         .dump();
+}
+
+// The same circuit with a resistor for the level pot and no knob: a dossier
+// without a curves page.
+std::string withoutKnob(const std::string& json) {
+    Json d = Json::parse(json);
+    for (auto& c : d["components"])
+        if (c["id"] == "p1")
+            c = {{"id", "r0"}, {"ref", "R0"}, {"type", "resistor"}, {"pins", {"mid", "out"}}, {"value", 1000}};
+    Json controls = Json::array();
+    for (const auto& c : d["controls"])
+        if (c["parameter"].get<std::string>().rfind("knob", 0) != 0) controls.push_back(c);
+    d["controls"] = controls;
+    return d.dump();
 }
 
 // C2 across C1: a loop of capacitors alone.
@@ -158,12 +175,52 @@ TEST(RefusedCircuit, TheReasonIsSaidWhereTheChartWouldBe) {
         EXPECT_GT(word->yMin, frameTop);
         EXPECT_LT(word->yMax, frameBottom);
 
+        // Its parts are listed all the same: on the board, only not simulated.
+        EXPECT_EQ(written.result.partCount, reason == loopReason ? 4 : 35);
+    }
+}
+
+// Chart or no chart, the notes give the reason where the loss would be, in
+// their first paragraph, within the page's margins. Before, a circuit
+// without knobs (so without a curves page) was refused on the tool's output
+// only: its PDF read as an ordinary dossier.
+TEST(RefusedCircuit, TheNotesSayWhyTheLossIsNotGiven) {
+    struct Case {
+        std::string json, reason;
+        bool curves;
+    };
+    const Case cases[] = {{parallelCapacitors(), loopReason, true},
+                          {seventeenCapacitors(), tooManyReason, true},
+                          {withoutKnob(parallelCapacitors()), loopReason, false},
+                          {withoutKnob(seventeenCapacitors()), tooManyReason, false}};
+    int n = 0;
+    for (const auto& [json, reason, curves] : cases) {
+        SCOPED_TRACE(reason + (curves ? " with curves" : " without curves"));
+        const Written written = write(json, "notes" + std::to_string(n++));
+        ASSERT_TRUE(said(written.result.warnings, "le circuit n'est pas simulé, ses courbes manquent : " + reason));
+        EXPECT_EQ(written.result.chartCount, curves ? 1 : 0);
+        if (!curves) {
+            EXPECT_EQ(written.result.sections, (std::vector<std::string>{"garde", "schema", "composants", "notes"}));
+        }
+
         const std::string notes = written.text("notes");
         EXPECT_EQ(notes.find("perd environ"), std::string::npos) << notes;
         EXPECT_EQ(notes.find('?'), std::string::npos) << notes;
-        EXPECT_NE(notes.find(asRead("ne fait qu'atténuer. 2. Ne jamais")), std::string::npos) << notes;
-        // Its parts are listed all the same: on the board, only not simulated.
-        EXPECT_EQ(written.result.partCount, reason == loopReason ? 4 : 35);
+        EXPECT_NE(notes.find(asRead("ne fait qu'atténuer. Au neutre, le circuit n'est pas simulé, et sa perte "
+                                    "d'insertion n'est pas donnée. " +
+                                    reason + " 2. Ne jamais")),
+                  std::string::npos)
+            << notes;
+        // The reason's last word, between the first paragraph's number and the second's.
+        const PdfPageWords& page = written.page("notes");
+        const PdfWord* first = findWord(page.words, "1.");
+        const PdfWord* second = findWord(page.words, "2.");
+        const PdfWord* last = findWord(page.words, reason.substr(reason.rfind(' ') + 1));
+        ASSERT_TRUE(first != nullptr && second != nullptr && last != nullptr) << notes;
+        EXPECT_GT(last->yMin, first->yMin);
+        EXPECT_LT(last->yMax, second->yMin);
+        EXPECT_GT(last->xMin, first->xMax);
+        EXPECT_LT(last->xMax, page.width - 56);
     }
 }
 
@@ -211,6 +268,172 @@ TEST(RefusedCircuit, TheLossSentenceGoesWhole) {
         {"Rien à ôter.", "Rien à ôter."},
     };
     for (const auto& [text, left] : cases) EXPECT_EQ(withoutSentenceOf(text, "%1"), left) << text;
+
+    // Another sentence takes its place, between the same blanks.
+    const std::pair<std::string, std::string> replaced[] = {
+        {"Passif. Au neutre, il perd %1 dB à 1,5 kHz ; rattraper.\nSuite.", "Passif. Non simulé.\nSuite."},
+        {"Il perd %1 dB. Passif.\nSuite.", "Non simulé. Passif.\nSuite."},
+        {"無源。損失%1 dB。次。", "無源。Non simulé.次。"},
+        {"Une ligne sans point %1 dB\nSuite.", "Non simulé.\nSuite."},
+    };
+    for (const auto& [text, left] : replaced) EXPECT_EQ(withSentenceFor(text, "%1", "Non simulé."), left) << text;
+}
+
+// R1 and C1 to a mode switch bringing in R2 or C2 before the level pot, or,
+// at its third position, nothing: a mute, whose output touches only the pot
+// and the load. It stands at `standing`, and a graph sweeps it. Or, with
+// `cut`, the output is wired to nothing at any position.
+std::string muteSwitch(int standing, bool cut = false) {
+    return Json{
+        {"format", 1},
+        {"schematic", {{"id", "muet"}, {"name", "Muet"}, {"input", "in"}, {"output", "out"}, {"ground", "gnd"}}},
+        {"points", Json::array({{{"id", "in"}},
+                                {{"id", "mid"}},
+                                {{"id", "pa"}},
+                                {{"id", "pb"}},
+                                {{"id", "top"}},
+                                {{"id", "w"}},
+                                {{"id", "out"}},
+                                {{"id", "gnd"}, {"ground", true}}})},
+        {"components",
+         Json::array({
+             {{"id", "r1"}, {"ref", "R1"}, {"type", "resistor"}, {"pins", {"in", "mid"}}, {"value", 1000}},
+             {{"id", "c1"}, {"ref", "C1"}, {"type", "capacitor"}, {"pins", {"mid", "gnd"}}, {"value", 1e-8}},
+             {{"id", "s1"}, {"ref", "S1"}, {"type", "switch"}, {"common", "mid"}, {"positions", {"pa", "pb", nullptr}}},
+             {{"id", "r2"}, {"ref", "R2"}, {"type", "resistor"}, {"pins", {"pa", "top"}}, {"value", 1000}},
+             {{"id", "c2"}, {"ref", "C2"}, {"type", "capacitor"}, {"pins", {"pb", "top"}}, {"value", 1e-7}},
+             {{"id", "p1"},
+              {"ref", "P1"},
+              {"type", "pot"},
+              {"pins", {"gnd", cut ? "w" : "out", "top"}},
+              {"value", 1e5}},
+         })},
+        {"controls", Json::array({{{"parameter", "knob1"},
+                                   {"label", "NIVEAU"},
+                                   {"section", "Sortie"},
+                                   {"role", "level"},
+                                   {"elements", {"p1"}},
+                                   {"default", 0.5},
+                                   {"neutral", 0.5}},
+                                  {{"parameter", "switch1"},
+                                   {"label", "MODE"},
+                                   {"section", "Sortie"},
+                                   {"elements", {"s1"}},
+                                   {"default", standing}}})},
+        {"dossier", Json::array({{{"title", "Toutes les positions"},
+                                  {"series", Json::array({{{"label", "MODE"}, {"sweep", "switch1"}}})}}})}}
+        .dump();
+}
+
+StoredSetting snapshotAt(const std::string& name, int position) {
+    StoredSetting snapshot;
+    snapshot.name = name;
+    snapshot.knobs.fill(0.5);
+    snapshot.switches.fill(position);
+    return snapshot;
+}
+
+// The charts' silence notes, page by page, and each inside its frame: above
+// the unit label under the frame's bottom edge, and below its top edge.
+std::vector<std::string> chartNotes(const Written& written) {
+    const std::string mark = asRead("Aucun signal n'atteint la sortie ; courbes sans tracé :");
+    std::vector<std::string> notes;
+    for (std::size_t p = 0; p < written.pages.size(); ++p) {
+        const auto& words = written.pages[p].words;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i].text != "Aucun") continue;
+            std::string line;
+            for (const auto& word : words)
+                if (std::fabs(word.yMin - words[i].yMin) < 1 && word.xMin >= words[i].xMin)
+                    line += (line.empty() ? "" : " ") + word.text;
+            if (line.rfind(mark, 0) != 0) continue;
+            notes.push_back(written.result.sections[p] + ": " + line.substr(mark.size() + 1));
+            const PdfWord* unit = nullptr;  // "dB" under the frame: the first below the note
+            for (const auto& word : words)
+                if (word.text == "dB" && word.xMax < 90 && word.yMin > words[i].yMax &&
+                    (unit == nullptr || word.yMin < unit->yMin))
+                    unit = &word;
+            if (unit == nullptr) {
+                ADD_FAILURE() << "no frame under " << line;
+                continue;
+            }
+            const double frameBottom = unit->yMin - 2;
+            const double frameHeight = written.result.sections[p] == "reglages" ? 180 : 150;
+            EXPECT_GT(words[i].yMin, frameBottom - frameHeight) << line;
+            EXPECT_GT(words[i].xMin, 90) << line;
+        }
+    }
+    return notes;
+}
+
+// A switch position that gets no signal at the output (a mute) is said so:
+// beside it in the switches table, on the position's own line, as a warning,
+// and in its charts, where its curves are counted and not drawn; when it
+// stands, the notes say the silence where the loss would be, never a loss of
+// 400 dB. An output wired to nothing at every position is the circuit's
+// silence, said once, not beside each position. Before, the mute standing
+// read "il perd environ 400,0 dB à 1 kHz", with empty charts and nothing said.
+TEST(SilentOutput, NoSignalIsSaidNeverALoss) {
+    const std::string circuit =
+        "aucun signal n'atteint la sortie du circuit tel qu'il est réglé : ni perte "
+        "d'insertion ni courbe";
+    const std::string position = "« MODE » en position 3 : aucun signal n'atteint la sortie";
+    struct Case {
+        const char* what;
+        std::string json;
+        std::vector<StoredSetting> snapshots;
+        std::vector<std::string> warnings;
+        bool loss;            // the notes give the loss
+        bool besidePosition;  // the table says it beside position 3
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"mute standing", muteSwitch(3), {}, {circuit, position}, false, true, {"courbes: 5.", "courbes: 1."}},
+        {"mute not standing",
+         muteSwitch(1),
+         {snapshotAt("parle", 1), snapshotAt("muet", 3)},
+         {position},
+         true,
+         true,
+         {"courbes: 1.", "reglages: 1."}},
+        {"output wired to nothing", muteSwitch(1, true), {}, {circuit}, false, false, {"courbes: 5.", "courbes: 3."}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SchematicLoadResult loaded = loadSchematic(c.json);
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        DossierRequest request = requestFor(loaded.schematic);
+        request.storedSettings = c.snapshots;
+        Written written;
+        const std::string pdf = scratchPath("silent" + std::to_string(n++) + ".pdf");
+        written.result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(written.result.ok) << written.result.error;
+        written.pages = pdfWords(pdf);
+        EXPECT_EQ(written.result.warnings, c.warnings);
+
+        const std::string notes = written.text("notes");
+        EXPECT_EQ(notes.find("400"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("perd environ") != std::string::npos, c.loss) << notes;
+        if (!c.loss) {
+            EXPECT_NE(notes.find(asRead("ne fait qu'atténuer. Au neutre, aucun signal n'atteint la sortie : le "
+                                        "réseau, tel qu'il est réglé, ne laisse rien passer. 2. Ne jamais")),
+                      std::string::npos)
+                << notes;
+        }
+
+        // Beside the position's number, on its line.
+        const PdfPageWords& parts = written.page("composants");
+        const PdfWord* note = findWord(parts.words, "aucun");
+        EXPECT_EQ(note != nullptr, c.besidePosition) << pageText(parts.words);
+        if (note != nullptr) {
+            EXPECT_NE(pageText(parts.words).find(asRead("aucun signal n'atteint la sortie")), std::string::npos);
+            EXPECT_TRUE(std::any_of(parts.words.begin(), parts.words.end(), [&](const PdfWord& word) {
+                return word.text == "3" && std::fabs(word.yMin - note->yMin) < 1 && word.xMax < note->xMin;
+            })) << pageText(parts.words);
+        }
+        EXPECT_EQ(chartNotes(written), c.notes);
+    }
 }
 
 }  // namespace

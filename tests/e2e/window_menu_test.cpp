@@ -840,7 +840,8 @@ TEST_F(WindowMenu, TheSecondClickOnAQuestionsButtonActsOnNothingBelow) {
         bool clickable = false;
         for (const auto& zone : view.drawing.hitZones) {
             if (clickable) break;
-            view.panBy(under - view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2}));
+            view.panBy(under -
+                       view.toScreen({(zone.box.minX + zone.box.maxX) / 2, (zone.box.minY + zone.box.maxY) / 2}));
             clickable = view.isClickable(view.zoneAt(under));
         }
         ASSERT_TRUE(clickable) << c.name << ": nothing clickable brought under the button";
@@ -968,40 +969,60 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
 }
 
 // A circuit the simulation refuses (here a user's description with two
-// capacitors in parallel) still gets its dossier, and the alert after the
-// export gives the engine's reason, over the window.
+// capacitors in parallel), or that gets no signal at its output as it stands
+// (a switch left on its mute position), still gets its dossier, and the
+// alert after the export says why, over the window.
 TEST_F(WindowMenu, ADossierOfARefusedCircuitSaysWhy) {
-    const auto loaded = vntl::loadSchematic(R"({"format": 1,
+    struct Case {
+        const char* description;
+        const char* said;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {R"({"format": 1,
         "schematic": {"id": "boucle", "name": "Boucle", "input": "in", "output": "out", "ground": "gnd"},
         "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}],
         "components": [
             {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
             {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
             {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
-        "wires": [], "controls": []})");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
-    const auto schematic = std::make_shared<const vntl::Schematic>(loaded.schematic);
-    {
-        const juce::ScopedLock held(processor().lock);
-        processor().library.push_back(schematic);
+        "wires": [], "controls": []})",
+         "Le composant C2 ferme une boucle formée seulement de condensateurs et de la source", "dossier-refused"},
+        {R"({"format": 1,
+        "schematic": {"id": "muet", "name": "Muet", "input": "in", "output": "out", "ground": "gnd"},
+        "points": [{"id": "in"}, {"id": "mid"}, {"id": "out"}, {"id": "gnd", "ground": true}],
+        "components": [
+            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "mid"], "value": 1000},
+            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["mid", "gnd"], "value": 1e-8},
+            {"id": "s1", "ref": "S1", "type": "switch", "common": "mid", "positions": ["out", null]}],
+        "controls": [{"parameter": "switch1", "label": "MUET", "elements": ["s1"], "default": 2}]})",
+         "« MUET » en position 2 : aucun signal n'atteint la sortie", "dossier-silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const auto loaded = vntl::loadSchematic(c.description);
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        const auto schematic = std::make_shared<const vntl::Schematic>(loaded.schematic);
+        {
+            const juce::ScopedLock held(processor().lock);
+            processor().library.push_back(schematic);
+        }
+        processor().switchSchematic(schematic);
+        const auto folder = juce::File::createTempFile("refused");
+        folder.createDirectory();
+        juce::String error;
+        ASSERT_TRUE(editor().writeDossier(folder.getChildFile("dossier.pdf"), error)) << error;
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (alert = showingWindow<juce::AlertWindow>()) != nullptr; }));
+        EXPECT_EQ(alert->getName(), TextCatalog::instance().text("dossier.errorTitle"));
+        auto* text = findChild<juce::Label>(*alert);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->getText().contains(juce::String::fromUTF8(c.said))) << text->getText();
+        picture(c.picture);
+        user.key(XK_Return);
+        EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
+        folder.deleteRecursively();
     }
-    processor().switchSchematic(schematic);
-    const auto folder = juce::File::createTempFile("refused");
-    folder.createDirectory();
-    juce::String error;
-    ASSERT_TRUE(editor().writeDossier(folder.getChildFile("boucle.pdf"), error)) << error;
-    juce::AlertWindow* alert = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (alert = showingWindow<juce::AlertWindow>()) != nullptr; }));
-    EXPECT_EQ(alert->getName(), TextCatalog::instance().text("dossier.errorTitle"));
-    auto* text = findChild<juce::Label>(*alert);
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->getText().contains(juce::String::fromUTF8(
-        "Le composant C2 ferme une boucle formée seulement de condensateurs et de la source")))
-        << text->getText();
-    picture("dossier-refused");
-    user.key(XK_Return);
-    EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
-    folder.deleteRecursively();
 }
 
 // A project file that is a pipe, or far larger than a project, is refused at

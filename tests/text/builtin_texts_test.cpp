@@ -65,8 +65,8 @@ TEST_F(BuiltinTextsTest, BuiltInTableIsTheInterfaceTableAndTheDossierTableMerged
     const TextTable& interfaceTexts = builtinFrenchTexts();
     const auto& dossier = dossierTexts();
     EXPECT_EQ(interfaceTexts.size(), 195u);
-    EXPECT_EQ(dossier.size(), 57u);
-    EXPECT_EQ(TextCatalog::builtinTexts().size(), 252u);
+    EXPECT_EQ(dossier.size(), 61u);
+    EXPECT_EQ(TextCatalog::builtinTexts().size(), 256u);
 
     for (const auto& [key, text] : dossier) {
         SCOPED_TRACE(key);

@@ -143,8 +143,9 @@ bool VantrelEditor::writeDossier(const juce::File& target, juce::String& error) 
                            reasonText(failure));
         return false;
     }
-    // Written, but not all as asked (characters no font has, drawn as
-    // boxes): said once, beside the dossier that opens.
+    // Written, but not all as asked (a circuit or a switch position not
+    // simulated, or getting no signal at its output; characters no font has,
+    // drawn as boxes): said once, beside the dossier that opens.
     if (!result.warnings.empty()) {
         juce::StringArray warnings;
         for (const auto& warning : result.warnings) warnings.add(fromUtf8(warning));
