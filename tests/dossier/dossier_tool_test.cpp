@@ -87,7 +87,10 @@ TEST(DossierTool, WritingOverAnInputIsRefused) {
     fs::copy_file(VANTREL_LOGO_SVG, logo);
     const auto cloche = loadSchematic(readBytes(description));
     ASSERT_TRUE(cloche.ok) << cloche.message;
-    { std::ofstream(project, std::ios::binary) << writeProject(cloche.schematic, initialMontage(cloche.schematic), {}, "essai"); }
+    {
+        std::ofstream(project, std::ios::binary)
+            << writeProject(cloche.schematic, initialMontage(cloche.schematic), {}, "essai");
+    }
     fs::create_symlink("p.vtproj", folder / "lien.pdf");
     const std::pair<std::string, std::string> cases[] = {
         {quoted(description) + " " + quoted(description), "la description du schéma"},
@@ -109,7 +112,8 @@ TEST(DossierTool, WritingOverAnInputIsRefused) {
 // A project saved in Windows-1252 or UTF-16 is read as the plug-in's window
 // reads it, its title whole. Before, the tool called it no project at all.
 TEST(DossierTool, AProjectIsDecodedAsTheWindowDecodesIt) {
-    const auto cloche = loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
+    const auto cloche =
+        loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
     ASSERT_TRUE(cloche.ok) << cloche.message;
     TitleBlock block;
     block.title = "Filtre du café";
@@ -188,7 +192,8 @@ TEST(DossierTool, UnusableLogoIsLeftOutWithAWarning) {
 // written, sound, with the fonts that draw them, and names once the
 // characters no font has (Tibetan here).
 TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
-    const auto cloche = loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
+    const auto cloche =
+        loadSchematic(readBytes((fs::path(VANTREL_LOGO_SVG).parent_path() / "brique-cloche.json").string()));
     ASSERT_TRUE(cloche.ok) << cloche.message;
     TitleBlock block;
     while (block.title.size() < 80000) block.title += "filtre passif à trois bandes ";
@@ -197,7 +202,10 @@ TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
     block.author = std::string(65000, 'c');
     block.site = "서울 한국 Ελλάδα עברית ཀཁ";
     const std::string project = scratchPath("long.vtproj");
-    { std::ofstream(project, std::ios::binary) << writeProject(cloche.schematic, initialMontage(cloche.schematic), block, "essai"); }
+    {
+        std::ofstream(project, std::ios::binary)
+            << writeProject(cloche.schematic, initialMontage(cloche.schematic), block, "essai");
+    }
     const std::string pdf = scratchPath("long.pdf");
     const ToolRun run = runDossierTool("--project " + quoted(project) + " brique-cloche " + quoted(pdf));
     ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
@@ -216,26 +224,57 @@ TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
 }
 
 // A circuit the simulation refuses is written all the same, and the tool
-// says why: before, it succeeded without a word, its charts empty.
-TEST(DossierTool, ARefusedCircuitIsWrittenWithTheReason) {
-    const std::string description = scratchPath("boucle.json");
-    std::ofstream(description) << R"({"format": 1,
+// says why, as the PDF does, chart or no chart: before, it succeeded without
+// a word, its charts empty, and then a circuit without knobs (so without
+// charts) read as an ordinary dossier. So with a switch standing on a mute
+// position: the tool says no signal reaches the output, and the PDF gives no
+// loss of 400 dB.
+TEST(DossierTool, ARefusedOrSilentCircuitIsWrittenWithTheReason) {
+    struct Case {
+        const char* name;
+        std::string description, said, printed, parts;
+    };
+    const Case cases[] = {
+        {"boucle",
+         R"({"format": 1,
         "schematic": {"id": "boucle", "name": "Boucle", "input": "in", "output": "out", "ground": "gnd"},
         "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}], "wires": [],
         "components": [
             {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
             {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
             {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
-        "controls": []})";
-    const std::string pdf = scratchPath("boucle.pdf");
-    const ToolRun run = runDossierTool(quoted(description) + " " + quoted(pdf));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("attention : le circuit n'est pas simulé, ses courbes manquent : Le composant C2 ferme une "
-                              "boucle formée seulement de condensateurs et de la source : ce cas n'est pas simulé.\n"),
-              std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("3 composants"), std::string::npos) << run.output;
-    EXPECT_TRUE(fs::exists(pdf));
+        "controls": []})",
+         "attention : le circuit n'est pas simulé, ses courbes manquent : Le composant C2 ferme une boucle formée "
+         "seulement de condensateurs et de la source : ce cas n'est pas simulé.\n",
+         "Au neutre, le circuit n'est pas simulé", "3 composants"},
+        {"muet",
+         R"({"format": 1,
+        "schematic": {"id": "muet", "name": "Muet", "input": "in", "output": "out", "ground": "gnd"},
+        "points": [{"id": "in"}, {"id": "mid"}, {"id": "out"}, {"id": "gnd", "ground": true}],
+        "components": [
+            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "mid"], "value": 1000},
+            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["mid", "gnd"], "value": 1e-8},
+            {"id": "s1", "ref": "S1", "type": "switch", "common": "mid", "positions": ["out", null]}],
+        "controls": [{"parameter": "switch1", "label": "MUET", "elements": ["s1"], "default": 2}]})",
+         "attention : « MUET » en position 2 : aucun signal n'atteint la sortie\n",
+         "Au neutre, aucun signal n'atteint la sortie", "2 composants"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string description = scratchPath(std::string(c.name) + ".json");
+        std::ofstream(description) << c.description;
+        const std::string pdf = scratchPath(std::string(c.name) + ".pdf");
+        const ToolRun run = runDossierTool(quoted(description) + " " + quoted(pdf));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.parts), std::string::npos) << run.output;
+        ASSERT_TRUE(fs::exists(pdf));
+        const std::string text = runTool(std::string(VANTREL_PDFTOTEXT) + " -enc UTF-8 " + quoted(pdf) + " -").output;
+        std::string flat;  // the lines joined, as a reader reads them
+        for (const char ch : text) flat += ch == '\n' ? ' ' : ch;
+        EXPECT_NE(flat.find(c.printed), std::string::npos) << text;
+        EXPECT_EQ(flat.find("perd environ"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
