@@ -84,8 +84,16 @@ bool keepsShape(const LogoMatrix& m, double& scale) {
 // a map that distorts it is drawn in its own user space, whose numbers must
 // then fit too.
 bool fitsPage(const Logo& logo, const LogoMatrix& page) {
-    for (const LogoOutline& clip : logo.clips)
-        if (!writable(clip, page.after(clip.transform))) return false;
+    std::vector<bool> checked(logo.clips.size());
+    for (const LogoShape& shape : logo.shapes) {
+        for (const int use : shape.clips) {
+            if (checked[static_cast<std::size_t>(use)]) continue;
+            checked[static_cast<std::size_t>(use)] = true;
+            const LogoClip& clip = logo.clips[static_cast<std::size_t>(use)];
+            const LogoOutline& outline = logo.clipOutlines[static_cast<std::size_t>(clip.outline)];
+            if (!writable(outline, page.after(clip.transform).after(outline.transform))) return false;
+        }
+    }
     for (const LogoShape& shape : logo.shapes) {
         const LogoMatrix m = page.after(shape.outline.transform);
         if (!writable(shape.outline, m)) return false;
@@ -146,19 +154,23 @@ void setOpacity(PdfPageWriter& writer, OpacityStates& states, double fill, doubl
     HPDF_Page_SetExtGState(writer.page, state);
 }
 
-void drawShape(PdfPageWriter& writer, OpacityStates& states, const Logo& logo, const LogoShape& shape,
-               const LogoMatrix& pageMap) {
-    HPDF_Page page = writer.page;
-    HPDF_Page_GSave(page);
-    for (const int index : shape.clips) {
-        const LogoOutline& clip = logo.clips[static_cast<std::size_t>(index)];
-        tracePath(page, clip, pageMap.after(clip.transform));
-        if (clip.evenOdd)
+// Sets the clips (their intersection) that the shapes after stand in.
+void setClips(HPDF_Page page, const Logo& logo, const std::vector<int>& clips, const LogoMatrix& pageMap) {
+    for (const int use : clips) {
+        const LogoClip& clip = logo.clips[static_cast<std::size_t>(use)];
+        const LogoOutline& outline = logo.clipOutlines[static_cast<std::size_t>(clip.outline)];
+        tracePath(page, outline, pageMap.after(clip.transform).after(outline.transform));
+        if (outline.evenOdd)
             HPDF_Page_Eoclip(page);
         else
             HPDF_Page_Clip(page);
         HPDF_Page_EndPath(page);
     }
+}
+
+void drawShape(PdfPageWriter& writer, OpacityStates& states, const LogoShape& shape, const LogoMatrix& pageMap) {
+    HPDF_Page page = writer.page;
+    HPDF_Page_GSave(page);
     const LogoMatrix m = pageMap.after(shape.outline.transform);
     setOpacity(writer, states, shape.fillOpacity, shape.strokeOpacity);
     if (shape.filled) {
@@ -224,7 +236,23 @@ double drawLogo(DossierContext& context) {
     HPDF_Page_Clip(writer.page);
     HPDF_Page_EndPath(writer.page);
     OpacityStates states;
-    for (const LogoShape& shape : logo.shapes) drawShape(writer, states, logo, shape, pageMap);
+    // A clip is set once for the shapes that follow each other under it (a
+    // drawing program clips a whole layer alike): set for each shape, a clip
+    // of 3,000 points over 1,200 shapes made a cover of 26 MB in 12 s.
+    const std::vector<int> none;
+    const std::vector<int>* clips = &none;
+    for (const LogoShape& shape : logo.shapes) {
+        if (shape.clips != *clips) {
+            if (!clips->empty()) HPDF_Page_GRestore(writer.page);
+            clips = &shape.clips;
+            if (!clips->empty()) {
+                HPDF_Page_GSave(writer.page);
+                setClips(writer.page, logo, *clips, pageMap);
+            }
+        }
+        drawShape(writer, states, shape, pageMap);
+    }
+    if (!clips->empty()) HPDF_Page_GRestore(writer.page);
     HPDF_Page_GRestore(writer.page);
     return logo.width * s;
 }
