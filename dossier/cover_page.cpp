@@ -168,14 +168,41 @@ void setClips(HPDF_Page page, const Logo& logo, const std::vector<int>& clips, c
     }
 }
 
+void setStroke(HPDF_Page page, const LogoShape& shape, double width) {
+    HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(width));
+    HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(shape.lineCap));
+    HPDF_Page_SetLineJoin(page, static_cast<HPDF_LineJoin>(shape.lineJoin));
+    HPDF_Page_SetMiterLimit(page, static_cast<HPDF_REAL>(shape.miterLimit));
+    HPDF_Page_SetRGBStroke(page, colourFraction(shape.stroke.red), colourFraction(shape.stroke.green),
+                           colourFraction(shape.stroke.blue));
+}
+
 void drawShape(PdfPageWriter& writer, OpacityStates& states, const LogoShape& shape, const LogoMatrix& pageMap) {
     HPDF_Page page = writer.page;
     HPDF_Page_GSave(page);
     const LogoMatrix m = pageMap.after(shape.outline.transform);
     setOpacity(writer, states, shape.fillOpacity, shape.strokeOpacity);
-    if (shape.filled) {
+    double scale = 0.0;
+    const bool onPage = keepsShape(m, scale);
+    if (shape.filled)
         HPDF_Page_SetRGBFill(page, colourFraction(shape.fill.red), colourFraction(shape.fill.green),
                              colourFraction(shape.fill.blue));
+    if (shape.filled && shape.stroked && onPage && shape.strokeOpacity >= 1.0) {
+        // Filled and stroked with one tracing of the path, as a PDF can: a
+        // drawing program fills and strokes most shapes, and each tracing
+        // is most of what a large logo costs the cover. Not under a stroke
+        // that lets the fill show through: a PDF's stroke knocks out the
+        // fill it was traced with.
+        setStroke(page, shape, shape.strokeWidth * scale);
+        tracePath(page, shape.outline, m);
+        if (shape.outline.evenOdd)
+            HPDF_Page_EofillStroke(page);
+        else
+            HPDF_Page_FillStroke(page);
+        HPDF_Page_GRestore(page);
+        return;
+    }
+    if (shape.filled) {
         tracePath(page, shape.outline, m);
         if (shape.outline.evenOdd)
             HPDF_Page_Eofill(page);
@@ -183,19 +210,12 @@ void drawShape(PdfPageWriter& writer, OpacityStates& states, const LogoShape& sh
             HPDF_Page_Fill(page);
     }
     if (shape.stroked) {
-        double scale = 0.0;
-        const bool onPage = keepsShape(m, scale);
         // A stroke the map distorts is drawn in its own space, as SVG draws it.
         if (!onPage)
             HPDF_Page_Concat(page, static_cast<HPDF_REAL>(m.a), static_cast<HPDF_REAL>(m.b),
                              static_cast<HPDF_REAL>(m.c), static_cast<HPDF_REAL>(m.d), static_cast<HPDF_REAL>(m.e),
                              static_cast<HPDF_REAL>(m.f));
-        HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(shape.strokeWidth * (onPage ? scale : 1.0)));
-        HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(shape.lineCap));
-        HPDF_Page_SetLineJoin(page, static_cast<HPDF_LineJoin>(shape.lineJoin));
-        HPDF_Page_SetMiterLimit(page, static_cast<HPDF_REAL>(shape.miterLimit));
-        HPDF_Page_SetRGBStroke(page, colourFraction(shape.stroke.red), colourFraction(shape.stroke.green),
-                               colourFraction(shape.stroke.blue));
+        setStroke(page, shape, shape.strokeWidth * (onPage ? scale : 1.0));
         tracePath(page, shape.outline, onPage ? m : LogoMatrix{});
         HPDF_Page_Stroke(page);
     }

@@ -142,6 +142,48 @@ TEST(CoverPage, ALogoKeepsItsColoursAndStrokes) {
     EXPECT_TRUE(cover.near(at(75), at(25), 255, 255, 255, 40));  // the hidden square
 }
 
+// A shape both filled and stroked is painted as SVG paints it, its stroke
+// over its fill: the stroke's inner half shows the fill through it where
+// it is transparent, its outer half the page. Painted with one tracing of
+// the path when the stroke is opaque; a transparent one is painted on its
+// own, since a PDF reader knocks out the fill under a stroke traced with it.
+TEST(CoverPage, AShapeFilledAndStrokedHasItsStrokeOverItsFill) {
+    struct Case {
+        const char* stroke;      // the attributes of a red square's blue stroke, 10 wide
+        int inner[3], outer[3];  // in the stroke's halves
+        int together;            // paintings of fill and stroke with one tracing
+    };
+    const Case cases[] = {
+        {"stroke=\"#00f\"", {0, 0, 255}, {0, 0, 255}, 1},
+        {"stroke=\"#00f\" stroke-opacity=\"0.5\"", {128, 0, 128}, {128, 128, 255}, 0},
+    };
+    const Schematic kit = test::equaliserKit();
+    DossierRequest request = requestFor(kit);
+    const auto square = [](const std::string& stroke) {
+        return "<svg viewBox=\"0 0 100 100\"><rect x=\"25\" y=\"25\" width=\"50\" height=\"50\" fill=\"red\" "
+               "stroke-width=\"10\" " +
+               stroke + "/></svg>";
+    };
+    request.logoSvg = square("");
+    const std::string unstroked = scratchPath("unstroked.pdf");
+    ASSERT_TRUE(buildDossierPdf(request, unstroked, nullptr).ok);
+    const int elsewhere = countLinesEndingWith(pageContent(unstroked), "\nB");  // the other pages' own
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stroke);
+        request.logoSvg = square(c.stroke);
+        const std::string pdf = scratchPath("stroked.pdf");
+        const DossierResult result = buildDossierPdf(request, pdf, nullptr);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+        EXPECT_EQ(countLinesEndingWith(pageContent(pdf), "\nB") - elsewhere, c.together);
+        const Image cover = renderPage(pdf);
+        auto at = [](double v) { return static_cast<int>(56 + 0.62 * v); };
+        EXPECT_TRUE(cover.near(at(50), at(50), 255, 0, 0, 16));  // the fill
+        EXPECT_TRUE(cover.near(at(27.5), at(50), c.inner[0], c.inner[1], c.inner[2], 24));
+        EXPECT_TRUE(cover.near(at(22), at(50), c.outer[0], c.outer[1], c.outer[2], 24));
+    }
+}
+
 // A colour in any of CSS's syntaxes is drawn as it reads, its alpha a
 // transparency over the white page. Before, every one of these was called
 // an unreadable colour and the whole logo was left out.
