@@ -84,8 +84,16 @@ bool keepsShape(const LogoMatrix& m, double& scale) {
 // a map that distorts it is drawn in its own user space, whose numbers must
 // then fit too.
 bool fitsPage(const Logo& logo, const LogoMatrix& page) {
-    for (const LogoOutline& clip : logo.clips)
-        if (!writable(clip, page.after(clip.transform))) return false;
+    std::vector<bool> checked(logo.clips.size());
+    for (const LogoShape& shape : logo.shapes) {
+        for (const int use : shape.clips) {
+            if (checked[static_cast<std::size_t>(use)]) continue;
+            checked[static_cast<std::size_t>(use)] = true;
+            const LogoClip& clip = logo.clips[static_cast<std::size_t>(use)];
+            const LogoOutline& outline = logo.clipOutlines[static_cast<std::size_t>(clip.outline)];
+            if (!writable(outline, page.after(clip.transform).after(outline.transform))) return false;
+        }
+    }
     for (const LogoShape& shape : logo.shapes) {
         const LogoMatrix m = page.after(shape.outline.transform);
         if (!writable(shape.outline, m)) return false;
@@ -146,24 +154,55 @@ void setOpacity(PdfPageWriter& writer, OpacityStates& states, double fill, doubl
     HPDF_Page_SetExtGState(writer.page, state);
 }
 
-void drawShape(PdfPageWriter& writer, OpacityStates& states, const Logo& logo, const LogoShape& shape,
-               const LogoMatrix& pageMap) {
-    HPDF_Page page = writer.page;
-    HPDF_Page_GSave(page);
-    for (const int index : shape.clips) {
-        const LogoOutline& clip = logo.clips[static_cast<std::size_t>(index)];
-        tracePath(page, clip, pageMap.after(clip.transform));
-        if (clip.evenOdd)
+// Sets the clips (their intersection) that the shapes after stand in.
+void setClips(HPDF_Page page, const Logo& logo, const std::vector<int>& clips, const LogoMatrix& pageMap) {
+    for (const int use : clips) {
+        const LogoClip& clip = logo.clips[static_cast<std::size_t>(use)];
+        const LogoOutline& outline = logo.clipOutlines[static_cast<std::size_t>(clip.outline)];
+        tracePath(page, outline, pageMap.after(clip.transform).after(outline.transform));
+        if (outline.evenOdd)
             HPDF_Page_Eoclip(page);
         else
             HPDF_Page_Clip(page);
         HPDF_Page_EndPath(page);
     }
+}
+
+void setStroke(HPDF_Page page, const LogoShape& shape, double width) {
+    HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(width));
+    HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(shape.lineCap));
+    HPDF_Page_SetLineJoin(page, static_cast<HPDF_LineJoin>(shape.lineJoin));
+    HPDF_Page_SetMiterLimit(page, static_cast<HPDF_REAL>(shape.miterLimit));
+    HPDF_Page_SetRGBStroke(page, colourFraction(shape.stroke.red), colourFraction(shape.stroke.green),
+                           colourFraction(shape.stroke.blue));
+}
+
+void drawShape(PdfPageWriter& writer, OpacityStates& states, const LogoShape& shape, const LogoMatrix& pageMap) {
+    HPDF_Page page = writer.page;
+    HPDF_Page_GSave(page);
     const LogoMatrix m = pageMap.after(shape.outline.transform);
     setOpacity(writer, states, shape.fillOpacity, shape.strokeOpacity);
-    if (shape.filled) {
+    double scale = 0.0;
+    const bool onPage = keepsShape(m, scale);
+    if (shape.filled)
         HPDF_Page_SetRGBFill(page, colourFraction(shape.fill.red), colourFraction(shape.fill.green),
                              colourFraction(shape.fill.blue));
+    if (shape.filled && shape.stroked && onPage && shape.strokeOpacity >= 1.0) {
+        // Filled and stroked with one tracing of the path, as a PDF can: a
+        // drawing program fills and strokes most shapes, and each tracing
+        // is most of what a large logo costs the cover. Not under a stroke
+        // that lets the fill show through: a PDF's stroke knocks out the
+        // fill it was traced with.
+        setStroke(page, shape, shape.strokeWidth * scale);
+        tracePath(page, shape.outline, m);
+        if (shape.outline.evenOdd)
+            HPDF_Page_EofillStroke(page);
+        else
+            HPDF_Page_FillStroke(page);
+        HPDF_Page_GRestore(page);
+        return;
+    }
+    if (shape.filled) {
         tracePath(page, shape.outline, m);
         if (shape.outline.evenOdd)
             HPDF_Page_Eofill(page);
@@ -171,19 +210,12 @@ void drawShape(PdfPageWriter& writer, OpacityStates& states, const Logo& logo, c
             HPDF_Page_Fill(page);
     }
     if (shape.stroked) {
-        double scale = 0.0;
-        const bool onPage = keepsShape(m, scale);
         // A stroke the map distorts is drawn in its own space, as SVG draws it.
         if (!onPage)
             HPDF_Page_Concat(page, static_cast<HPDF_REAL>(m.a), static_cast<HPDF_REAL>(m.b),
                              static_cast<HPDF_REAL>(m.c), static_cast<HPDF_REAL>(m.d), static_cast<HPDF_REAL>(m.e),
                              static_cast<HPDF_REAL>(m.f));
-        HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(shape.strokeWidth * (onPage ? scale : 1.0)));
-        HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(shape.lineCap));
-        HPDF_Page_SetLineJoin(page, static_cast<HPDF_LineJoin>(shape.lineJoin));
-        HPDF_Page_SetMiterLimit(page, static_cast<HPDF_REAL>(shape.miterLimit));
-        HPDF_Page_SetRGBStroke(page, colourFraction(shape.stroke.red), colourFraction(shape.stroke.green),
-                               colourFraction(shape.stroke.blue));
+        setStroke(page, shape, shape.strokeWidth * (onPage ? scale : 1.0));
         tracePath(page, shape.outline, onPage ? m : LogoMatrix{});
         HPDF_Page_Stroke(page);
     }
@@ -224,7 +256,23 @@ double drawLogo(DossierContext& context) {
     HPDF_Page_Clip(writer.page);
     HPDF_Page_EndPath(writer.page);
     OpacityStates states;
-    for (const LogoShape& shape : logo.shapes) drawShape(writer, states, logo, shape, pageMap);
+    // A clip is set once for the shapes that follow each other under it (a
+    // drawing program clips a whole layer alike): set for each shape, a clip
+    // of 3,000 points over 1,200 shapes made a cover of 26 MB in 12 s.
+    const std::vector<int> none;
+    const std::vector<int>* clips = &none;
+    for (const LogoShape& shape : logo.shapes) {
+        if (shape.clips != *clips) {
+            if (!clips->empty()) HPDF_Page_GRestore(writer.page);
+            clips = &shape.clips;
+            if (!clips->empty()) {
+                HPDF_Page_GSave(writer.page);
+                setClips(writer.page, logo, *clips, pageMap);
+            }
+        }
+        drawShape(writer, states, shape, pageMap);
+    }
+    if (!clips->empty()) HPDF_Page_GRestore(writer.page);
     HPDF_Page_GRestore(writer.page);
     return logo.width * s;
 }

@@ -83,17 +83,20 @@ LogoSegment lineTo(char kind, double x, double y) {
 
 // An elliptical arc from (x0, y0) to (x, y) as cubic curves of at most a
 // quarter turn each (SVG's endpoint parameterisation: radii grown when too
-// small, a zero radius or no distance giving a line or nothing).
-void appendArc(std::vector<LogoSegment>& segments, double x0, double y0, double rx, double ry, double angleDegrees,
+// small, a zero radius or no distance giving a line or nothing). False for
+// one whose numbers overflow on the way (a radius squared past the largest
+// double, or one whose square is none): its centre and turn would be
+// wrong, or no numbers at all, and so would its curves.
+bool appendArc(std::vector<LogoSegment>& segments, double x0, double y0, double rx, double ry, double angleDegrees,
                bool largeArc, bool sweep, double x, double y) {
-    if (x0 == x && y0 == y) return;
+    if (x0 == x && y0 == y) return true;
     rx = std::fabs(rx);
     ry = std::fabs(ry);
     if (rx == 0.0 || ry == 0.0) {
         segments.push_back(lineTo('L', x, y));
-        return;
+        return true;
     }
-    const double phi = angleDegrees * pi / 180.0;
+    const double phi = std::fmod(angleDegrees, 360.0) * pi / 180.0;  // a turn of 1e308 degrees is one
     const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
     const double dx = (x0 - x) / 2.0, dy = (y0 - y) / 2.0;
     const double x1p = cosPhi * dx + sinPhi * dy;
@@ -105,6 +108,7 @@ void appendArc(std::vector<LogoSegment>& segments, double x0, double y0, double 
     }
     const double numerator = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
     const double denominator = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+    if (!std::isfinite(lambda) || !std::isfinite(numerator) || !std::isfinite(denominator)) return false;
     double factor = denominator > 0.0 ? std::sqrt(std::fmax(numerator, 0.0) / denominator) : 0.0;
     if (largeArc == sweep) factor = -factor;
     const double cxp = factor * rx * y1p / ry;
@@ -118,6 +122,9 @@ void appendArc(std::vector<LogoSegment>& segments, double x0, double y0, double 
     double delta = angle((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
     if (!sweep && delta > 0.0) delta -= 2.0 * pi;
     if (sweep && delta < 0.0) delta += 2.0 * pi;
+    if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(theta) ||
+        !std::isfinite(delta))
+        return false;
 
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (pi / 2.0) - 1e-9)));
     const double step = delta / pieces;
@@ -139,9 +146,13 @@ void appendArc(std::vector<LogoSegment>& segments, double x0, double y0, double 
         } else {
             onEllipse(c2, s2, ex, ey);
         }
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by) ||
+            !std::isfinite(ex) || !std::isfinite(ey))
+            return false;
         segments.push_back(curve(ax, ay, bx, by, ex, ey));
         t += step;
     }
+    return true;
 }
 
 }  // namespace
@@ -156,7 +167,7 @@ void LogoMatrix::apply(double x, double y, double& outX, double& outY) const {
     outY = b * x + d * y + f;
 }
 
-bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
+PathRead readPathData(const std::string& data, std::vector<LogoSegment>& segments, std::size_t mostSegments) {
     segments.clear();
     NumberReader reader(data);
     double x = 0.0, y = 0.0;                // current point
@@ -165,14 +176,16 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
     char previous = 0;                      // the last command's kind, upper case
     char command = 0;
     for (;;) {
+        // Checked once per command, which adds four segments at most.
+        if (segments.size() > mostSegments) return PathRead::tooLong;
         reader.skipSeparators();
-        if (reader.atEnd()) return !segments.empty();
+        if (reader.atEnd()) return segments.empty() ? PathRead::unreadable : PathRead::read;
         if (isLetter(reader.peek())) {
             command = reader.take();
             // A line or close from no current point would fail the whole PDF page in libharu.
-            if (segments.empty() && command != 'M' && command != 'm') return false;
+            if (segments.empty() && command != 'M' && command != 'm') return PathRead::unreadable;
         } else if (command == 0 || command == 'Z' || command == 'z') {
-            return false;  // numbers before any command, or after a close that takes none
+            return PathRead::unreadable;  // numbers before any command, or after a close that takes none
         }
         const bool relative = command >= 'a' && command <= 'z';
         const char kind = relative ? static_cast<char>(command - 'a' + 'A') : command;
@@ -190,7 +203,7 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
             case 'M':
             case 'L': {
                 double px, py;
-                if (!reader.point(px, py)) return false;
+                if (!reader.point(px, py)) return PathRead::unreadable;
                 px += baseX, py += baseY;
                 segments.push_back(lineTo(kind, px, py));
                 x = px, y = py;
@@ -203,7 +216,7 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
             case 'H':
             case 'V': {
                 double v;
-                if (!reader.number(v)) return false;
+                if (!reader.number(v)) return PathRead::unreadable;
                 if (kind == 'H')
                     x = v + baseX;
                 else
@@ -215,12 +228,12 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
             case 'S': {
                 double x1, y1, x2, y2, px, py;
                 if (kind == 'C') {
-                    if (!reader.point(x1, y1)) return false;
+                    if (!reader.point(x1, y1)) return PathRead::unreadable;
                     x1 += baseX, y1 += baseY;
                 } else {
                     reflected('C', x1, y1);
                 }
-                if (!reader.point(x2, y2) || !reader.point(px, py)) return false;
+                if (!reader.point(x2, y2) || !reader.point(px, py)) return PathRead::unreadable;
                 x2 += baseX, y2 += baseY, px += baseX, py += baseY;
                 segments.push_back(curve(x1, y1, x2, y2, px, py));
                 nextControlX = x2, nextControlY = y2;
@@ -231,12 +244,12 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
             case 'T': {
                 double qx, qy, px, py;
                 if (kind == 'Q') {
-                    if (!reader.point(qx, qy)) return false;
+                    if (!reader.point(qx, qy)) return PathRead::unreadable;
                     qx += baseX, qy += baseY;
                 } else {
                     reflected('Q', qx, qy);
                 }
-                if (!reader.point(px, py)) return false;
+                if (!reader.point(px, py)) return PathRead::unreadable;
                 px += baseX, py += baseY;
                 // The same curve as a cubic one: control points two thirds of the way to the quadratic's.
                 segments.push_back(curve(x + 2.0 / 3.0 * (qx - x), y + 2.0 / 3.0 * (qy - y), px + 2.0 / 3.0 * (qx - px),
@@ -250,9 +263,9 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
                 bool largeArc = false, sweep = false;
                 if (!reader.number(rx) || !reader.number(ry) || !reader.number(angle) || !reader.flag(largeArc) ||
                     !reader.flag(sweep) || !reader.point(px, py))
-                    return false;
+                    return PathRead::unreadable;
                 px += baseX, py += baseY;
-                appendArc(segments, x, y, rx, ry, angle, largeArc, sweep, px, py);
+                if (!appendArc(segments, x, y, rx, ry, angle, largeArc, sweep, px, py)) return PathRead::overflowingArc;
                 x = px, y = py;
                 break;
             }
@@ -261,7 +274,7 @@ bool readPathData(const std::string& data, std::vector<LogoSegment>& segments) {
                 x = startX, y = startY;
                 break;
             default:
-                return false;  // no such command
+                return PathRead::unreadable;  // no such command
         }
         previous = kind;
         controlX = nextControlX, controlY = nextControlY;

@@ -3,8 +3,11 @@
 #include "dossier/svg_markup.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <locale>
 #include <map>
@@ -22,12 +25,23 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The name without its namespace prefix, and whether a prefix other than
-// "svg" marks it as another vocabulary's (a drawing program's own data).
-std::string localName(const std::string& name, bool& foreign) {
-    const std::size_t colon = name.find(':');
-    foreign = colon != std::string::npos && name.compare(0, colon, "svg") != 0;
-    return colon == std::string::npos ? name : name.substr(colon + 1);
+// The element's name without its prefix, and whether it is another
+// vocabulary's (a drawing program's own data), by the namespace it is in.
+std::string kindOf(const SvgElement& element, bool& foreign) {
+    foreign = !element.svg;
+    return element.localName();
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The text of a path's points limit, for a logo that would draw more.
+std::string tooManyPoints() {
+    return "il dessine plus de " + countText(mostLogoPoints) +
+           " points de tracé, plus que la couverture ne peut utilement en dessiner";
 }
 
 // A number alone, in the C locale; false for anything else.
@@ -68,8 +82,10 @@ bool readLength(const std::string& text, double& value) {
     return numberInUnits(text, units, value);
 }
 
-// Numbers separated by white space and commas (a points list, a dash array).
-bool readNumberList(const std::string& text, std::vector<double>& numbers) {
+// Numbers separated by white space and commas (a points list, a dash
+// array), read no further than one past `most`.
+bool readNumberList(const std::string& text, std::vector<double>& numbers,
+                    std::size_t most = static_cast<std::size_t>(-1)) {
     numbers.clear();
     std::string t = text;
     for (char& c : t)
@@ -77,7 +93,7 @@ bool readNumberList(const std::string& text, std::vector<double>& numbers) {
     std::istringstream in(t);
     in.imbue(std::locale::classic());
     std::string word;
-    while (in >> word) {
+    while (numbers.size() <= most && in >> word) {
         double value = 0.0;
         if (!wholeNumber(word, value)) return false;
         numbers.push_back(value);
@@ -147,9 +163,7 @@ double hslChannel(double hue, double saturation, double lightness, double n) {
 // A CSS colour: #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(), hsla()
 // or a colour name; `alpha` gets its opacity, 1 when it gives none.
 bool readColour(const std::string& text, LogoColour& colour, double& alpha) {
-    std::string t = trimmed(text);
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string t = lowered(trimmed(text));
     alpha = 1.0;
     if (!t.empty() && t[0] == '#') {
         const std::size_t digits = t.size() - 1;
@@ -192,6 +206,7 @@ bool readColour(const std::string& text, LogoColour& colour, double& alpha) {
         return false;
     }
     // CSS's colour names.
+    // clang-format off
     static const std::map<std::string, unsigned> names{
         {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
         {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000},
@@ -233,6 +248,7 @@ bool readColour(const std::string& text, LogoColour& colour, double& alpha) {
         {"violet", 0xee82ee}, {"wheat", 0xf5deb3}, {"white", 0xffffff}, {"whitesmoke", 0xf5f5f5},
         {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32}
     };
+    // clang-format on
     const auto named = names.find(t);
     if (named == names.end()) return false;
     colour = {((named->second >> 16) & 0xff) / 255.0, ((named->second >> 8) & 0xff) / 255.0,
@@ -262,6 +278,41 @@ struct Style {
     std::string clipPath;  // the id a clip-path property names, empty for none
 };
 
+// A style attribute's declarations, as CSS reads them: its comments are
+// nothing (a "/* brand */" before a property would otherwise hide it), and
+// a semicolon inside quotes or brackets belongs to its value.
+std::vector<std::string> declarations(const std::string& style) {
+    std::vector<std::string> found(1);
+    char quote = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < style.size(); ++i) {
+        const char c = style[i];
+        if (quote != 0) {
+            found.back() += c;
+            if (c == '\\' && i + 1 < style.size())
+                found.back() += style[++i];
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (style.compare(i, 2, "/*") == 0) {
+            const std::size_t end = style.find("*/", i + 2);
+            i = end == std::string::npos ? style.size() : end + 1;
+            found.back() += ' ';  // it parts what stands around it
+            continue;
+        }
+        if (c == ';' && depth == 0) {
+            found.emplace_back();
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        if (c == '(') ++depth;
+        if (c == ')' && depth > 0) --depth;
+        found.back() += c;
+    }
+    return found;
+}
+
 // Reads the properties of one element (its presentation attributes, then
 // its style attribute, which wins) over the style it inherits.
 class StyleReader {
@@ -271,14 +322,9 @@ public:
     bool element(const SvgElement& element) {
         for (const auto& [name, value] : element.attributes)
             if (!property(name, value)) return false;
-        const std::string* declarations = element.attribute("style");
-        if (declarations == nullptr) return true;
-        std::size_t start = 0;
-        while (start < declarations->size()) {
-            std::size_t end = declarations->find(';', start);
-            if (end == std::string::npos) end = declarations->size();
-            const std::string declaration = declarations->substr(start, end - start);
-            start = end + 1;
+        const std::string* style = element.attribute("style");
+        if (style == nullptr) return true;
+        for (const std::string& declaration : declarations(*style)) {
             const std::size_t colon = declaration.find(':');
             if (colon == std::string::npos) {
                 if (!trimmed(declaration).empty())
@@ -286,9 +332,10 @@ public:
                 continue;
             }
             std::string value = trimmed(declaration.substr(colon + 1));
-            if (const std::size_t important = value.find("!important"); important != std::string::npos)
+            if (const std::size_t important = lowered(value).find("!important"); important != std::string::npos)
                 value = trimmed(value.substr(0, important));
-            if (!property(trimmed(declaration.substr(0, colon)), value)) return false;
+            // CSS's property names are read in any case, as viewers read them.
+            if (!property(lowered(trimmed(declaration.substr(0, colon))), value)) return false;
         }
         return true;
     }
@@ -303,11 +350,12 @@ private:
     }
 
     bool paint(const std::string& name, const std::string& value, Paint& paint) {
-        if (value == "none" || value == "transparent") {
+        const std::string word = lowered(value);
+        if (word == "none" || word == "transparent") {
             paint.kind = Paint::Kind::none;
-        } else if (value == "currentColor" || value == "currentcolor") {
+        } else if (word == "currentcolor") {
             paint.kind = Paint::Kind::current;
-        } else if (value.compare(0, 4, "url(") == 0) {
+        } else if (word.compare(0, 4, "url(") == 0) {
             return refuse("il peint avec un dégradé ou un motif (" + name + ": " + value + ")");
         } else {
             LogoColour colour;
@@ -331,7 +379,7 @@ private:
                  int& index) {
         int i = 0;
         for (const char* word : words) {
-            if (value == word) {
+            if (lowered(value) == word) {
                 index = i;
                 return true;
             }
@@ -343,18 +391,22 @@ private:
     // What has no effect unless it is set: refused when set, since the cover
     // would draw the logo without it.
     bool mustBeNone(const std::string& name, const std::string& value, const char* what) {
-        if (value == "none" || value.empty()) return true;
+        if (lowered(value) == "none" || value.empty()) return true;
         return refuse(std::string("il utilise ") + what + " (" + name + ": " + value + ")");
     }
 
+    // CSS's keywords are read in any case, as viewers read them: "NONE"
+    // hides what "none" hides.
     bool property(const std::string& name, const std::string& raw) {
         const std::string value = trimmed(raw);
-        if (value == "inherit") return true;  // inherited properties already are; the others rarely say so
+        const std::string word = lowered(value);
+        if (word == "inherit") return true;  // inherited properties already are; the others rarely say so
         int index = 0;
         if (name == "fill") return paint(name, value, style_.fill);
         if (name == "stroke") return paint(name, value, style_.stroke);
         if (name == "color")
-            return readColour(value, style_.colour, style_.colourAlpha) || refuse("couleur « " + value + " » illisible (color)");
+            return readColour(value, style_.colour, style_.colourAlpha) ||
+                   refuse("couleur « " + value + " » illisible (color)");
         if (name == "fill-rule" || name == "clip-rule") {
             if (!keyword(name, value, {"nonzero", "evenodd"}, index)) return false;
             (name == "fill-rule" ? style_.fillEvenOdd : style_.clipEvenOdd) = index == 1;
@@ -380,23 +432,23 @@ private:
         }
         if (name == "stroke-dasharray") {
             std::vector<double> dashes;
-            if (value == "none" || (readNumberList(value, dashes) &&
-                                    std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0.0; })))
+            if (word == "none" || (readNumberList(value, dashes) &&
+                                   std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0.0; })))
                 return true;
             return refuse("il trace en pointillé (stroke-dasharray: " + value + ")");
         }
         if (name == "display") {
-            style_.displayed = value != "none";
+            style_.displayed = word != "none";
             return true;
         }
         if (name == "visibility") {
-            style_.visible = value == "visible";
+            style_.visible = word == "visible";
             return true;
         }
         if (name == "clip-path") {
-            if (value == "none") return true;
+            if (word == "none") return true;
             std::string id = value;
-            if (id.compare(0, 4, "url(") == 0 && id.back() == ')') id = trimmed(id.substr(4, id.size() - 5));
+            if (word.compare(0, 4, "url(") == 0 && id.back() == ')') id = trimmed(id.substr(4, id.size() - 5));
             if (id.size() >= 2 && (id[0] == '"' || id[0] == '\'') && id.back() == id[0])
                 id = id.substr(1, id.size() - 2);
             if (id.size() < 2 || id[0] != '#') return refuse("détourage « " + value + " » non pris en charge");
@@ -409,11 +461,11 @@ private:
             return mustBeNone(name, value, "des marqueurs");
         if (name == "vector-effect") return mustBeNone(name, value, "un effet de trait");
         if (name == "paint-order") {
-            if (value == "normal" || value == "fill" || value.compare(0, 11, "fill stroke") == 0) return true;
+            if (word == "normal" || word == "fill" || word.compare(0, 11, "fill stroke") == 0) return true;
             return refuse("il peint le trait avant le fond (paint-order: " + value + ")");
         }
         if (name == "mix-blend-mode") {
-            if (value == "normal") return true;
+            if (word == "normal") return true;
             return refuse("il utilise un mode de fusion (mix-blend-mode: " + value + ")");
         }
         return true;  // not drawn (ids, names, a drawing program's own data, font properties …)
@@ -421,20 +473,39 @@ private:
 };
 
 // The outline of a basic shape, in its own user space; false for one whose
-// attributes cannot be read. A shape without area (no radius, no size) has
-// no segments and draws nothing.
+// attributes cannot be read, or of more than `most` segments. A shape
+// without area (no radius, no size) has no segments and draws nothing.
 class ShapeOutline {
 public:
-    ShapeOutline(const SvgElement& element, std::vector<LogoSegment>& segments, std::string& reason)
-        : element_(element), segments_(segments), reason_(reason) {}
+    ShapeOutline(const SvgElement& element, std::vector<LogoSegment>& segments, std::size_t most, std::string& reason)
+        : element_(element), segments_(segments), most_(most), reason_(reason) {}
 
     bool read(const std::string& kind) {
         segments_.clear();
+        if (!readAny(kind)) return false;
+        return segments_.size() <= most_ || refuse(tooManyPoints());
+    }
+
+private:
+    const SvgElement& element_;
+    std::vector<LogoSegment>& segments_;
+    const std::size_t most_;
+    std::string& reason_;
+
+    bool readAny(const std::string& kind) {
         if (kind == "path") {
             const std::string* data = element_.attribute("d");
             if (data == nullptr || trimmed(*data).empty() || trimmed(*data) == "none") return true;  // nothing to draw
-            if (!readPathData(*data, segments_)) return refuse("tracé illisible");
-            return true;
+            switch (readPathData(*data, segments_, most_)) {
+                case PathRead::read:
+                case PathRead::tooLong:
+                    return true;
+                case PathRead::overflowingArc:
+                    return refuse("tracé illisible : un arc dont les nombres débordent");
+                case PathRead::unreadable:
+                    break;
+            }
+            return refuse("tracé illisible");
         }
         if (kind == "rect") return rect();
         if (kind == "circle" || kind == "ellipse") {
@@ -459,17 +530,14 @@ public:
         // polyline, polygon
         std::vector<double> points;
         const std::string* list = element_.attribute("points");
-        if (list != nullptr && (!readNumberList(*list, points) || points.size() % 2 != 0))
+        if (list != nullptr && !readNumberList(*list, points, 2 * most_ + 1))
             return refuse("liste de points illisible (" + kind + ")");
+        if (points.size() > 2 * most_) return refuse(tooManyPoints());
+        if (points.size() % 2 != 0) return refuse("liste de points illisible (" + kind + ")");
         for (std::size_t i = 0; i + 1 < points.size(); i += 2) move(i == 0 ? 'M' : 'L', points[i], points[i + 1]);
         if (kind == "polygon" && !segments_.empty()) move('Z', 0.0, 0.0);
         return true;
     }
-
-private:
-    const SvgElement& element_;
-    std::vector<LogoSegment>& segments_;
-    std::string& reason_;
 
     bool refuse(const std::string& why) {
         reason_ = why;
@@ -578,7 +646,7 @@ std::string elementWords(const std::string& kind) {
 std::string styleSheetIn(const SvgElement& element) {
     for (const SvgElement& child : element.children) {
         bool foreign = false;
-        if (localName(child.name, foreign) == "style" && !foreign) return "style";
+        if (kindOf(child, foreign) == "style" && !foreign) return "style";
         if (std::string found = styleSheetIn(child); !found.empty()) return found;
     }
     return {};
@@ -593,7 +661,7 @@ public:
     bool group(const SvgElement& element, const Style& inherited, const LogoMatrix& outer) {
         for (const SvgElement& child : element.children) {
             bool foreign = false;
-            const std::string kind = localName(child.name, foreign);
+            const std::string kind = kindOf(child, foreign);
             if (foreign || isIgnored(kind) || isDefinition(kind)) continue;
             if (!isShape(kind) && kind != "g" && kind != "a" && kind != "switch")
                 return refuse("il contient " + elementWords(kind) + ", que la couverture ne sait pas dessiner");
@@ -631,10 +699,24 @@ public:
     }
 
 private:
+    using ClipKey = std::array<std::uint64_t, 7>;  // the outline and the matrix of a use
+
     Logo& logo_;
     std::string& reason_;
     std::map<std::string, const SvgElement*> ids_;
-    std::vector<int> clipStack_;  // the clips of the groups being read, indices into logo_.clips
+    std::vector<int> clipStack_;                      // the clips of the groups being read, indices into logo_.clips
+    std::map<const SvgElement*, int> clipOutlineOf_;  // each clip path read, its index in logo_.clipOutlines
+    std::map<ClipKey, int> clipUses_;                 // each use of a clip, its index in logo_.clips
+    std::size_t pointsLeft_ = mostLogoPoints;
+    // The clips of the last shape kept: the cover draws a clip once for the
+    // shapes that follow each other under it, and again for the next run.
+    std::vector<int> lastClips_;
+
+    bool charge(std::size_t points) {
+        if (points > pointsLeft_) return refuse(tooManyPoints());
+        pointsLeft_ -= points;
+        return true;
+    }
 
     bool refuse(const std::string& why) {
         reason_ = why;
@@ -656,7 +738,9 @@ private:
 
     bool shape(const SvgElement& element, const std::string& kind, const Style& style, const LogoMatrix& matrix) {
         LogoShape shape;
-        if (!ShapeOutline(element, shape.outline.segments, reason_).read(kind)) return false;
+        if (!ShapeOutline(element, shape.outline.segments, pointsLeft_, reason_).read(kind) ||
+            !charge(shape.outline.segments.size()))
+            return false;
         // A transform that flattens the plane (scale(0)) draws nothing, as in SVG.
         if (shape.outline.segments.empty() || !style.visible || flattens(matrix)) return true;
         shape.outline.transform = matrix;
@@ -679,34 +763,65 @@ private:
         shape.strokeOpacity = style.strokeOpacity * paintAlpha(style.stroke, style) * style.opacity;
         if (!shape.filled && !shape.stroked) return true;
         shape.clips = clipStack_;
+        if (shape.clips != lastClips_) {
+            for (const int use : shape.clips) {
+                const auto outline = static_cast<std::size_t>(logo_.clips[static_cast<std::size_t>(use)].outline);
+                if (!charge(logo_.clipOutlines[outline].segments.size())) return false;
+            }
+            lastClips_ = shape.clips;
+        }
         logo_.shapes.push_back(std::move(shape));
         return true;
     }
 
     // The clip path named `id`, in the user space `matrix` gives, added to
     // the clips in force; `away` when it holds nothing, so that nothing under
-    // it shows. Only a clip of one outline can be drawn as the viewer would.
+    // it shows. Its outline is read once, and each use of it kept once,
+    // however many elements it clips.
     bool clip(const std::string& id, const LogoMatrix& matrix, bool& away) {
         const auto found = ids_.find(id);
         bool foreign = false;
-        if (found == ids_.end() || localName(found->second->name, foreign) != "clipPath" || foreign)
+        if (found == ids_.end() || kindOf(*found->second, foreign) != "clipPath" || foreign)
             return refuse("le détourage « #" + id + " » n'existe pas");
-        const SvgElement& clipPath = *found->second;
+        auto outline = clipOutlineOf_.find(found->second);
+        if (outline == clipOutlineOf_.end()) {
+            int index = -1;
+            if (!readClipOutline(id, *found->second, index)) return false;
+            outline = clipOutlineOf_.emplace(found->second, index).first;
+        }
+        away = outline->second < 0;
+        if (away) return true;
+        // Keyed by the matrix's bits, which order every value, not a number included.
+        ClipKey key{};
+        key[0] = static_cast<std::uint64_t>(outline->second);
+        const double entries[] = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f};
+        std::memcpy(&key[1], entries, sizeof entries);
+        auto use = clipUses_.find(key);
+        if (use == clipUses_.end()) {
+            use = clipUses_.emplace(key, static_cast<int>(logo_.clips.size())).first;
+            logo_.clips.push_back({outline->second, matrix});
+        }
+        clipStack_.push_back(use->second);
+        return true;
+    }
+
+    // A clip path's outline into the logo's, `index` -1 when it holds none.
+    // Only a clip of one outline can be drawn as the viewer would.
+    bool readClipOutline(const std::string& id, const SvgElement& clipPath, int& index) {
         if (const std::string* units = clipPath.attribute("clipPathUnits");
             units != nullptr && trimmed(*units) != "userSpaceOnUse")
             return refuse("un détourage relatif à la forme (clipPathUnits: " + *units + ")");
         Style clipStyle;
         if (!StyleReader(clipStyle, reason_).element(clipPath)) return false;
         if (!clipStyle.clipPath.empty()) return refuse("un détourage lui-même détouré");
-        LogoMatrix clipMatrix = matrix;
-        if (const std::string* transform = clipPath.attribute("transform")) {
-            LogoMatrix own;
-            if (!readTransformList(*transform, own)) return refuse("transformation « " + *transform + " » illisible");
-            clipMatrix = matrix.after(own);
-        }
+        LogoMatrix clipMatrix;
+        if (const std::string* transform = clipPath.attribute("transform");
+            transform != nullptr && !readTransformList(*transform, clipMatrix))
+            return refuse("transformation « " + *transform + " » illisible");
         std::vector<LogoOutline> outlines;
         for (const SvgElement& child : clipPath.children) {
-            const std::string kind = localName(child.name, foreign);
+            bool foreign = false;
+            const std::string kind = kindOf(child, foreign);
             if (foreign || isIgnored(kind)) continue;
             if (!isShape(kind)) return refuse("un détourage fait " + elementWords(kind).insert(0, "avec "));
             Style style = clipStyle;
@@ -716,7 +831,9 @@ private:
             if (!style.clipPath.empty()) return refuse("une forme de détourage elle-même détourée");
             if (!style.displayed || !style.visible) continue;
             LogoOutline outline;
-            if (!ShapeOutline(child, outline.segments, reason_).read(kind)) return false;
+            if (!ShapeOutline(child, outline.segments, pointsLeft_, reason_).read(kind) ||
+                !charge(outline.segments.size()))
+                return false;
             if (outline.segments.empty() || kind == "line") continue;  // no area
             outline.transform = clipMatrix;
             if (const std::string* transform = child.attribute("transform")) {
@@ -731,10 +848,9 @@ private:
         }
         if (outlines.size() > 1)
             return refuse("un détourage de plusieurs formes (« #" + id + " »), que la couverture ne sait pas dessiner");
-        away = outlines.empty();
-        if (away) return true;
-        clipStack_.push_back(static_cast<int>(logo_.clips.size()));
-        logo_.clips.push_back(std::move(outlines.front()));
+        if (outlines.empty()) return true;
+        index = static_cast<int>(logo_.clipOutlines.size());
+        logo_.clipOutlines.push_back(std::move(outlines.front()));
         return true;
     }
 };
@@ -793,20 +909,28 @@ bool readLogo(const std::string& svg, Logo& logo, std::string& reason) {
         return false;
     }
     SvgElement root;
-    if (!readSvgMarkup(svg, root, reason)) return false;
+    if (!readSvgMarkup(svg, root, reason, {mostLogoElements, mostLogoAttributes})) return false;
     bool foreign = false;
-    if (localName(root.name, foreign) != "svg" || foreign) {
+    if (kindOf(root, foreign) != "svg" || foreign) {
         reason = "ce n'est pas un document SVG";
         return false;
     }
-    // Four numbers separated by white space.
     const std::string* viewBox = root.attribute("viewBox");
-    std::istringstream numbers(viewBox != nullptr ? *viewBox : std::string());
-    numbers.imbue(std::locale::classic());
-    if (viewBox == nullptr || !(numbers >> logo.minX >> logo.minY >> logo.width >> logo.height) ||
-        !std::isfinite(logo.minX) || !std::isfinite(logo.minY) || !std::isfinite(logo.width) ||
-        !std::isfinite(logo.height) || !(logo.width > 0.0) || !(logo.height > 0.0)) {
-        reason = "pas de viewBox lisible (quatre nombres séparés par des espaces, largeur et hauteur positives)";
+    const std::string* widthText = root.attribute("width");
+    const std::string* heightText = root.attribute("height");
+    if (viewBox != nullptr) {
+        // Four numbers separated by white space.
+        std::istringstream numbers(*viewBox);
+        numbers.imbue(std::locale::classic());
+        if (!(numbers >> logo.minX >> logo.minY >> logo.width >> logo.height) || !std::isfinite(logo.minX) ||
+            !std::isfinite(logo.minY) || !std::isfinite(logo.width) || !std::isfinite(logo.height) ||
+            !(logo.width > 0.0) || !(logo.height > 0.0)) {
+            reason = "pas de viewBox lisible (quatre nombres séparés par des espaces, largeur et hauteur positives)";
+            return false;
+        }
+    } else if (widthText == nullptr || heightText == nullptr || !readLength(*widthText, logo.width) ||
+               !readLength(*heightText, logo.height) || !(logo.width > 0.0) || !(logo.height > 0.0)) {
+        reason = "pas de viewBox lisible, ni de largeur et de hauteur absolues qui en tiennent lieu";
         return false;
     }
     Style style;
@@ -817,7 +941,8 @@ bool readLogo(const std::string& svg, Logo& logo, std::string& reason) {
         reason = "transformation « " + *transform + " » illisible";
         return false;
     }
-    fitViewport(root, logo, matrix);
+    // Without a viewBox, the document's own size is its user space, drawn as it stands.
+    if (viewBox != nullptr) fitViewport(root, logo, matrix);
     if (!style.displayed) {
         reason = "il ne dessine rien";
         return false;

@@ -36,10 +36,18 @@ struct LogoMatrix {
     void apply(double x, double y, double& outX, double& outY) const;
 };
 
+enum class PathRead {
+    read,
+    unreadable,      // not read to its end, or drawing before a move
+    overflowingArc,  // an arc whose numbers overflow, which has no curve to draw
+    tooLong,         // more segments than asked for at most
+};
+
 // Path data into segments with absolute points: M, L, H, V, C, S, Q, T, A
-// and Z, in either case (quadratic curves and arcs become cubic curves).
-// False for data that is not read to its end, or that draws before a move.
-bool readPathData(const std::string& data, std::vector<LogoSegment>& segments);
+// and Z, in either case (quadratic curves and arcs become cubic curves),
+// read no further than `mostSegments`.
+PathRead readPathData(const std::string& data, std::vector<LogoSegment>& segments,
+                      std::size_t mostSegments = static_cast<std::size_t>(-1));
 
 // A transform list (matrix, translate, scale, rotate, skewX, skewY), the
 // first applied last; false for one that is not read to its end.
@@ -73,11 +81,33 @@ struct LogoShape {
     std::vector<int> clips;
 };
 
+// A clip path where it is used: its outline (an index into
+// Logo::clipOutlines) in the user space of the element it clips, mapped by
+// `transform` into the viewBox's.
+struct LogoClip {
+    int outline = 0;
+    LogoMatrix transform;
+};
+
 struct Logo {
     double minX = 0.0, minY = 0.0, width = 0.0, height = 0.0;  // the viewBox
     std::vector<LogoShape> shapes;                             // in drawing order
-    std::vector<LogoOutline> clips;
+    // Each clip path's outline, read once however many elements it clips,
+    // its transform mapping it into the user space where it is used.
+    std::vector<LogoOutline> clipOutlines;
+    std::vector<LogoClip> clips;  // each use once, shared by the shapes it clips
 };
+
+// What the cover can usefully draw, at most 160 by 62 points: a drawing
+// program's detailed logo has a few thousand elements and a hundred
+// thousand path points in a few megabytes. Each costs memory and time to
+// read and to write (500,000 rectangles took 665 MB), so a logo of more is
+// refused before it is read whole. Points are the path segments the cover
+// draws: those of the shapes, and a clip's once read and again each time it
+// is drawn for a run of shapes under it.
+constexpr std::size_t mostLogoElements = 50000;
+constexpr std::size_t mostLogoAttributes = 500000;
+constexpr std::size_t mostLogoPoints = 250000;
 
 // A logo is a few kilobytes (the maker's, 7 kB), a drawing program's export
 // with its metadata a megabyte or two: it is read as the other files a user
@@ -85,9 +115,11 @@ struct Logo {
 constexpr std::size_t maxLogoBytes = maxNamedFileBytes;
 
 // True when the viewBox (four numbers separated by white space, a positive
-// width and height) was read and everything the SVG draws can be drawn; at
+// width and height; without one, the document's own width and height in
+// absolute lengths) was read and everything the SVG draws can be drawn; at
 // least one shape is then kept. False with a French reason otherwise (the
-// text is not SVG, uses what the cover cannot draw, or draws nothing).
+// text is not SVG, uses what the cover cannot draw, draws nothing, or more
+// than the cover can usefully draw).
 bool readLogo(const std::string& svg, Logo& logo, std::string& reason);
 
 }  // namespace vntl

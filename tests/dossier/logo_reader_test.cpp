@@ -63,7 +63,7 @@ TEST(LogoReader, PathDataCommands) {
     };
     for (const auto& c : cases) {
         std::vector<LogoSegment> segments;
-        EXPECT_TRUE(readPathData(c.data, segments)) << c.data;
+        EXPECT_EQ(readPathData(c.data, segments), PathRead::read) << c.data;
         EXPECT_EQ(outline(segments), c.outline) << c.data;
     }
 }
@@ -74,7 +74,7 @@ TEST(LogoReader, ArcsBecomeCurvesOnTheirCircle) {
     for (const char* data : {"M0 0 A5 5 0 0 0 10 0", "M0 0 a5,5 0 0,0 10,0", "M0 0A5 5 0 0010 0",
                              "M0 0 A2 2 0 0 0 10 0"}) {  // a radius too small is grown to reach
         std::vector<LogoSegment> segments;
-        ASSERT_TRUE(readPathData(data, segments)) << data;
+        ASSERT_EQ(readPathData(data, segments), PathRead::read) << data;
         ASSERT_EQ(segments.size(), 3u) << data;
         for (std::size_t i = 1; i < segments.size(); ++i) {
             const LogoSegment& s = segments[i];
@@ -104,12 +104,37 @@ TEST(LogoReader, RefusedPathData) {
     };
     for (const char* data : refused) {
         std::vector<LogoSegment> segments;
-        EXPECT_FALSE(readPathData(data, segments)) << data;
+        EXPECT_EQ(readPathData(data, segments), PathRead::unreadable) << data;
         Logo logo;
         std::string reason;
         EXPECT_FALSE(readLogo(svgWithPath(data), logo, reason)) << data;
         EXPECT_EQ(reason, "tracé illisible") << data;
     }
+}
+
+// An arc whose numbers overflow on the way has no centre or turn to draw
+// (before, its piece count came from a number that was none, a conversion
+// without defined result); the reader refuses it and says so. A turn of
+// the ellipse past 360 degrees is the same turn, however large.
+TEST(LogoReader, AnArcWhoseNumbersOverflowIsRefused) {
+    const char* overflowing[] = {
+        "M0 0 A1e200 1e200 0 0 1 10 0",    // a radius squared past the largest number
+        "M0 0 A1e-200 1e-200 0 0 1 10 0",  // a radius whose square is none, grown by an infinite factor
+        "M-1e308 0 A1 1 0 0 1 1e308 0",    // half the distance between its ends
+        "M0 0 A1e-300 1 0 0 1 10 0",
+    };
+    for (const char* data : overflowing) {
+        std::vector<LogoSegment> segments;
+        EXPECT_EQ(readPathData(data, segments), PathRead::overflowingArc) << data;
+        Logo logo;
+        std::string reason;
+        EXPECT_FALSE(readLogo(svgWithPath(data), logo, reason)) << data;
+        EXPECT_EQ(reason, "tracé illisible : un arc dont les nombres débordent") << data;
+    }
+    std::vector<LogoSegment> turned, once;
+    ASSERT_EQ(readPathData("M0 0 A5 2 1e308 0 1 10 0", turned), PathRead::read);
+    ASSERT_EQ(readPathData("M0 0 A5 2 " + std::to_string(std::fmod(1e308, 360.0)) + " 0 1 10 0", once), PathRead::read);
+    EXPECT_EQ(outline(turned).substr(0, 20), outline(once).substr(0, 20));
 }
 
 // Transform lists map a point the way SVG does: the last written applies first.
@@ -172,10 +197,39 @@ TEST(LogoReader, ViewBox) {
         EXPECT_EQ(logo.width, c.width);
         EXPECT_EQ(logo.height, c.height);
     }
-    Logo logo;
-    std::string reason;
-    EXPECT_FALSE(readLogo("<svg><path d=\"M0 0\"/></svg>", logo, reason));
-    EXPECT_EQ(reason.find("pas de viewBox lisible"), 0u) << reason;
+    // Without a viewBox, the document's own size in absolute lengths is its
+    // user space, as SVG has it; before, such a logo was left out.
+    struct Sized {
+        const char* attributes;
+        double width, height;  // 0 for a logo refused
+    };
+    const Sized sized[] = {
+        {"width=\"200\" height=\"100\"", 200, 100},
+        {"width=\"2in\" height=\"1in\" preserveAspectRatio=\"none\"", 192, 96},
+        {"width=\" 30mm \" height=\"15.0px\"", 30 * 96 / 25.4, 15},
+        {"width=\"100%\" height=\"50\"", 0, 0},  // a size that depends on where it is shown
+        {"width=\"100\"", 0, 0},
+        {"", 0, 0},
+        {"width=\"0\" height=\"50\"", 0, 0},
+    };
+    for (const auto& c : sized) {
+        const std::string svg = std::string("<svg ") + c.attributes + "><path d=\"M0 0H100V50Z\"/></svg>";
+        Logo logo;
+        std::string reason;
+        ASSERT_EQ(readLogo(svg, logo, reason), c.width > 0) << reason << "\n" << svg;
+        if (c.width == 0) {
+            EXPECT_EQ(reason.find("pas de viewBox lisible"), 0u) << reason;
+            continue;
+        }
+        EXPECT_EQ(logo.minX, 0);
+        EXPECT_EQ(logo.minY, 0);
+        EXPECT_DOUBLE_EQ(logo.width, c.width) << svg;
+        EXPECT_DOUBLE_EQ(logo.height, c.height) << svg;
+        double x = 0.0, y = 0.0;
+        logo.shapes.at(0).outline.transform.apply(100.0, 50.0, x, y);
+        EXPECT_EQ(x, 100.0) << svg;  // user units are the size's own
+        EXPECT_EQ(y, 50.0) << svg;
+    }
 }
 
 // A document that sets its own size in another proportion than its viewBox's
@@ -247,6 +301,12 @@ TEST(LogoReader, Markup) {
         {"<svg/><svg/>", "du contenu suit l'élément racine"},
         {"texte", "aucun élément"},
         {"<svg><!-- </svg>", "commentaire non fermé"},
+        {"<!DOCTYPE s [<!ENTITY a \"<g>&a;</g>\">]><svg>&a;</svg>", "l'entité « &a; » se contient elle-même"},
+        {"<!DOCTYPE s [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]><svg id=\"&a;\"/>",
+         "l'entité « &a; » se contient elle-même"},
+        {"<!DOCTYPE s [<!ENTITY o \"<g>\">]><svg>&o;</g></svg>", "l'entité « &o; » laisse un élément ouvert"},
+        {"<!DOCTYPE s [<!ENTITY c \"</g>\">]><svg><g>&c;</g></svg>", "balise « g » mal fermée"},
+        {"<svg><!DOCTYPE s></svg>", "DOCTYPE après le début du document"},
     };
     for (const auto& [text, why] : malformed) {
         EXPECT_FALSE(readSvgMarkup(text, root, reason)) << text;
@@ -257,6 +317,85 @@ TEST(LogoReader, Markup) {
     for (int i = 0; i < 100000; ++i) deep += "<g>";
     EXPECT_FALSE(readSvgMarkup("<svg>" + deep, root, reason));
     EXPECT_NE(reason.find("200 niveaux"), std::string::npos) << reason;
+}
+
+// The tree as text: each element's name, "!" before one in another
+// vocabulary's namespace, its children in brackets.
+std::string tree(const SvgElement& element) {
+    std::string text = (element.svg ? "" : "!") + element.name;
+    if (element.children.empty()) return text;
+    text += '[';
+    for (const SvgElement& child : element.children) text += (text.back() == '[' ? "" : " ") + tree(child);
+    return text + ']';
+}
+
+// An entity's text is read where it is used, as XML reads it: as markup
+// between elements, as characters in an attribute or when it was written
+// with a reference ("&lt;"). An element is in the namespace its prefix, or
+// the default namespace, binds. Before, an entity holding an element lost
+// it, and an element under a prefix bound to SVG was taken for a drawing
+// program's own.
+TEST(LogoReader, EntitiesAndNamespacesAreReadAsXmlReadsThem) {
+    SvgElement root;
+    std::string reason;
+    ASSERT_TRUE(
+        readSvgMarkup("<!DOCTYPE svg [\n"
+                      "  <!ENTITY dot \"<circle r='2'/>\">\n"
+                      "  <!ENTITY two \"&dot;<g>&dot;</g>\">\n"
+                      "  <!ENTITY escaped \"&lt;rect/>\">\n"
+                      "  <!ENTITY referenced \"&#38;#60;rect/>\">\n"
+                      "  <!ENTITY svgNamespace \"http://www.w3.org/2000/svg\">\n"
+                      "]>\n"
+                      "<svg xmlns=\"&svgNamespace;\" xmlns:s=\"http://www.w3.org/2000/svg\" "
+                      "xmlns:i=\"http://ns.adobe.com/Extensibility/1.0/\">"
+                      "&dot;&two;<text>&escaped;&referenced;</text>"
+                      "<s:rect/><i:pgf/><svg:rect/>"
+                      "<g xmlns=\"http://example.org/other\"><rect/><s:rect/></g></svg>",
+                      root, reason))
+        << reason;
+    EXPECT_EQ(tree(root), "svg[circle circle g[circle] text s:rect !i:pgf svg:rect !g[!rect s:rect]]");
+    EXPECT_TRUE(root.children[3].hasText);
+
+    // A prefix bound elsewhere is another vocabulary's, "svg" included.
+    ASSERT_TRUE(readSvgMarkup("<svg:svg xmlns:svg=\"http://example.org/other\"/>", root, reason)) << reason;
+    EXPECT_FALSE(root.svg);
+}
+
+// A style attribute is read as CSS reads it: comments are nothing,
+// property names and keywords are read in any case, and a semicolon
+// belongs to a quoted value. Before, each of these drew the square black,
+// or drew a hidden one, without a word.
+TEST(LogoReader, AStyleIsReadAsCssReadsIt) {
+    struct Case {
+        const char* attributes;
+        bool drawn;
+        double red, green, blue;  // of its fill
+    };
+    const Case cases[] = {
+        {"style=\"/* brand */ fill: red\"", true, 1, 0, 0},
+        {"style=\"fill: /* the brand's */ #00f\"", true, 0, 0, 1},
+        {"style=\"fill:red; /* ; fill: blue */\"", true, 1, 0, 0},
+        {"style=\"fill:lime /* left open\"", true, 0, 1, 0},
+        {"style=\"FILL: Red\"", true, 1, 0, 0},
+        {"style=\"font-family: 'a;b'; fill: red\"", true, 1, 0, 0},
+        {"style=\"fill: red !IMPORTANT\"", true, 1, 0, 0},
+        {"style=\"DISPLAY: None\"", false, 0, 0, 0},
+        {"display=\"NONE\"", false, 0, 0, 0},
+        {"visibility=\"VISIBLE\"", true, 0, 0, 0},
+        {"fill=\"NONE\" stroke=\"red\" style=\"stroke-width: 0\"", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string svg = std::string("<svg viewBox=\"0 0 10 10\"><rect width=\"5\" height=\"5\" ") +
+                                c.attributes + "/><path d=\"M9 9H10V10Z\"/></svg>";
+        Logo logo;
+        std::string reason;
+        ASSERT_TRUE(readLogo(svg, logo, reason)) << reason << "\n" << svg;
+        ASSERT_EQ(logo.shapes.size(), c.drawn ? 2u : 1u) << svg;
+        if (!c.drawn) continue;
+        EXPECT_EQ(logo.shapes[0].fill.red, c.red) << svg;
+        EXPECT_EQ(logo.shapes[0].fill.green, c.green) << svg;
+        EXPECT_EQ(logo.shapes[0].fill.blue, c.blue) << svg;
+    }
 }
 
 // What a logo draws is read whole: every shape in order, in its groups'
@@ -342,6 +481,91 @@ TEST(LogoReader, WhatCannotBeDrawnRefusesTheLogoAndSaysWhy) {
         std::string reason;
         EXPECT_FALSE(readLogo(svg, logo, reason)) << svg;
         EXPECT_NE(reason.find(words), std::string::npos) << reason << "\n" << svg;
+    }
+}
+
+std::string repeated(const std::string& text, std::size_t count) {
+    std::string all;
+    all.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i) all += text;
+    return all;
+}
+
+// A logo of more elements, attributes or path points than the cover can
+// usefully draw is refused by its counts, before it is read whole, and says
+// why; one at the limits is read. Before, a 30 MB logo of 500,000
+// rectangles was read into 665 MB.
+TEST(LogoReader, ALogoOfMoreThanTheCoverCanDrawIsRefusedByItsCounts) {
+    const std::string open = "<svg viewBox=\"0 0 100 100\">";
+    const std::string square = "<rect width=\"1\" height=\"1\"/>";
+    const std::string tooManyPoints =
+        "il dessine plus de 250\xC2\xA0"
+        "000 points de tracé, plus que la couverture ne peut utilement en dessiner";
+    const std::size_t half = mostLogoPoints / 2;
+    const std::pair<std::string, std::string> cases[] = {
+        // the root, its groups and a square
+        {open + repeated("<g/>", mostLogoElements - 2) + square + "</svg>", ""},
+        {open + repeated("<g/>", mostLogoElements - 1) + square + "</svg>",
+         "il compte plus de 50\xC2\xA0"
+         "000 éléments, plus que la couverture ne peut utilement en dessiner"},
+        {"<svg viewBox=\"0 0 100 100\"" + repeated(" a=\"\"", mostLogoAttributes) + ">" + square + "</svg>",
+         "il compte plus de 500\xC2\xA0"
+         "000 attributs, bien plus qu'un logo n'en porte"},
+        // a move and the lines after it
+        {open + "<path d=\"M0 0" + repeated(" 1 1", mostLogoPoints - 1) + "\"/></svg>", ""},
+        {open + "<path d=\"M0 0" + repeated(" 1 1", mostLogoPoints) + "\"/></svg>", tooManyPoints},
+        {open + "<path d=\"M0 0" + repeated(" 1 1", half) + "\"/><path d=\"M0 0" + repeated(" 1 1", half) +
+             "\"/></svg>",
+         tooManyPoints},
+        {open + "<polygon points=\"" + repeated("1 1 ", mostLogoPoints) + "\"/></svg>", tooManyPoints},
+        {open + "<polyline points=\"" + repeated("1 1 ", 2 * mostLogoPoints) + "\"/></svg>", tooManyPoints},
+        {open + "<clipPath id=\"c\"><path d=\"M0 0" + repeated(" 1 1", mostLogoPoints) + "\"/></clipPath>" +
+             "<rect width=\"1\" height=\"1\" clip-path=\"url(#c)\"/></svg>",
+         tooManyPoints},
+    };
+    for (const auto& [svg, refusal] : cases) {
+        Logo logo;
+        std::string reason;
+        EXPECT_EQ(readLogo(svg, logo, reason), refusal.empty()) << reason << "\n" << svg.substr(0, 200);
+        EXPECT_EQ(reason, refusal) << svg.substr(0, 200);
+    }
+}
+
+// A clip is read once however many shapes use it, and kept once for each
+// user space it is used in; drawn again for each run of shapes under it,
+// which counts its points again. Before, each use copied its outline: a
+// 1 MB logo of 10,000 squares under one clip of 10,000 points held a
+// hundred million points.
+TEST(LogoReader, AClipUsedByManyShapesIsReadOnce) {
+    const std::string clip = "<clipPath id=\"c\"><path d=\"M0 0" + repeated(" 1 1", 998) + "Z\"/></clipPath>";
+    const std::string clipped = "<rect width=\"1\" height=\"1\" clip-path=\"url(#c)\"/>";
+    std::string moved;
+    for (int i = 0; i < 100; ++i)
+        moved +=
+            "<rect width=\"1\" height=\"1\" clip-path=\"url(#c)\" transform=\"translate(" + std::to_string(i) + ")\"/>";
+    struct Case {
+        std::string content;
+        std::size_t uses;  // 0 for a logo refused
+    };
+    const Case cases[] = {
+        {"<g clip-path=\"url(#c)\">" + repeated("<rect width=\"1\" height=\"1\"/>", 1000) + "</g>", 1},
+        {repeated(clipped, 1000), 1},
+        {moved, 100},
+        {repeated(clipped + "<rect width=\"1\" height=\"1\"/>", 300), 0},  // a run each: 300,000 points
+    };
+    for (const auto& c : cases) {
+        const std::string svg = "<svg viewBox=\"0 0 100 100\">" + clip + c.content + "</svg>";
+        Logo logo;
+        std::string reason;
+        ASSERT_EQ(readLogo(svg, logo, reason), c.uses > 0) << reason << "\n" << c.content.substr(0, 200);
+        if (c.uses == 0) {
+            EXPECT_NE(reason.find("points de tracé"), std::string::npos) << reason;
+            continue;
+        }
+        ASSERT_EQ(logo.clipOutlines.size(), 1u);
+        EXPECT_EQ(logo.clipOutlines[0].segments.size(), 1000u);
+        EXPECT_EQ(logo.clips.size(), c.uses);
+        for (const LogoShape& shape : logo.shapes) EXPECT_EQ(shape.clips.size(), 1u);
     }
 }
 
