@@ -236,7 +236,7 @@ juce::Point<int> minimumWithinRoom(const EditorLayout& layout, float z, std::opt
     juce::Point<int> minimum{pixels(layout.minWidth), pixels(layout.minHeight)};
     if (!room) return minimum;
     // Scaled as the minimum is: the zoom has yielded to the screen first,
-    // as far as 100 %.
+    // as far as 100 %, further where even the fitting size would pass it.
     minimum.x = std::clamp(room->x, std::min(pixels(layout.fitWidth), minimum.x), minimum.x);
     minimum.y = std::clamp(room->y, std::min(pixels(layout.fitHeight), minimum.y), minimum.y);
     return minimum;
