@@ -200,7 +200,12 @@ EditorLayout computeEditorLayout(const LayoutInput& in) {
         const float a = atLeastZero(free - gap);
         const float share = std::isfinite(in.schematicShare) ? std::clamp(in.schematicShare, 0.05f, 0.95f) : 0.45f;
         float s = a * share;
-        if (a >= 2.0f * minPanelHeight) s = std::clamp(s, minPanelHeight, a - minPanelHeight);
+        if (a >= 2.0f * minPanelHeight)
+            s = std::clamp(s, minPanelHeight, a - minPanelHeight);
+        else if (a >= 2.0f * smallestPanelHeight)
+            // Squeezed to fit a small screen: each keeps what the fitting
+            // size gives it, or the share left the other a sliver.
+            s = std::clamp(s, smallestPanelHeight, a - smallestPanelHeight);
         out.response = {panelMargin, out.panelsTop, panelWidth, a - s};
         out.splitter = {panelMargin, out.panelsTop + a - s, panelWidth, gap};
         out.schematic = {panelMargin, out.panelsTop + a - s + gap, panelWidth, s};
