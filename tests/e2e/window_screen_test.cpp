@@ -251,6 +251,16 @@ private:
 
 class WindowFramed : public ::testing::TestWithParam<const char*> {};
 
+// The whole screen kept as a picture, when pictures are kept, once the
+// window has drawn what it was just laid out to show (the screen still held
+// the drawing before a fit).
+void keepScreen(User& user, const juce::String& name) {
+    if (juce::SystemStats::getEnvironmentVariable("VANTREL_WINDOW_PICTURES", {}).isEmpty()) return;
+    pump(700);  // past the delayed repaints after a resize
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    keepPicture(user.look(display->totalArea), name);
+}
+
 // On screens from 800 × 480 to 1366 × 768, under a window manager's title
 // bar, the window opens within the work area, view bar, main menu, last
 // section and resize grip included, with the schematic panel hidden or
@@ -307,7 +317,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             << display->userArea.toString();
         EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen("opened")); }, 10000))
             << onScreen("opened").message();
-        keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + (schematic ? "-schematic" : ""));
+        keepScreen(user, "framed-" + juce::String(size) + (schematic ? "-schematic" : ""));
 
         // The framework places menus, alerts and dialogs where it takes the
         // window to be: where the screen shows it, below the title bar.
@@ -327,7 +337,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             ASSERT_TRUE(waitFor([&] { return modal->getNumModalComponents() > 0; })) << what << ": no main menu";
             const auto menu = user.onScreen(*modal->getModalComponent(0));
             EXPECT_TRUE(display->userArea.contains(menu)) << what << ": main menu " << menu.toString();
-            keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-menu");
+            keepScreen(user, "framed-" + juce::String(size) + "-menu");
             user.key(XK_Escape);
             ASSERT_TRUE(waitFor([&] { return modal->getNumModalComponents() == 0; })) << what << ": menu stays open";
         }
@@ -356,13 +366,11 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             editor.showPreferencesPanel();
             for (const auto& chip : editor.preferencesView.chips())
                 if (chip.row == 2 && chip.index == zoom) user.click(editor.preferencesView, chip.bounds.getCentre());
-            if (zoom == 2 && !schematic)
-                keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-preferences");
+            if (zoom == 2 && !schematic) keepScreen(user, "framed-" + juce::String(size) + "-preferences");
             user.key(XK_Escape);
             stillOnScreen("zoom " + juce::String(zoom));
         }
-        keepPicture(user.look(display->totalArea),
-                    "framed-" + juce::String(size) + (schematic ? "-schematic" : "") + "-zoomed");
+        keepScreen(user, "framed-" + juce::String(size) + (schematic ? "-schematic" : "") + "-zoomed");
         ui::Prefs::filePath().deleteFile();
     }
 
@@ -395,7 +403,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             return user.look({lastCentre.x, lastCentre.y, 1, 1}).getPixelAt(0, 0) != juce::Colours::black;
         },
         10000));
-    keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots");
+    keepScreen(user, "framed-" + juce::String(size) + "-snapshots");
 
     // Closed and opened again with the top bar's switch, as the user does.
     auto& bar = editor.topBar;
@@ -406,7 +414,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             << size << (shown ? ", opened again" : ", closed") << ": window " << user.onScreen(editor).toString()
             << ", last section " << user.onScreen(*editor.sections.getLast()).toString() << " in " << work.toString();
     }
-    keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots-again");
+    keepScreen(user, "framed-" + juce::String(size) + "-snapshots-again");
     ui::Prefs::filePath().deleteFile();
 }
 
