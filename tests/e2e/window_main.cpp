@@ -3,6 +3,8 @@
 // desktop. Run without that display, it runs itself again under xvfb-run;
 // listing the tests needs no display.
 
+#include "ui/editor/MainMenu.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
     const auto home = juce::File::createTempFile("vantrel-window-home");
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // The tests answer the framework's file dialog in this process: the
+    // desktop's own (zenity, kdialog) would open in another, out of their
+    // reach, on machines that have one.
+    ui::desktopFileDialogs = false;
     int result;
     {
         const juce::ScopedJuceInitialiser_GUI juce;

@@ -251,12 +251,24 @@ private:
 
 class WindowFramed : public ::testing::TestWithParam<const char*> {};
 
-// On screens of 1024 × 700, 1280 × 720 and 1366 × 768, under a window
-// manager's title bar, the window opens within the work area, view bar and
-// resize grip included, with the schematic panel hidden or shown, and stays
-// so when a panel opens and at every zoom: the first fit took the view's
-// top for the screen's, and the window opened 20 pixels past the screen's
-// bottom on 1280 × 720 (38 with the schematic panel).
+// The whole screen kept as a picture, when pictures are kept, once the
+// window has drawn what it was just laid out to show (the screen still held
+// the drawing before a fit).
+void keepScreen(User& user, const juce::String& name) {
+    if (juce::SystemStats::getEnvironmentVariable("VANTREL_WINDOW_PICTURES", {}).isEmpty()) return;
+    pump(700);  // past the delayed repaints after a resize
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    keepPicture(user.look(display->totalArea), name);
+}
+
+// On screens from 800 × 480 to 1366 × 768, under a window manager's title
+// bar, the window opens within the work area, view bar, main menu, last
+// section and resize grip included, with the schematic panel hidden or
+// shown, and stays so when a panel opens and at every zoom: the first fit
+// took the view's top for the screen's, and the window opened 20 pixels past
+// the screen's bottom on 1280 × 720 (38 with the schematic panel); on
+// screens narrower than the window squeezed to its least, it ran past their
+// right edge (168 pixels on 800 × 480) instead of being drawn smaller.
 TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
     const std::string size = GetParam();
     if (std::getenv(windowManagerVariable) == nullptr) {
@@ -284,19 +296,28 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             bool tabs = true;
             for (int tab = 0; tab < 3; ++tab)
                 tabs = tabs && work.contains(user.onScreen(bar, bar.tabBounds(tab).getCentre()));
-            return tabs && work.contains(user.onScreen(editor)) && work.contains(user.onScreen(*editor.resizeGrip))
+            // The top bar's right end and the last section, while shown.
+            const auto menu = user.onScreen(editor.topBar, editor.topBar.layout.menuButton.getCentre());
+            const auto* last = editor.sections.getLast();
+            const bool sections = last == nullptr || !last->isVisible() || work.contains(user.onScreen(*last));
+            return tabs && sections && work.contains(menu) && work.contains(user.onScreen(editor)) &&
+                           work.contains(user.onScreen(*editor.resizeGrip))
                        ? ::testing::AssertionSuccess()
-                       : ::testing::AssertionFailure() << what << ", " << when << ": window "
-                                                       << user.onScreen(editor).toString() << " in " << work.toString();
+                       : ::testing::AssertionFailure()
+                             << what << ", " << when << ": window " << user.onScreen(editor).toString()
+                             << ", main menu " << menu.toString() << ", last section "
+                             << (last != nullptr ? user.onScreen(*last).toString() : "none") << " in "
+                             << work.toString();
         };
         // Framed under a title bar and placed by the window manager, then
         // fitted by the window.
         const auto framed = [&] { return user.onScreen(editor).getY() > display->userArea.getY(); };
-        ASSERT_TRUE(waitFor(framed, 20000)) << what << ": no title bar above the window "
-                                            << user.onScreen(editor).toString() << " in "
-                                            << display->userArea.toString();
-        EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen("opened")); }, 10000)) << onScreen("opened");
-        keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + (schematic ? "-schematic" : ""));
+        ASSERT_TRUE(waitFor(framed, 20000))
+            << what << ": no title bar above the window " << user.onScreen(editor).toString() << " in "
+            << display->userArea.toString();
+        EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen("opened")); }, 10000))
+            << onScreen("opened").message();
+        keepScreen(user, "framed-" + juce::String(size) + (schematic ? "-schematic" : ""));
 
         // The framework places menus, alerts and dialogs where it takes the
         // window to be: where the screen shows it, below the title bar.
@@ -309,6 +330,17 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
         // settled where the window manager put it (it is fitted again
         // meanwhile, and the grip may move).
         ASSERT_TRUE(waitFor([&] { return editor.settleTicks >= VantrelEditor::screenSettleTicks; }, 20000));
+        if (!schematic) {
+            // The main menu opens from its button, every item on the screen.
+            const auto* modal = juce::ModalComponentManager::getInstance();
+            user.click(editor.topBar, editor.topBar.layout.menuButton.getCentre());
+            ASSERT_TRUE(waitFor([&] { return modal->getNumModalComponents() > 0; })) << what << ": no main menu";
+            const auto menu = user.onScreen(*modal->getModalComponent(0));
+            EXPECT_TRUE(display->userArea.contains(menu)) << what << ": main menu " << menu.toString();
+            keepScreen(user, "framed-" + juce::String(size) + "-menu");
+            user.key(XK_Escape);
+            ASSERT_TRUE(waitFor([&] { return modal->getNumModalComponents() == 0; })) << what << ": menu stays open";
+        }
         const int height = editor.getHeight();
         const int shortest = editor.minimumOnScreen().y;
         bool gripped = false;
@@ -322,7 +354,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
         // Panels opened with the view bar (the schematic, or the controls
         // closed and opened again), and each zoom.
         const auto stillOnScreen = [&](const juce::String& when) {
-            EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen(when)); }, 10000)) << onScreen(when);
+            EXPECT_TRUE(waitFor([&] { return static_cast<bool>(onScreen(when)); }, 10000)) << onScreen(when).message();
         };
         for (const int tab : schematic ? std::vector<int>{0, 0} : std::vector<int>{2}) {
             const auto shown = editor.viewBar.shown;
@@ -334,11 +366,11 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             editor.showPreferencesPanel();
             for (const auto& chip : editor.preferencesView.chips())
                 if (chip.row == 2 && chip.index == zoom) user.click(editor.preferencesView, chip.bounds.getCentre());
+            if (zoom == 2 && !schematic) keepScreen(user, "framed-" + juce::String(size) + "-preferences");
             user.key(XK_Escape);
             stillOnScreen("zoom " + juce::String(zoom));
         }
-        keepPicture(user.look(display->totalArea),
-                    "framed-" + juce::String(size) + (schematic ? "-schematic" : "") + "-zoomed");
+        keepScreen(user, "framed-" + juce::String(size) + (schematic ? "-schematic" : "") + "-zoomed");
         ui::Prefs::filePath().deleteFile();
     }
 
@@ -371,7 +403,7 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
             return user.look({lastCentre.x, lastCentre.y, 1, 1}).getPixelAt(0, 0) != juce::Colours::black;
         },
         10000));
-    keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots");
+    keepScreen(user, "framed-" + juce::String(size) + "-snapshots");
 
     // Closed and opened again with the top bar's switch, as the user does.
     auto& bar = editor.topBar;
@@ -380,14 +412,14 @@ TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
         EXPECT_EQ(editor.prefs.showStored, shown) << size;
         EXPECT_TRUE(waitFor([&] { return editor.storedView.isVisible() == shown && reachable(); }, 10000))
             << size << (shown ? ", opened again" : ", closed") << ": window " << user.onScreen(editor).toString()
-            << ", last section " << user.onScreen(*editor.sections.getLast()).toString() << " in "
-            << work.toString();
+            << ", last section " << user.onScreen(*editor.sections.getLast()).toString() << " in " << work.toString();
     }
-    keepPicture(user.look(display->totalArea), "framed-" + juce::String(size) + "-snapshots-again");
+    keepScreen(user, "framed-" + juce::String(size) + "-snapshots-again");
     ui::Prefs::filePath().deleteFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, WindowFramed, ::testing::Values("1024x700", "1280x720", "1366x768"),
+INSTANTIATE_TEST_SUITE_P(Screens, WindowFramed,
+                         ::testing::Values("800x480", "960x540", "1024x700", "1280x720", "1366x768"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

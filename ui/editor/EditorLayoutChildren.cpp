@@ -9,6 +9,7 @@
 #include "text/TextCatalog.h"
 #include "ui/look/Fonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,9 @@ constexpr float defaultHeight = 800.0f;
 constexpr float panelGap = 12.0f;           // between two panels
 constexpr float firstPanelHeight = 300.0f;  // a response or schematic panel never opened before
 constexpr int screenMargin = 8;             // kept free inside the screen's work area, right and bottom
+// Smaller, the texts could not be read: a window placed with less room than
+// that runs past the screen instead.
+constexpr float smallestScreenScale = 0.5f;
 
 int ceilToInt(float v) {
     return static_cast<int>(std::ceil(v));
@@ -66,12 +70,17 @@ void VantrelEditor::layoutChildren() {
     if (room) {
         const auto minimum = computeEditorLayout(input);
         // Just under the room, so that the minimum rounded up still fits.
-        const float widthFit = (static_cast<float>(room->x) - 0.01f) / minimum.minWidth;
-        const float fit = std::min(widthFit, (static_cast<float>(room->y) - 0.01f) / minimum.minHeight);
-        // The snapshots panel stands beside the sections, which cannot give
-        // way: on a screen too narrow for both, the whole is drawn smaller
-        // rather than its last section cut off out of reach.
-        const float smallest = input.showStored ? std::min(1.0f, widthFit) : 1.0f;
+        const float roomWidth = static_cast<float>(room->x) - 0.01f;
+        const float roomHeight = static_cast<float>(room->y) - 0.01f;
+        const float fit = std::min(roomWidth / minimum.minWidth, roomHeight / minimum.minHeight);
+        // Where the window squeezed to its least still passes the screen, the
+        // whole is drawn smaller rather than its right end (the last section,
+        // the memories, the main menu, the grip) cut off out of reach. The
+        // snapshots panel stands beside the sections, which cannot give way:
+        // its least width is the minimum's.
+        const float leastWidth = input.showStored ? minimum.minWidth : minimum.fitWidth;
+        const float needed = std::min(roomWidth / leastWidth, roomHeight / minimum.fitHeight);
+        const float smallest = std::clamp(needed, smallestScreenScale, 1.0f);
         screenScaleLimit = std::max(smallest, fit);
     }
     const float z = zoomFactor();

@@ -24,6 +24,8 @@
 
 namespace ui {
 
+bool desktopFileDialogs = true;
+
 MainMenuState mainMenuState(const VantrelProcessor& processor, const Prefs& prefs) {
     vntl::SeriesChoice series;
     {
@@ -283,7 +285,8 @@ void VantrelEditor::launchChooser(const juce::String& title, const juce::File& s
     // where the desktop offers none, picks no file without it.
     const int flags = saving ? Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting
                              : Browser::openMode | Browser::canSelectFiles;
-    fileChooser = std::make_unique<juce::FileChooser>(title, start, pattern);  // closes any chooser still open
+    // Replacing the chooser closes any still open.
+    fileChooser = std::make_unique<juce::FileChooser>(title, start, pattern, ui::desktopFileDialogs);
     fileChooser->launchAsync(
         flags, [editor = juce::Component::SafePointer<VantrelEditor>(this), chosen](const juce::FileChooser& result) {
             if (editor == nullptr) return;

@@ -43,4 +43,12 @@ MainMenuState mainMenuState(const VantrelProcessor& processor, const Prefs& pref
 
 void fillMainMenu(juce::PopupMenu& menu, const MainMenuState& state);
 
+// Whether the file choosers open the desktop's own dialog where it has one
+// (on Linux zenity's or kdialog's, in a process of their own), as users
+// expect; otherwise the framework's dialog, in the window's process. Only
+// the window tests turn it off: they answer the dialog in their own
+// process, and must not depend on which dialog programs the machine has.
+// Message thread.
+extern bool desktopFileDialogs;
+
 }  // namespace ui

@@ -299,7 +299,8 @@ public:
     bool resizing = false;
     bool constructing = true;
     // The largest scale at which the layout's minimum size fits the room on
-    // screen, at least 1; no limit while the editor is not on screen.
+    // screen, below 1 only where the window cannot give way enough; no limit
+    // while the editor is not on screen.
     float screenScaleLimit = std::numeric_limits<float>::max();
     // The work area the window was last fitted to; none before it showed.
     std::optional<juce::Rectangle<int>> fittedWorkArea;

@@ -200,7 +200,12 @@ EditorLayout computeEditorLayout(const LayoutInput& in) {
         const float a = atLeastZero(free - gap);
         const float share = std::isfinite(in.schematicShare) ? std::clamp(in.schematicShare, 0.05f, 0.95f) : 0.45f;
         float s = a * share;
-        if (a >= 2.0f * minPanelHeight) s = std::clamp(s, minPanelHeight, a - minPanelHeight);
+        if (a >= 2.0f * minPanelHeight)
+            s = std::clamp(s, minPanelHeight, a - minPanelHeight);
+        else if (a >= 2.0f * smallestPanelHeight)
+            // Squeezed to fit a small screen: each keeps what the fitting
+            // size gives it, or the share left the other a sliver.
+            s = std::clamp(s, smallestPanelHeight, a - smallestPanelHeight);
         out.response = {panelMargin, out.panelsTop, panelWidth, a - s};
         out.splitter = {panelMargin, out.panelsTop + a - s, panelWidth, gap};
         out.schematic = {panelMargin, out.panelsTop + a - s + gap, panelWidth, s};
@@ -236,7 +241,7 @@ juce::Point<int> minimumWithinRoom(const EditorLayout& layout, float z, std::opt
     juce::Point<int> minimum{pixels(layout.minWidth), pixels(layout.minHeight)};
     if (!room) return minimum;
     // Scaled as the minimum is: the zoom has yielded to the screen first,
-    // as far as 100 %.
+    // as far as 100 %, further where even the fitting size would pass it.
     minimum.x = std::clamp(room->x, std::min(pixels(layout.fitWidth), minimum.x), minimum.x);
     minimum.y = std::clamp(room->y, std::min(pixels(layout.fitHeight), minimum.y), minimum.y);
     return minimum;

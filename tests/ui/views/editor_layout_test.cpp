@@ -312,8 +312,12 @@ TEST_F(EditorLayoutTest, PanelsShareTheFreeHeight) {
         {"both, clamped", true, true, true, 774, 0.95f, 160, 228, 116 + 246 + 12 + 332},
         {"both, share", true, true, true, 774, 0.45f, 213.4f, 174.6f, 706},
         {"both, share limits", true, true, true, 774, 0.01f, 228, 160, 706},
-        // Below 320 the 160 minimum cannot hold: the share alone counts.
+        // Below 320 the 160 minimum cannot hold: the share counts, each
+        // keeping the 100 of the fitting size while 200 are there.
         {"both, small", true, true, true, 674, 0.5f, 144, 144, 706},
+        {"both, squeezed", true, true, true, 636, 0.95f, 100, 150, 706},
+        {"both, squeezed, share limits", true, true, true, 636, 0.05f, 150, 100, 706},
+        {"both, below the fitting size", true, true, true, 536, 0.7f, 45, 105, 706},
         {"response only", true, true, false, 774, 0.45f, 400, 0, 116 + 246 + 12 + 200},
         {"schematic only", true, false, true, 774, 0.45f, 0, 400, 116 + 246 + 12 + 160},
         {"no panel", true, false, false, 774, 0.45f, 0, 0, 116 + 246},
