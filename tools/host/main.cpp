@@ -84,8 +84,8 @@ render options:
                       flush step's changes claim N points for that
                       parameter, or N queues, giving only those of its at:
                       steps; prints how many the plug-in asked for),
-                      set:NAME=V (V
-                      normalised, or nan, inf, -inf), resend:on|off (every
+                      set:NAME=V (V normalised, or nan, inf, -inf),
+                      resend:on|off (every
                       parameter sent again before each block, with the value
                       the host last set), wait:MS (the message loop runs),
                       save:FILE, restore:FILE, schematic:ID, memory:A|B,
