@@ -40,6 +40,12 @@ void VantrelProcessor::prepareToPlay(double sampleRate, int) {
     if (engine.latency != getLatencySamples()) {
         setLatencySamples(engine.latency);  // also tells the host
     }
+    activeRate.store(sampleRate);
+}
+
+// The host deactivates the plug-in: the engine keeps its preparation.
+void VantrelProcessor::releaseResources() {
+    activeRate.store(0.0);
 }
 
 // As soon as the rate is known, before activation too: some hosts read the
@@ -81,23 +87,28 @@ void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) 
     auto* output = getBus(false, 0);
     const int channels = std::min(output != nullptr ? output->getNumberOfChannels() : 0, buffer.getNumChannels());
 
+    // Counted before anything is built: offline, the timer builds in a pause
+    // only while the count stands still.
+    if (!vst3->continuesBlock()) processedBlocks.fetch_add(1, std::memory_order_acq_rel);
+
     // Offline rendering may wait for the lock, compile and free here, so that
     // an automated switch takes effect in the block it arrives in, also in a
     // host that never turns the message loop the timer needs. The model is
     // built at the group start where the engine takes it over, with the
     // knobs and gain standing there: where a change is heard, and with what,
-    // does not depend on how the host cuts its blocks.
+    // does not depend on how the host cuts its blocks, nor on its pauses.
     int beforeRebuild = -1;  // samples filtered before the rebuild; -1: none due
     if (isNonRealtime()) {
         engine.freeRetiredModels();
         // A call without a sample (a host's flush with its buses) reaches no
         // group start: what the next block brings at its first sample is due
-        // there too, and the circuit is built with it.
-        if (samples > 0 && needsRebuild()) beforeRebuild = channels < 1 ? 0 : engine.samplesToGroupStart();
+        // there too, and the circuit is built with it. A model the timer
+        // built in a pause is built again, with what this block brings.
+        if (samples > 0 && (needsRebuild() || pauseModelWaiting()))
+            beforeRebuild = channels < 1 ? 0 : engine.samplesToGroupStart();
     }
     if (beforeRebuild == 0) rebuildOffline();
     publishParameters();
-    if (!vst3->continuesBlock()) processedBlocks.fetch_add(1, std::memory_order_release);
     if (bypassed) engine.bypass.exchange(true);
     if (channels < 1) return;
 

@@ -39,6 +39,24 @@ bool VantrelProcessor::switchesChangeModel(const std::array<int, vntl::switchSlo
 // one built from the newest state and its generation is stored with it.
 void VantrelProcessor::rebuildModel() {
     const std::lock_guard<std::mutex> serial(rebuildMutex);
+    buildModel(false);
+}
+
+void VantrelProcessor::rebuildInPause(std::uint64_t blocksSeen) {
+    const std::lock_guard<std::mutex> serial(rebuildMutex);
+    // Checked under the lock the audio thread's own check takes: a block
+    // either came before, and builds what is due itself, or finds this model
+    // waiting.
+    if (processedBlocks.load(std::memory_order_acquire) != blocksSeen) return;
+    buildModel(true);
+}
+
+bool VantrelProcessor::pauseModelWaiting() {
+    const std::lock_guard<std::mutex> serial(rebuildMutex);
+    return builtInPause && engine.modelWaiting();
+}
+
+void VantrelProcessor::buildModel(bool inPause) {
     const int generation = editGeneration.load();
 
     // The schematic and the Setup it is compiled with are taken together.
@@ -63,6 +81,7 @@ void VantrelProcessor::rebuildModel() {
     auto effective = vntl::effectiveSetup(*s, live, choice);
     auto network = vntl::compileNetwork(*s, effective);
     // The circuit comes with the knobs and gain it was built for.
+    builtInPause = inPause;
     engine.publishModel(std::move(network), live.knobs, gain);
     {
         const juce::ScopedLock held(lock);
@@ -167,10 +186,15 @@ void VantrelProcessor::timerCallback() {
     // standing there. One built here, whenever the tick comes, would bring
     // those of that moment: the render would depend on how fast it ran. A
     // host that left offline mode on once its render stopped still gets its
-    // edits heard and drawn, after a second without a block.
+    // edits heard and drawn, after a second without a block; the next block
+    // builds such a model again at its group start, so that a host's pause
+    // changes nothing of its render either.
     const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire);
     ticksWithoutBlocks = blocks == blocksAtLastTick ? ticksWithoutBlocks + 1 : 0;
     blocksAtLastTick = blocks;
-    const bool rendering = isNonRealtime() && ticksWithoutBlocks < renderPauseTicks;
-    if (!rendering && needsRebuild()) rebuildModel();
+    if (!needsRebuild()) return;
+    if (!isNonRealtime())
+        rebuildModel();
+    else if (ticksWithoutBlocks >= renderPauseTicks)
+        rebuildInPause(blocks);
 }

@@ -41,13 +41,15 @@ void SliceInputChanges::begin(Vst::IParameterChanges* hostChanges, int32 blockLe
     firstGroup = std::max(firstGroupStart, int32{0});
     groupLength = std::max(groupSamples, int32{1});
     host = hostChanges;
-    hostQueues = hostChanges != nullptr ? std::max(hostChanges->getParameterCount(), int32{0}) : 0;
+    const auto believable =
+        static_cast<int32>(std::min<int64>(int64{length} + countMargin, std::numeric_limits<int32>::max()));
+    hostQueues = hostChanges != nullptr ? std::clamp(hostChanges->getParameterCount(), int32{0}, believable) : 0;
     queueCount = std::min(hostQueues, maxQueues);
     for (int32 i = 0; i < queueCount; ++i) {
         auto& cursor = cursors[static_cast<size_t>(i)];
         cursor.queue = hostChanges->getParameterData(i);
         cursor.next = 0;
-        cursor.points = cursor.queue != nullptr ? std::max(cursor.queue->getPointCount(), int32{0}) : 0;
+        cursor.points = cursor.queue != nullptr ? std::clamp(cursor.queue->getPointCount(), int32{0}, believable) : 0;
         cursor.reach = 0;
         // No value repeats one of another block, or of the queue this cursor read before.
         cursor.value = std::numeric_limits<Vst::ParamValue>::quiet_NaN();

@@ -38,6 +38,11 @@ public:
     // the first slice as the host gave them, each heard from the block's
     // start with its last value, as the framework's wrapper alone would.
     static constexpr Steinberg::int32 maxQueues = 64;
+    // A block of n samples holds at most one point per sample of a queue,
+    // and a queue per parameter: of a host's counts, no more than n and this
+    // margin are read (a careless host's 2^31 - 1 points would hold the
+    // audio thread for seconds), queues past those placed included.
+    static constexpr Steinberg::int32 countMargin = 128;
 
     // Audio thread, before the first slice: the host's changes (null for
     // none) for a block of `length` samples whose engine starts a control

@@ -43,8 +43,8 @@ VantrelProcessor::VantrelProcessor()
                      return createParameterLayout();
                  }()),
       vst3(std::make_unique<Vst3Processing>([this](double rate) { reportLatencyAt(rate); },
-                                            [this] { return engine.samplesToGroupStart(); },
-                                            vst3ParameterId("bypass"))) {
+                                            [this] { return engine.samplesToGroupStart(); }, vst3ParameterId("bypass"),
+                                            [this] { return activeRate.load(); })) {
     const char* valueIds[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5",   "knob6",
                               "switch1", "switch2", "switch3", "switch4", "switch5", "gain"};
     for (size_t i = 0; i < 12; ++i) parameterValues[i] = parameters.getRawParameterValue(valueIds[i]);

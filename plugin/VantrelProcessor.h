@@ -50,7 +50,7 @@ public:
     // --- Fixed answers to the host -----------------------------------------
     const juce::String getName() const override { return "Vantrel"; }
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -172,6 +172,8 @@ public:
     // Blocks the host has had processed, a block cut in slices once: whether
     // it has answered a link's write yet.
     std::atomic<std::uint64_t> processedBlocks{0};
+    // The rate the host activated the plug-in at, 0 while it is inactive.
+    std::atomic<double> activeRate{0.0};
 
     // Display names of the parameters, behind a small spin lock (built before
     // the parameters exist: the host asks for names only afterwards).
@@ -231,6 +233,18 @@ private:
     // a publication and its generation always go together; never taken on the
     // real-time path.
     std::mutex rebuildMutex;
+    // Guarded by `rebuildMutex`: the model published last was built offline
+    // by the timer while no block came. The knobs and gain it was built with
+    // are those of the pause, not necessarily those the next block brings
+    // to the group start where it is taken over: that block builds it again.
+    bool builtInPause = false;
+    void buildModel(bool inPause);  // under `rebuildMutex`
+    // Offline, on the timer, once `processedBlocks` stood at `blocksSeen` for
+    // a second: builds what is due unless a block has come since.
+    void rebuildInPause(std::uint64_t blocksSeen);
+    // Offline audio thread, before a block's audio: a model built in a pause
+    // waits to be taken over.
+    bool pauseModelWaiting();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VantrelProcessor)
 };

@@ -9,8 +9,11 @@
 using namespace Steinberg;
 
 Vst3Processing::Vst3Processing(std::function<void(double)> onRate, std::function<int()> onGroup,
-                               Vst::ParamID exactParameter)
-    : rateSet(std::move(onRate)), groupStart(std::move(onGroup)), exact(exactParameter) {}
+                               Vst::ParamID exactParameter, std::function<double()> onActive)
+    : rateSet(std::move(onRate)),
+      groupStart(std::move(onGroup)),
+      exact(exactParameter),
+      activeRate(std::move(onActive)) {}
 
 void Vst3Processing::attach(juce::AudioPlayHead* playHead) {
     wrapped = dynamic_cast<Vst::IAudioProcessor*>(playHead);
@@ -82,6 +85,11 @@ tresult PLUGIN_API Vst3Processing::setupProcessing(Vst::ProcessSetup& setup) {
     // (2^31 - 1) would have it allocate gigabytes, and fail: longer blocks go
     // through in slices instead.
     Vst::ProcessSetup given = setup;
+    // Hosts set processing up while the plug-in is inactive. Another rate
+    // while it is active would be half taken: the wrapper and the latency
+    // reported at the new one, the audio still processed at the old.
+    const double running = activeRate ? activeRate() : 0.0;
+    if (running > 0.0 && given.sampleRate != running) return kResultFalse;
     if (given.maxSamplesPerBlock <= 0) given.maxSamplesPerBlock = defaultMaxBlock;
     given.maxSamplesPerBlock = std::min(given.maxSamplesPerBlock, mostMaxBlock);
     const tresult result = wrapped->setupProcessing(given);

@@ -16,7 +16,10 @@
 //   65,536 samples gets that;
 // - the processor learns the sample rate as soon as the host sets processing
 //   up, so that a host reading the latency before activation reads the right
-//   one (the wrapper passes the rate on in no call the processor sees);
+//   one (the wrapper passes the rate on in no call the processor sees); a
+//   set-up at another rate while the plug-in is active is refused whole: the
+//   wrapper would take the rate without preparing the processor for it, and
+//   the latency reported would no longer be the one heard;
 // - buses a host counts without giving them (a null array, a count below
 //   zero) are none, and bus arrangements it could not read, or naming more
 //   buses than the plug-in has, are refused: the wrapper would read through
@@ -45,8 +48,11 @@ public:
     // how many samples on the engine starts its next control group (0: at
     // the next sample); none for groups that start with every block.
     // `exact`: the parameter whose changes act at their own sample (bypass).
+    // `activeRate` answers the rate the processor was prepared at while it is
+    // active, 0 while it is not; none for a processor never active.
     explicit Vst3Processing(std::function<void(double)> rateSet, std::function<int()> groupStart = {},
-                            Steinberg::Vst::ParamID exact = Steinberg::Vst::kNoParamId);
+                            Steinberg::Vst::ParamID exact = Steinberg::Vst::kNoParamId,
+                            std::function<double()> activeRate = {});
 
     // The framework's wrapper hands the processor itself as its play head,
     // when it is made and, with null, when it goes.
@@ -101,6 +107,7 @@ private:
     std::function<void(double)> rateSet;
     std::function<int()> groupStart;
     const Steinberg::Vst::ParamID exact;
+    std::function<double()> activeRate;
     Steinberg::Vst::IAudioProcessor* wrapped = nullptr;
     std::atomic<Steinberg::int32> maxBlock{defaultMaxBlock};
     // The sample size set up, which the wrapper reads every block's buffers

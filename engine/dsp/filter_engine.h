@@ -73,6 +73,9 @@ public:
 
     // message thread: the switch positions of the last published network.
     std::array<int, switchSlotCount> modelSwitchPositions() const;
+    // A published network waits for the audio thread to take it over; any
+    // thread.
+    bool modelWaiting() const noexcept { return pending.load() != nullptr; }
 
     // Written by the processor with sequentially consistent exchanges; read
     // by the audio thread once per group (knobs, gain) or per group and block

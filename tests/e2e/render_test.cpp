@@ -328,6 +328,74 @@ TEST(HostChanges, LatencyIsRightBeforeTheFirstActivation) {
     }
 }
 
+// A host that sets processing up at another rate while the plug-in is
+// active is refused, and nothing changes: the latency reported stays the one
+// heard, and so does the sound. The same rate while active, or another while
+// inactive, is taken. Before, 96 kHz while active at 48 kHz was taken: the
+// latency reported became 2 samples while the audio went on at 48 kHz,
+// 4 samples late.
+TEST(HostChanges, AnotherRateWhileActiveIsRefusedWhole) {
+    const std::vector<std::string> noise = {"--signal", "noise"};
+    const auto plain = render("plain", {"activate", "play:9600"}, noise);
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.output;
+    struct Case {
+        std::vector<std::string> steps;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"activate", "setup:96000", "play:9600"}, "setup 96000: refused, latency 4"},
+        {{"activate", "processing:on", "setup:44100", "play:9600"}, "setup 44100: refused, latency 4"},
+        {{"activate", "setup:48000", "play:9600"}, "setup 48000: taken, latency 4"},
+        {{"setup:96000", "activate", "play:9600"}, "setup 96000: taken, latency 2"},
+        {{"activate", "play:9600", "deactivate", "setup:96000"}, "setup 96000: taken, latency 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const auto r = render("setup", c.steps, noise);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_NE(r.run.output.find(c.said), std::string::npos) << r.run.output;
+        ASSERT_EQ(r.wav.samples.at(0).size(), 9600u);
+        EXPECT_EQ(differing(plain.wav, 0, r.wav, 0, 9600), 0);
+    }
+}
+
+// A careless host's counts: a queue that claims 2^31 - 1 points and gives
+// none, or gives the one it holds, changes that claim 2^31 - 1 queues, with
+// a block or in a flush. The plug-in asks for no more than a block can hold
+// changes for, and the render is that of what the host gave. Before, it
+// asked for every point claimed: 5 to 15 s inside one call.
+TEST(HostChanges, ALyingCountCostsABlocksReadsAtMost) {
+    const std::vector<std::string> noise = {"--signal", "noise"};
+    const std::vector<std::string> given = {"offline", "activate:4096", "at:100:knob2=0.9", "at:700:switch3=0.9"};
+    auto with = [&](std::vector<std::string> more) {
+        auto steps = given;
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const auto reference = render("reference", with({"direct:4096", "at:0:gain=0.2", "flush", "direct:512"}), noise);
+    ASSERT_EQ(reference.run.exitCode, 0) << reference.run.output;
+    const char* const claims[] = {"claim:gain=2147483647", "claim:knob2=2147483647", "claim:queues=2147483647"};
+    for (const char* claim : claims) {
+        for (const bool flushed : {false, true}) {
+            SCOPED_TRACE(std::string(claim) + (flushed ? " in a flush" : " with a block"));
+            auto steps = flushed ? with({"direct:4096", "at:0:gain=0.2", claim, "flush", "direct:512"})
+                                 : with({claim, "direct:4096", "at:0:gain=0.2", "flush", "direct:512"});
+            const auto r = render("lying", steps, noise);
+            ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+            ASSERT_EQ(r.wav.samples.at(0).size(), 4608u);
+            EXPECT_EQ(differing(reference.wav, 0, r.wav, 0, 4608), 0);
+            const auto asked = field(r.run.output, "asked");
+            std::istringstream words(asked);
+            long long points = -1, queues = -1;
+            std::string unit;
+            words >> points >> unit >> queues;
+            EXPECT_GE(points, 0) << r.run.output;
+            EXPECT_LT(points, 4 * 4096) << asked;
+            EXPECT_LT(queues, 4 * 4096) << asked;
+        }
+    }
+}
+
 // A host that sends blocks longer than it announced: they go through in
 // slices of the announced length, as if the host had cut them. Before, the
 // framework's buffers were overrun and the host crashed.
@@ -408,6 +476,18 @@ TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
         {"a switch, then a pause of the host before a change due with it",
          {"activate:4096", "at:2980:switch3=0.9", "direct:2990", "wait:250", "at:15:gain=0.2", "direct:1106"},
          {"activate:4096", "play:3008", "set:switch3=0.9", "set:gain=0.2", "play:1088"}},
+        // Pauses past the second after which the timer builds a due circuit
+        // offline, as a host leaving offline mode on after its render needs:
+        // the next block builds it again with the knobs and gain it brings.
+        // Before, the timer's circuit came in with BOOST grave where it stood
+        // before its change, and 3,978 of 6,990 samples differed.
+        {"a switch, then a pause past a second before BOOST grave turned up with it",
+         {"activate:4096", "at:2980:switch3=0.9", "direct:2990", "wait:1500", "at:15:knob1=1", "direct:505"},
+         {"activate:4096", "play:3008", "set:switch3=0.9", "set:knob1=1", "play:487"}},
+        {"a switch, then a pause of seconds before the gain and ATTEN grave change with it",
+         {"activate:4096", "at:2980:switch3=0.9", "direct:2990", "wait:3000", "at:15:gain=0.2", "at:15:knob2=0.9",
+          "direct:505"},
+         {"activate:4096", "play:3008", "set:switch3=0.9", "set:gain=0.2", "set:knob2=0.9", "play:487"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

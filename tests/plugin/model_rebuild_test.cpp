@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -165,4 +168,79 @@ TEST(ModelRebuild, OfflineTheTimerBuildsOnlyOnceBlocksStop) {
 
     for (int tick = 0; tick < 60 && published() == before; ++tick) processor.timerCallback();
     EXPECT_NE(published(), before) << "not built once blocks stopped";
+}
+
+namespace {
+
+// The host's changes due at one group start, as the framework sets them
+// between blocks.
+using Changes = std::vector<std::pair<const char*, float>>;
+
+// An offline render of noise: a block ending 8 samples before a group
+// start, `withSwitch` applied after it (as a host's changes due after a
+// block come once it is through), `ticks` of the timer with no block (the
+// host's pause), then the next block, cut at that group start where
+// `nextBlock` comes.
+std::vector<float> renderWithPause(const Changes& withSwitch, int ticks, const Changes& nextBlock) {
+    VantrelProcessor processor;
+    processor.setNonRealtime(true);
+    processor.prepareToPlay(48000.0, 4096);
+    juce::Random random(7);
+    std::vector<float> rendered;
+    juce::MidiBuffer midi;
+    auto play = [&](int samples) {
+        juce::AudioBuffer<float> block(2, samples);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < samples; ++n) block.setSample(ch, n, random.nextFloat() - 0.5f);
+        processor.processBlock(block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            rendered.insert(rendered.end(), block.getReadPointer(ch), block.getReadPointer(ch) + samples);
+    };
+    play(3000);
+    for (const auto& [id, plain] : withSwitch) processor.setParameterPlain(id, plain);
+    for (int tick = 0; tick < ticks; ++tick) processor.timerCallback();
+    play(8);
+    for (const auto& [id, plain] : nextBlock) processor.setParameterPlain(id, plain);
+    play(2000);
+    return rendered;
+}
+
+int differing(const std::vector<float>& a, const std::vector<float>& b) {
+    int n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Offline, the host may pause between blocks as long as it likes (a slow
+// disk, a heavy plug-in later in its chain, a debugger): its render is the
+// same. The timer builds a due circuit after a second without blocks, with
+// the knobs and gain of the pause, and the next block builds it again with
+// those it brings to the group start where the circuit is heard. Before,
+// the timer's circuit came in with BOOST grave (or the gain and ATTEN
+// grave) where they stood before their change, and glided to it.
+TEST(ModelRebuild, OfflineARenderIsTheSameWhateverThePauses) {
+    struct Case {
+        const char* name;
+        Changes withSwitch, nextBlock;
+    };
+    const Case cases[] = {
+        {"BOOST grave fully up with a switch", {{"switch3", 5.0f}}, {{"knob1", 1.0f}}},
+        {"the gain and ATTEN grave with a switch", {{"switch3", 5.0f}}, {{"gain", -9.0f}, {"knob2", 0.9f}}},
+        {"a switch and the gain before the pause, a knob after",
+         {{"switch4", 1.0f}, {"gain", 6.0f}},
+         {{"knob5", 0.1f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto straight = renderWithPause(c.withSwitch, 0, c.nextBlock);
+        ASSERT_GT(differing(straight, renderWithPause(c.withSwitch, 0, {})), 0) << "the next block's change is heard";
+        for (const int ticks : {45, 200}) {  // 1.5 s, several seconds
+            SCOPED_TRACE(ticks);
+            const auto paused = renderWithPause(c.withSwitch, ticks, c.nextBlock);
+            ASSERT_EQ(paused.size(), straight.size());
+            EXPECT_EQ(differing(paused, straight), 0);
+        }
+    }
 }

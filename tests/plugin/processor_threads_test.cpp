@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,51 @@ TEST(ProcessorThreads, OverlappingRebuildsNeverLeaveAnOlderNetworkInCharge) {
     stop.store(true);
     offline.join();
     EXPECT_EQ(stale, 0);
+}
+
+// An offline render whose host pauses between blocks, while the message
+// thread's timer ticks as often as it can: the render is the one made
+// without a timer. A switch comes after a block, as a host's change due
+// after it does, and a knob and the gain with the next block's start. The
+// timer builds the switch's circuit in a pause, with what stands then; the
+// next block builds it again with what it brings.
+TEST(ProcessorThreads, AnOfflineRenderIsTheSameWhateverTheTimerDoesInPauses) {
+    auto renderOffline = [](bool pausesAndTimer) {
+        VantrelProcessor processor;
+        processor.setNonRealtime(true);
+        processor.prepareToPlay(48000.0, 256);
+        std::vector<float> rendered;
+        std::atomic<bool> stop{false};
+        std::thread audio([&] {
+            juce::Random random(11);
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 200; ++b) {
+                const int samples = 37 + random.nextInt(220);
+                buffer.setSize(2, samples, false, false, true);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int n = 0; n < samples; ++n) buffer.setSample(ch, n, random.nextFloat() - 0.5f);
+                processor.processBlock(buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    rendered.insert(rendered.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + samples);
+                if (b % 4 == 1) processor.setParameterPlain("switch3", static_cast<float>(1 + random.nextInt(6)));
+                if (pausesAndTimer && b % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                processor.setParameterPlain("knob1", random.nextFloat());
+                processor.setParameterPlain("gain", static_cast<float>(random.nextInt(24) - 12));
+            }
+            stop.store(true);
+        });
+        // This thread is the message thread.
+        while (pausesAndTimer && !stop.load()) processor.timerCallback();
+        audio.join();
+        return rendered;
+    };
+    const auto straight = renderOffline(false);
+    const auto paused = renderOffline(true);
+    ASSERT_EQ(paused.size(), straight.size());
+    int differing = 0;
+    for (size_t i = 0; i < straight.size(); ++i) differing += paused[i] != straight[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

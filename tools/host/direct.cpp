@@ -34,13 +34,21 @@ juce::String parameterNameOf(juce::AudioPluginInstance& plugin, juce::uint32 id)
 }
 
 std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
-                                        const std::vector<OffsetChange>& changes, bool buses) {
+                                        const std::vector<OffsetChange>& changes, bool buses, Claims* claims) {
     auto* processor = audioProcessorOf(plugin);
 
     Changes input, output;
     for (const auto& change : changes) {
         int32 index = 0, point = 0;
         input.addParameterData(change.id, index)->addPoint(change.offset, change.value, point);
+    }
+    if (claims != nullptr) {
+        for (const auto& [id, count] : claims->points) {
+            int32 index = 0;
+            input.addParameterData(id, index);
+            input.queues.at(static_cast<size_t>(index))->claimed = count;
+        }
+        input.claimed = claims->queues;
     }
     const int channels = juce::jmax(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     juce::AudioBuffer<float> in(channels, audio.getNumSamples());
@@ -68,6 +76,10 @@ std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce:
     data.outputParameterChanges = &output;
     const tresult result = processor->process(data);
     processor->release();
+    if (claims != nullptr) {
+        claims->queuesAsked += input.asked;
+        for (const auto& queue : input.queues) claims->pointsAsked += queue->asked;
+    }
     if (result != kResultOk) throw std::runtime_error("the plug-in refused the block");
 
     for (int ch = 0; ch < juce::jmin(channels, audio.getNumChannels()); ++ch)
@@ -77,6 +89,25 @@ std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce:
         for (const auto& [offset, value] : queue->points)
             reported.push_back({offset, static_cast<juce::uint32>(queue->id), value});
     return reported;
+}
+
+bool setupProcessing(juce::AudioPluginInstance& plugin, double rate, int maxBlock) {
+    auto* processor = audioProcessorOf(plugin);
+    Vst::ProcessSetup setup{};
+    setup.processMode = plugin.isNonRealtime() ? Vst::kOffline : Vst::kRealtime;
+    setup.symbolicSampleSize = Vst::kSample32;
+    setup.maxSamplesPerBlock = maxBlock;
+    setup.sampleRate = rate;
+    const tresult result = processor->setupProcessing(setup);
+    processor->release();
+    return result == kResultOk;
+}
+
+int vst3Latency(juce::AudioPluginInstance& plugin) {
+    auto* processor = audioProcessorOf(plugin);
+    const auto latency = processor->getLatencySamples();
+    processor->release();
+    return static_cast<int>(latency);
 }
 
 void setProcessing(juce::AudioPluginInstance& plugin, bool on) {

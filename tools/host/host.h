@@ -104,17 +104,32 @@ struct OffsetChange {
 // By a parameter's name or id; throws std::runtime_error on an unknown name.
 OffsetChange offsetChange(juce::AudioPluginInstance& plugin, int offset, const juce::String& name, double value);
 juce::String parameterNameOf(juce::AudioPluginInstance& plugin, juce::uint32 id);
+// What a careless host claims of a block's changes: more points in a
+// parameter's queue than it gives (a queue with none is made for it), or
+// more queues; and how often the plug-in then asked for a point or a queue.
+struct Claims {
+    std::map<juce::uint32, int> points;  // by VST3 parameter id
+    int queues = -1;                     // -1: the true count
+    long long pointsAsked = 0, queuesAsked = 0;
+};
 // Processes `audio` in place as one block made straight through the
 // plug-in's VST3 audio processor interface, past JUCE's hosting, with these
-// changes at their offsets; returns the changes the plug-in reports, with
-// their offsets. Without `buses` the call counts none, as a host's flush of
-// changes without audio does. Throws std::runtime_error when the plug-in
-// refuses.
+// changes at their offsets and, when given, these claims; returns the
+// changes the plug-in reports, with their offsets. Without `buses` the call
+// counts none, as a host's flush of changes without audio does. Throws
+// std::runtime_error when the plug-in refuses.
 std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
-                                        const std::vector<OffsetChange>& changes, bool buses = true);
+                                        const std::vector<OffsetChange>& changes, bool buses = true,
+                                        Claims* claims = nullptr);
 // The VST3 setProcessing call, which JUCE's hosting makes only with
 // activation. Throws std::runtime_error when the plug-in refuses.
 void setProcessing(juce::AudioPluginInstance& plugin, bool on);
+// The VST3 setupProcessing call at `rate` for blocks of `maxBlock`, in the
+// mode the plug-in is in, whatever its activation; answers whether the
+// plug-in took it.
+bool setupProcessing(juce::AudioPluginInstance& plugin, double rate, int maxBlock);
+// The latency the plug-in's VST3 audio processor interface reports now.
+int vst3Latency(juce::AudioPluginInstance& plugin);
 
 // The render command, as the usage text says.
 int render(const Options& options);

@@ -77,8 +77,15 @@ render options:
                       the changes the plug-in reports, with their offsets in
                       the step), flush[:buses] (the changes given since in a
                       call without audio: no buses, or buses of no sample),
-                      processing:on|off (VST3 setProcessing), set:NAME=V (V
-                      normalised, or nan, inf, -inf), resend:on|off (every
+                      processing:on|off (VST3 setProcessing), setup:HZ
+                      (VST3 setupProcessing at that rate, active or not;
+                      prints whether it was taken and the latency then),
+                      claim:NAME=N or claim:queues=N (the next direct or
+                      flush step's changes claim N points for that
+                      parameter, or N queues, giving only those of its at:
+                      steps; prints how many the plug-in asked for),
+                      set:NAME=V (V normalised, or nan, inf, -inf),
+                      resend:on|off (every
                       parameter sent again before each block, with the value
                       the host last set), wait:MS (the message loop runs),
                       save:FILE, restore:FILE, schematic:ID, memory:A|B,

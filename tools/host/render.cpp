@@ -12,6 +12,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace host {
@@ -114,14 +115,36 @@ public:
                 blocks.push_back(n);
             }
             direct(n, blocks);
+        } else if (step.kind == "claim") {
+            // A careless host's count for the next direct or flush step:
+            // claim:NAME=N, a queue of N points (giving only those of its at:
+            // steps), or claim:queues=N.
+            const auto [name, count] = splitValue(step.argument);
+            if (!count.containsOnly("0123456789") || count.isEmpty() || count.length() > 10 ||
+                count.getLargeIntValue() > std::numeric_limits<int>::max())
+                throw std::invalid_argument("claim needs NAME=COUNT");
+            if (!claims) claims.emplace();
+            if (name == "queues")
+                claims->queues = count.getIntValue();
+            else
+                claims->points[offsetChange(*plugin, 0, name, 0.0).id] = count.getIntValue();
         } else if (step.kind == "flush") {
             // The changes given since the last direct step in a call without
             // audio, with no buses, or with them holding no sample ("buses").
             juce::AudioBuffer<float> none(signal.getNumChannels(), 0);
-            report(processDirect(*plugin, none, changes, step.argument == "buses"), 0);
+            report(processDirect(*plugin, none, changes, step.argument == "buses", claims ? &*claims : nullptr), 0);
             changes.clear();
+            reportAsked();
         } else if (step.kind == "processing") {
             setProcessing(*plugin, step.argument != "off");
+        } else if (step.kind == "setup") {
+            // VST3's setupProcessing at this rate, active or not, as a
+            // careless host calls it; prints whether it was taken and the
+            // latency the plug-in reports then.
+            const int hz = positive(step);
+            const bool taken = setupProcessing(*plugin, hz, options.blockSize);
+            std::cout << "setup " << hz << ": " << (taken ? "taken" : "refused") << ", latency " << vst3Latency(*plugin)
+                      << "\n";
         } else if (step.kind == "rewind") {
             read = 0;  // the signal again from its start; the output goes on
         } else if (step.kind == "wait") {
@@ -216,13 +239,21 @@ private:
                     inBlock.push_back({change.offset - done, change.id, change.value});
             juce::AudioBuffer<float> audio(signal.getNumChannels(), n);
             for (int ch = 0; ch < signal.getNumChannels(); ++ch) audio.copyFrom(ch, 0, signal, ch, read + done, n);
-            report(processDirect(*plugin, audio, inBlock), done);
+            report(processDirect(*plugin, audio, inBlock, true, claims ? &*claims : nullptr), done);
             for (int ch = 0; ch < juce::jmin(audio.getNumChannels(), output.getNumChannels()); ++ch)
                 output.copyFrom(ch, position + done, audio, ch, 0, n);
         }
         changes.clear();
+        reportAsked();
         position += count;
         read += count;
+    }
+
+    // After the step the claims were made for: what the plug-in asked of them.
+    void reportAsked() {
+        if (!claims) return;
+        std::cout << "asked: " << claims->pointsAsked << " points, " << claims->queuesAsked << " queues\n";
+        claims.reset();
     }
 
     void report(const std::vector<OffsetChange>& reported, int done) {
@@ -241,6 +272,7 @@ private:
     bool resend = false;
     std::map<juce::AudioProcessorParameter*, float> sent;
     std::vector<OffsetChange> changes;  // for the next direct block
+    std::optional<Claims> claims;       // for the next direct or flush step
     ChangeCounter reported;
 };
 

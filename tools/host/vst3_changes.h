@@ -34,10 +34,13 @@ public:
     explicit Queue(Steinberg::Vst::ParamID parameter) : id(parameter) {}
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    Steinberg::int32 PLUGIN_API getPointCount() override { return static_cast<Steinberg::int32>(points.size()); }
+    Steinberg::int32 PLUGIN_API getPointCount() override {
+        return claimed >= 0 ? claimed : static_cast<Steinberg::int32>(points.size());
+    }
     Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
                                            Steinberg::Vst::ParamValue& value) override {
-        if (index < 0 || index >= getPointCount()) return Steinberg::kInvalidArgument;
+        ++asked;
+        if (index < 0 || index >= static_cast<Steinberg::int32>(points.size())) return Steinberg::kInvalidArgument;
         offset = points[static_cast<size_t>(index)].first;
         value = points[static_cast<size_t>(index)].second;
         return Steinberg::kResultOk;
@@ -56,13 +59,21 @@ public:
 
     const Steinberg::Vst::ParamID id;
     std::vector<std::pair<Steinberg::int32, Steinberg::Vst::ParamValue>> points;
+    // A careless host's count, when it claims more points than it gives (-1: none).
+    Steinberg::int32 claimed = -1;
+    long long asked = 0;  // points the plug-in asked for
 };
 
 class Changes final : public Steinberg::Vst::IParameterChanges {
 public:
-    Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(queues.size()); }
+    Steinberg::int32 PLUGIN_API getParameterCount() override {
+        return claimed >= 0 ? claimed : static_cast<Steinberg::int32>(queues.size());
+    }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override {
-        return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t>(index)].get() : nullptr;
+        ++asked;
+        return index >= 0 && index < static_cast<Steinberg::int32>(queues.size())
+                   ? queues[static_cast<size_t>(index)].get()
+                   : nullptr;
     }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
                                                                   Steinberg::int32& index) override {
@@ -71,7 +82,7 @@ public:
                 index = static_cast<Steinberg::int32>(i);
                 return queues[i].get();
             }
-        index = getParameterCount();
+        index = static_cast<Steinberg::int32>(queues.size());
         queues.push_back(std::make_unique<Queue>(id));
         return queues.back().get();
     }
@@ -82,6 +93,9 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     std::vector<std::unique_ptr<Queue>> queues;
+    // A careless host's count, when it claims more queues than it gives (-1: none).
+    Steinberg::int32 claimed = -1;
+    long long asked = 0;  // queues the plug-in asked for
 };
 
 // The plug-in's VST3 audio processor interface, counted: the caller releases
