@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -245,6 +245,7 @@ TEST(DrawingLabels, EveryPartIsNamedWholeBesideItsSymbol) {
 
         for (const Found& label : labels) {
             SCOPED_TRACE(label.text);
+            EXPECT_GE(inkOf(*label.words.front()).size, 5.0 - 0.05) << "smaller than 5 points";
             for (const Part& part : page.parts)
                 if (!(part.isSwitch && page.nearest(label.box) == &part)) {
                     EXPECT_FALSE(overlaps(label.box, part.box)) << "over the symbol of " << part.reference;
