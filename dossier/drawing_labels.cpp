@@ -438,7 +438,7 @@ private:
         std::size_t item = 0;
         PlacedText text;
         bool mark = false;
-        bool crowded = false;  // over a line, a symbol or another text
+        bool crowded = false;  // not beside its own symbol alone, or over a line, a symbol or another text
     };
 
     // The part's labels set together in the first arrangement, at the
@@ -519,9 +519,8 @@ private:
         const std::string text = marked ? mark : whole;
         if (marked)
             if (auto place = search(item, text, sizes, {})) return {index, *place, true};
-        if (auto place = search(item, text, {readableTextSize}, {true, false, true})) return {index, *place, marked};
-        if (auto place = search(item, text, {readableTextSize}, {false, false, true}))
-            return {index, *place, marked, true};
+        for (const Rules rules : {Rules{true, false, true}, Rules{false, false, true}})
+            if (auto place = search(item, text, {readableTextSize}, rules)) return {index, *place, marked, true};
         return {index, original(item, text, sizes.back()), marked, true};
     }
 };

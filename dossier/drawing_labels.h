@@ -41,8 +41,9 @@ public:
     double growth = 1.0;
     // Per component, the mark its reference is drawn as.
     std::map<int, std::string> marks;
-    // Labels of a drawing too crowded for them that cover a line, a symbol
-    // or another text all the same.
+    // Labels of a drawing too crowded for them that found no free place
+    // beside their own symbol: set where they may read as another part's, or
+    // over a line, a symbol or another text.
     int crowded = 0;
 
 private:

@@ -285,8 +285,8 @@ void drawSchematicPage(DossierContext& context) {
     } else if (texts.crowded > 0) {
         context.result.warnings.push_back(
             "le dessin du schéma est trop serré : " + std::to_string(texts.crowded) +
-            (texts.crowded == 1 ? " repère ou valeur y recouvre" : " repères ou valeurs y recouvrent") +
-            " un trait, un symbole ou un autre texte");
+            (texts.crowded == 1 ? " repère ou valeur n'y trouve pas de place libre à côté de son symbole"
+                                : " repères ou valeurs n'y trouvent pas de place libre à côté de leur symbole"));
     }
 }
 

@@ -88,6 +88,7 @@ struct Found {
 };
 
 struct Page {
+    std::vector<std::string> warnings;
     std::vector<PdfWord> words;
     std::vector<Part> parts;
     std::string lists;  // the parts list and switches table, words joined without spaces, as a long reference wraps
@@ -152,6 +153,7 @@ Page written(const Schematic& schematic, const std::string& name) {
     EXPECT_TRUE(result.ok) << result.error;
     const auto pages = pdfWords(pdf);
     Page page;
+    page.warnings = result.warnings;
     if (pages.size() < 3) {
         ADD_FAILURE() << "no parts page";
         return page;
@@ -218,6 +220,7 @@ TEST(DrawingLabels, EveryPartIsNamedWholeBesideItsSymbol) {
         SCOPED_TRACE(c.name);
         const Page page = written(c.schematic, std::string(c.name) + ".pdf");
         ASSERT_FALSE(page.parts.empty());
+        for (const std::string& warning : page.warnings) EXPECT_EQ(warning.find("le dessin du sch"), std::string::npos);
         std::vector<Found> labels;
         for (const Part& part : page.parts) {
             SCOPED_TRACE(part.reference);
@@ -263,7 +266,7 @@ TEST(DrawingLabels, EveryPartIsNamedWholeBesideItsSymbol) {
 // A ladder of sixty resistors with long references and sixty capacitors at
 // a pitch of 4, on a page where a letter is wider than the room between two
 // parts: every value is drawn whole and every reference whole or as its
-// mark, and the few labels that cover a line or a symbol all the same are
+// mark, and the labels that find no free place beside their own symbol are
 // counted in a warning.
 TEST(DrawingLabels, ACrowdedDrawingNamesEveryPartAndSaysSo) {
     nlohmann::json points = nlohmann::json::array(), components = nlohmann::json::array(),
