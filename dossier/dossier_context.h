@@ -9,6 +9,7 @@
 #include "dossier/response_chart.h"
 #include "dossier/switch_table.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct DossierContext {
         std::string text;
     };
     std::vector<FullText> coverCuts;
+    // Per component, the short mark the drawing shows for a reference it
+    // had no room for: the parts list and the switches table repeat it
+    // after the reference.
+    std::map<int, std::string> referenceMarks;
 
     // The simulation's French reason when it refuses the circuit as the Setup
     // stands; empty when it accepts it.

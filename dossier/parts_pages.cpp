@@ -2,6 +2,7 @@
 
 #include "dossier/parts_list.h"
 #include "dossier/switch_table.h"
+#include "engine/model/setup.h"
 
 #include <algorithm>
 #include <functional>
@@ -97,6 +98,18 @@ const char* kindHeadingKey(ComponentKind kind) {
         default:
             return "dossier.kind.resistor";
     }
+}
+
+// The references of `components` joined by ", ", each the drawing shows as
+// a mark followed by it ("C10 [a]"), never broken from it.
+std::string keyedReferences(const DossierContext& context, const std::vector<int>& components) {
+    std::string text;
+    for (const int c : components) {
+        text += (text.empty() ? "" : ", ") + displayedReference(context.schematic, context.setup, c);
+        if (const auto mark = context.referenceMarks.find(c); mark != context.referenceMarks.end())
+            text += "\xC2\xA0" + mark->second;
+    }
+    return text;
 }
 
 const std::string& lineAt(const std::vector<std::string>& lines, std::size_t index) {
@@ -196,7 +209,8 @@ void drawPartsList(DossierContext& context) {
             newKind = false;
         }
 
-        const auto references = writer.wrap(fontCourier, tableSize, row.references, referencesWidth);
+        const auto references =
+            writer.wrap(fontCourier, tableSize, keyedReferences(context, row.components), referencesWidth);
         const auto value = writer.wrap(fontCourier, tableSize, row.valueText, valueWidth);
         const auto series = writer.wrap(fontCourier, tableSize, row.seriesText, right - seriesX);
         const std::size_t lines = std::max({references.size(), value.size(), series.size(), std::size_t{1}});
@@ -276,8 +290,8 @@ SwitchLayout measureSwitch(DossierContext& context, const SwitchTableRow& row) {
     const double right = writer.width - margin;
     SwitchLayout layout;
     const std::string name = row.section + dashSeparator + row.label;
-    layout.titleLines =
-        writer.wrap(fontCourierBold, switchHeadingSize, name + " (" + row.switchReferences + ")", right - margin);
+    layout.titleLines = writer.wrap(fontCourierBold, switchHeadingSize,
+                                    name + " (" + keyedReferences(context, row.switches) + ")", right - margin);
     layout.continuedLines = {continuedLine(context, fontCourierBold, switchHeadingSize, name, right - margin)};
 
     const std::string frequencyHead = context.text("dossier.switches.freq");

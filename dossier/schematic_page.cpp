@@ -1,6 +1,7 @@
 #include "dossier/schematic_page.h"
 
 #include "dossier/dossier_text.h"
+#include "dossier/drawing_labels.h"
 #include "engine/drawing/schematic_layout.h"
 
 #include <algorithm>
@@ -12,17 +13,9 @@ namespace vntl {
 
 namespace {
 
-constexpr double sideMargin = 28.0;
-constexpr double topMargin = 28.0;
-constexpr double bottomMargin = 48.0;  // the footer's room
-constexpr double thinnestLine = 0.3;   // points
-constexpr double dashOn = 0.6;         // drawing units
+constexpr double thinnestLine = 0.3;  // points
+constexpr double dashOn = 0.6;        // drawing units
 constexpr double dashOff = 0.5;
-constexpr double textBaselineDrop = 0.35;  // of the text size, below the middle of its box
-// The smallest text a drawn label keeps, in points: a drawing too large for
-// the page at its own proportions still names its parts (as 5-point print,
-// the size of a component's own markings).
-constexpr double readableTextSize = 5.0;
 // Labels of a drawing scaled below this share of the readable size are
 // grown more than twice: its symbols are then too small to read, and the
 // dossier says so.
@@ -67,159 +60,14 @@ bool finite(const Vec2& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-bool isCartoucheText(const DisplayItem& item) {
-    return item.style == St::TitleBlockCaption || item.style == St::TitleBlockValue ||
-           item.style == St::TitleBlockProducer;
-}
-
 int fontOf(const DisplayItem& item) {
     return item.style == St::RefText || item.emphasis ? fontPlexMonoMedium : fontPlexMono;
 }
 
-// A text as it goes on the page: what is drawn, from where, how large.
-struct PlacedText {
-    std::string text;
-    double x = 0.0;  // left end
-    double baseline = 0.0;
-    double size = 0.0;
-    bool grown = false;  // drawn larger than its drawing's scale
-    Box box;             // on the page, from the top
-};
-
-// Where each text of the drawing goes. A label never drawn smaller than
-// readableTextSize grows about its anchor (its alignment kept); a part's
-// label, whose whole text is in the parts list or the switches table, is
-// shortened with "…" where it would cover another text, the shortest
-// placed first so that the long one gives way.
-class TextPlan {
-public:
-    TextPlan(PdfPageWriter& writer, const PageTransform& t, const DisplayList& list)
-        : writer(writer), t(t), shapes(ownerShapes(list.items)) {
-        std::vector<std::size_t> fixed, yielding;
-        for (std::size_t i = 0; i < list.items.size(); ++i) {
-            const DisplayItem& item = list.items[i];
-            if (item.kind != DisplayItemKind::Text || item.text.empty()) continue;
-            placed.emplace(i, place(item, item.text));
-            const bool partLabel = item.owner >= 0 && (item.style == St::RefText || item.style == St::ValueText ||
-                                                       item.style == St::AltValueText);
-            (partLabel ? yielding : fixed).push_back(i);
-        }
-        std::stable_sort(yielding.begin(), yielding.end(), [&](std::size_t a, std::size_t b) {
-            return width(placed.at(a).box) < width(placed.at(b).box);
-        });
-        std::vector<Box> taken;
-        for (const std::size_t i : fixed) {
-            // Grown, the other texts step aside from each other too (a node's
-            // name beside its terminal's, a switch's position numbers).
-            PlacedText& text = placed.at(i);
-            if (covers(text.box, taken)) text = moved(text, taken);
-            taken.push_back(text.box);
-        }
-        for (const std::size_t i : yielding) {
-            PlacedText& text = placed.at(i);
-            if (covers(text.box, taken)) text = moved(text, taken);
-            if (covers(text.box, taken)) text = shortened(list.items[i], taken);
-            if (!text.text.empty()) taken.push_back(text.box);
-        }
-    }
-
-    const PlacedText* at(std::size_t item) const {
-        const auto found = placed.find(item);
-        return found != placed.end() ? &found->second : nullptr;
-    }
-    // The largest factor by which a label of the drawing had to grow.
-    double growth = 1.0;
-
-private:
-    PdfPageWriter& writer;
-    const PageTransform& t;
-    std::map<std::size_t, PlacedText> placed;
-    std::vector<Box> shapes;  // per part, what its label grows away from
-
-    static double width(const Box& box) { return box.maxX - box.minX; }
-
-    // Lines set one under the other only meet; side by side, two texts keep
-    // a gap, so that "10k" and "R4…" do not read as one word.
-    static bool covers(const Box& box, const std::vector<Box>& taken) {
-        constexpr double touch = 0.01;  // points
-        constexpr double gap = 3.0;     // points, between texts on one line: half a character
-        return std::any_of(taken.begin(), taken.end(), [&](const Box& other) {
-            return box.minX < other.maxX + gap && other.minX < box.maxX + gap && box.minY < other.maxY - touch &&
-                   other.minY < box.maxY - touch;
-        });
-    }
-
-    PlacedText place(const DisplayItem& item, const std::string& text) {
-        PlacedText placedText;
-        placedText.text = text;
-        const double natural = item.textSize * t.scale;
-        placedText.size = natural;
-        if (!isCartoucheText(item) && natural < readableTextSize && natural > 0.0) {
-            placedText.size = readableTextSize;
-            placedText.grown = true;
-            growth = std::max(growth, readableTextSize / natural);
-        }
-        const double size = placedText.size;
-        const double w = writer.textWidth(fontOf(item), size, text, 0.0);
-        const double middle = t.y((item.box.minY + item.box.maxY) / 2.0);
-        // Grown or measured, a text keeps the end its alignment anchors.
-        const double left = t.x(item.box.minX), right = t.x(item.box.maxX);
-        const auto owner = static_cast<std::size_t>(item.owner);
-        const int side =
-            item.owner >= 0 ? anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{}) : item.alignment;
-        placedText.x = side > 0 ? right - w : side == 0 ? (left + right - w) / 2.0 : left;
-        // A grown label at the drawing's edge moves in rather than off the page.
-        if (!isCartoucheText(item)) {
-            placedText.x = std::min(placedText.x, writer.width - sideMargin - w);
-            placedText.x = std::max(placedText.x, sideMargin);
-        }
-        placedText.baseline = middle + textBaselineDrop * size;
-        placedText.box = {placedText.x, middle - size / 2.0, placedText.x + w, middle + size / 2.0};
-        return placedText;
-    }
-
-    // A label grown beyond its drawing's scale stands clear of its
-    // neighbours a line or two above or below, where it covers nothing;
-    // as drawn, when it covers something wherever it goes.
-    PlacedText moved(const PlacedText& text, const std::vector<Box>& taken) const {
-        if (!text.grown) return text;
-        for (int lines = 1; lines <= 3; ++lines)
-            for (const int direction : {-1, 1}) {
-                PlacedText candidate = text;
-                const double shift = direction * lines * text.size;
-                candidate.baseline += shift;
-                candidate.box.minY += shift;
-                candidate.box.maxY += shift;
-                if (!covers(candidate.box, taken)) return candidate;
-            }
-        return text;
-    }
-
-    // The longest start of the label, with "…", that covers nothing taken;
-    // nothing at all when not even that fits.
-    PlacedText shortened(const DisplayItem& item, const std::vector<Box>& taken) {
-        const int font = fontOf(item);
-        PlacedText best = place(item, "");
-        double low = 0.0, high = width(place(item, item.text).box);
-        for (int step = 0; step < 24 && high - low > 0.05; ++step) {
-            const double room = (low + high) / 2.0;
-            const std::string cut = writer.fitText(font, place(item, item.text).size, item.text, room);
-            const PlacedText candidate = place(item, cut);
-            if (!cut.empty() && !covers(candidate.box, taken)) {
-                best = candidate;
-                low = room;
-            } else {
-                high = room;
-            }
-        }
-        return best;
-    }
-};
-
 // Draws display items on a page in PDF coordinates (y up from the bottom).
 class ItemPainter {
 public:
-    ItemPainter(PdfPageWriter& writer, const PageTransform& transform, const TextPlan& texts)
+    ItemPainter(PdfPageWriter& writer, const PageTransform& transform, const LabelPlan& texts)
         : writer(writer), page(writer.page), t(transform), texts(texts) {}
 
     void paint(std::size_t index, const DisplayItem& item) {
@@ -253,7 +101,7 @@ private:
     PdfPageWriter& writer;
     HPDF_Page page;
     const PageTransform& t;
-    const TextPlan& texts;
+    const LabelPlan& texts;
 
     // A point on the page, measured from the bottom as the library wants it.
     Vec2 onPage(const Vec2& p) const { return {t.x(p.x), writer.height - t.y(p.y)}; }
@@ -342,11 +190,11 @@ bool wantsLandscape(const Box& bounds) {
 bool fitDrawing(const Box& bounds, double pageWidth, double pageHeight, PageTransform& transform) {
     const double bw = bounds.maxX - bounds.minX;
     const double bh = bounds.maxY - bounds.minY;
-    const double usableHeight = pageHeight - topMargin - bottomMargin;
+    const double usableHeight = pageHeight - drawingTopMargin - drawingBottomMargin;
     if (!(bw > 0.0) || !(bh > 0.0) || !std::isfinite(bw) || !std::isfinite(bh)) return false;
-    transform.scale = std::min((pageWidth - 2 * sideMargin) / bw, usableHeight / bh);
+    transform.scale = std::min((pageWidth - 2 * drawingSideMargin) / bw, usableHeight / bh);
     transform.offsetX = (pageWidth - bw * transform.scale) / 2.0;
-    transform.offsetY = (usableHeight - bh * transform.scale) / 2.0 + topMargin;
+    transform.offsetY = (usableHeight - bh * transform.scale) / 2.0 + drawingTopMargin;
     transform.minX = bounds.minX;
     transform.minY = bounds.minY;
     return transform.scale > 0.0 && std::isfinite(transform.scale);
@@ -384,7 +232,7 @@ std::vector<std::vector<Vec2>> dashSegments(const std::vector<Vec2>& points, dou
     return dashes;
 }
 
-void drawSchematicPage(DossierContext& context) {
+DisplayList schematicPageLayout(DossierContext& context) {
     const DossierRequest& request = context.request;
     DrawingOptions options;
     options.inputLabel = context.text("dossier.input");
@@ -399,7 +247,11 @@ void drawSchematicPage(DossierContext& context) {
     options.measureText = [&writer = context.writer](const std::string& text, double size) {
         return writer.advanceWidth(fontPlexMono, size, text);
     };
-    const DisplayList list = layoutSchematic(context.schematic, context.setup, {}, options);
+    return layoutSchematic(context.schematic, context.setup, {}, options);
+}
+
+void drawSchematicPage(DossierContext& context) {
+    const DisplayList list = schematicPageLayout(context);
 
     // A description may come without a drawing: the page says so.
     if (list.items.empty()) {
@@ -417,7 +269,8 @@ void drawSchematicPage(DossierContext& context) {
     if (!startPage(context, wantsLandscape(list.bounds), "schema")) return;
     PageTransform transform;
     if (!fitDrawing(list.bounds, context.writer.width, context.writer.height, transform)) return;
-    const TextPlan texts(context.writer, transform, list);
+    const LabelPlan texts(context.writer, transform, list, context.schematic, context.setup);
+    context.referenceMarks = texts.marks;
     ItemPainter painter(context.writer, transform, texts);
     for (std::size_t i = 0; i < list.items.size(); ++i) painter.paint(i, list.items[i]);
     if (texts.growth > 1.0 / legibleShare) {
@@ -429,6 +282,11 @@ void drawSchematicPage(DossierContext& context) {
             " unités) est trop étendu pour être lisible sur une page : ses symboles y sont illisibles, ses textes "
             "grossis " +
             numberText(texts.growth, 0, separator) + " fois pour rester lisibles");
+    } else if (texts.crowded > 0) {
+        context.result.warnings.push_back(
+            "le dessin du schéma est trop serré : " + std::to_string(texts.crowded) +
+            (texts.crowded == 1 ? " repère ou valeur n'y trouve pas de place libre à côté de son symbole"
+                                : " repères ou valeurs n'y trouvent pas de place libre à côté de leur symbole"));
     }
 }
 

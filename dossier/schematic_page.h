@@ -5,6 +5,7 @@
 // and scaled to fill an A4 page turned to suit the drawing.
 
 #include "dossier/dossier_context.h"
+#include "engine/drawing/display_list.h"
 #include "engine/model/geometry.h"
 
 #include <vector>
@@ -12,6 +13,14 @@
 namespace vntl {
 
 void drawSchematicPage(DossierContext& context);
+
+// The drawing the page shows, in drawing units, with its cartouche.
+DisplayList schematicPageLayout(DossierContext& context);
+
+// The page's margins around the drawing, in points; the footer's room at the bottom.
+constexpr double drawingSideMargin = 28.0;
+constexpr double drawingTopMargin = 28.0;
+constexpr double drawingBottomMargin = 48.0;
 
 // Where drawing units land on the page: x from the left, y from the top.
 struct PageTransform {

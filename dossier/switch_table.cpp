@@ -99,6 +99,7 @@ std::vector<SwitchTableRow> buildSwitchTable(const Schematic& schematic, const S
         row.label = control.label;
         row.section = control.section;
         row.allFixed = true;
+        row.switches = switches;
         for (const int s : switches) {
             row.switchReferences +=
                 (row.switchReferences.empty() ? "" : ", ") + displayedReference(schematic, setup, s);

@@ -33,6 +33,7 @@ struct SwitchTableRow {
     std::string label;
     std::string section;
     std::string switchReferences;  // of the listed switch components, joined by ", "
+    std::vector<int> switches;     // the listed switch components
     std::vector<SwitchPositionRow> positions;
     bool allFixed = false;  // every listed switch has exactly one position that can be in service
 };

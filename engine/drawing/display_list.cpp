@@ -101,8 +101,11 @@ std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items) {
 
 int anchoredSide(const DisplayItem& text, const Box& shapes) {
     if (shapes.minX == 0.0 && shapes.maxX == 0.0 && shapes.minY == 0.0 && shapes.maxY == 0.0) return text.alignment;
-    if (text.box.maxX <= shapes.minX + 1e-9) return 1;
-    if (text.box.minX >= shapes.maxX - 1e-9) return -1;
+    // By the shapes' middle, not their ends: a label set beside a body
+    // still overlaps the lead that runs on to its pin.
+    const double middle = (shapes.minX + shapes.maxX) / 2.0;
+    if (text.box.maxX <= middle + 1e-9) return 1;
+    if (text.box.minX >= middle - 1e-9) return -1;
     return 0;
 }
 

@@ -116,9 +116,10 @@ Box growBox(const Box& box, double margin);
 std::vector<Box> ownerShapes(const std::vector<DisplayItem>& items);
 
 // The end of a part's label that stays put when the label grows or is cut:
-// the layout places every label by its box, so one wholly left of its part's
-// shapes ends at them (1), one wholly right starts at them (-1), any other is
-// centred on them (0). A text without shapes to go by keeps its alignment.
+// the layout places every label by its box, so one wholly left of the middle
+// of its part's shapes ends where it ends (1), one wholly right of it starts
+// where it starts (-1), any other stays centred (0). A text without shapes to
+// go by keeps its alignment.
 int anchoredSide(const DisplayItem& text, const Box& ownerShapes);
 
 }  // namespace vntl

@@ -1,9 +1,9 @@
 #include "engine/drawing/schematic_layout.h"
 
+#include "engine/drawing/symbol_drawing.h"
 #include "engine/model/drawing_geometry.h"
 #include "engine/model/text_clusters.h"
 #include "engine/simulation/live_elements.h"
-#include "engine/drawing/symbol_drawing.h"
 
 #include <cmath>
 #include <numbers>
@@ -282,12 +282,12 @@ Box itemsBox(const std::vector<DisplayItem>& items) {
     return box;
 }
 
-// A part's label standing far out of the drawing (a reference of hundreds
-// of characters) would shrink the dossier's whole drawing to make room for
-// it: it is cut, with "…", to reach no further than labelReach beyond the
-// drawn lines and symbols, its whole text staying in the parts list and the
-// switches table.
-void shortenOverlongLabels(std::vector<DisplayItem>& items) {
+// A reference standing far out of the drawing (one of hundreds of
+// characters) would shrink the dossier's whole drawing to make room for it:
+// it is cut, with "…", to reach no further than labelReach beyond the drawn
+// lines and symbols. The dossier's page draws it whole where it fits, its
+// mark elsewhere. A value, a few characters, is never cut.
+void shortenOverlongReferences(std::vector<DisplayItem>& items) {
     Box drawn;
     for (const DisplayItem& item : items)
         if (item.kind != DisplayItemKind::Text) drawn = drawn.unite(itemsBox({item}));
@@ -295,10 +295,7 @@ void shortenOverlongLabels(std::vector<DisplayItem>& items) {
     const Box room = growBox(drawn, labelReach);
     const std::vector<Box> shapes = ownerShapes(items);
     for (DisplayItem& item : items) {
-        const bool partLabel =
-            item.owner >= 0 && (item.style == DisplayItemStyle::RefText || item.style == DisplayItemStyle::ValueText ||
-                                item.style == DisplayItemStyle::AltValueText);
-        if (item.kind != DisplayItemKind::Text || !partLabel) continue;
+        if (item.kind != DisplayItemKind::Text || item.owner < 0 || item.style != DisplayItemStyle::RefText) continue;
         const auto owner = static_cast<size_t>(item.owner);
         const int side = anchoredSide(item, owner < shapes.size() ? shapes[owner] : Box{});
         const double centre = (item.box.minX + item.box.maxX) / 2.0;
@@ -400,7 +397,7 @@ DisplayList layoutSchematic(const Schematic& schematic, const Setup& setup, cons
     else
         list.hitZones.insert(list.hitZones.begin(), componentZones.begin(), componentZones.end());
 
-    if (document) shortenOverlongLabels(list.items);
+    if (document) shortenOverlongReferences(list.items);
     list.drawingBounds = itemsBox(list.items);
     Box all = list.drawingBounds;
     if (options.titleBlock.show)

@@ -232,9 +232,11 @@ TEST(SchematicPage, AHugeDrawingKeepsReadableLabelsAndSaysSo) {
         }
 }
 
-// A 300-character reference gives way to its neighbours' labels: drawn
-// shortened with "…", over no other word, where its short form stands, and
-// whole in the parts list (a switch's, in the switches table).
+// A 300-character reference gives way to its neighbours' labels: with no
+// room beside its part even at 5 points, it is drawn as a short mark, over no
+// other word, where its short form stands, and given whole, followed by the
+// mark, in the parts list (a switch's, in the switches table). Before, it was
+// drawn cut to its first characters and "…", which named no part.
 TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
     auto description = nlohmann::json::parse(readBytes(
         (std::filesystem::path(VANTREL_LOGO_SVG).parent_path().parent_path() / "tests/data/drawing_small.json")
@@ -249,28 +251,31 @@ TEST(SchematicPage, ALongReferenceGivesWayAndStaysWholeInThePartsList) {
         EXPECT_TRUE(drawn.result.warnings.empty());
 
         const auto& words = drawn.pages[1].words;
-        const auto cut = std::find_if(words.begin(), words.end(),
-                                      [&](const PdfWord& w) { return w.text.rfind(id + std::string("4"), 0) == 0; });
-        ASSERT_NE(cut, words.end());
-        EXPECT_LT(cut->text.size(), reference.size());
-        EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
+        for (const auto& word : words) {
+            EXPECT_NE(word.text.rfind(id + std::string("4"), 0), 0u) << "drawn cut";
+            EXPECT_EQ(word.text.find("\xE2\x80\xA6"), std::string::npos) << word.text;
+        }
+        const PdfWord mark = drawn.pages[1].find("[a]");
+        ASSERT_GT(mark.xMax, 0);
         // pdftotext's boxes hold the font's whole height: lines set one under
         // the other meet; a text over another shares most of its height.
         for (const auto& other : words) {
-            if (&other == &*cut) continue;
-            const double across = std::min(other.xMax, cut->xMax) - std::max(other.xMin, cut->xMin);
-            const double down = std::min(other.yMax, cut->yMax) - std::max(other.yMin, cut->yMin);
-            const double lower = std::min(other.yMax - other.yMin, cut->yMax - cut->yMin);
-            EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under " << cut->text;
+            if (other.text == mark.text) continue;
+            const double across = std::min(other.xMax, mark.xMax) - std::max(other.xMin, mark.xMin);
+            const double down = std::min(other.yMax, mark.yMax) - std::max(other.yMin, mark.yMin);
+            const double lower = std::min(other.yMax - other.yMin, mark.yMax - mark.yMin);
+            EXPECT_FALSE(across > 0.1 && down > lower / 2) << other.text << " under the mark";
         }
-        // The switch's reference starts right of its common, which stands over
-        // the middle one of its three contacts: it was cut about the middle of
-        // its whole width, far right of the switch.
-        if (std::string(id) == "S1") EXPECT_LT(cut->xMin, drawn.pages[1].find("3").xMin) << "the last contact's number";
+        // The switch's mark stands by its common, over the middle one of its
+        // three contacts.
+        if (std::string(id) == "S1") {
+            EXPECT_LT(mark.xMin, drawn.pages[1].find("3").xMin) << "the last contact's number";
+        }
 
         std::string whole;
-        for (const auto& word : drawn.pages[2].words) whole += word.text;
-        EXPECT_NE(whole.find(reference), std::string::npos);
+        for (std::size_t p = 2; p < drawn.pages.size(); ++p)
+            for (const auto& word : drawn.pages[p].words) whole += word.text;
+        EXPECT_NE(whole.find(reference + "[a]"), std::string::npos);
     }
 }
 

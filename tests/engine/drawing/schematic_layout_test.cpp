@@ -1,10 +1,10 @@
 #include "engine/drawing/schematic_layout.h"
 
-#include "tests/engine/drawing/drawn_schematic.h"
 #include "engine/model/drawing_geometry.h"
-#include "engine/simulation/network_compiler.h"
 #include "engine/model/schematic_reader.h"
 #include "engine/model/setup.h"
+#include "engine/simulation/network_compiler.h"
+#include "tests/engine/drawing/drawn_schematic.h"
 
 #include "tests/engine/geometry_expect.h"
 
@@ -477,6 +477,46 @@ TEST_F(SmallDrawing, ScreenMarksTheStateOfTheCircuit) {
     ASSERT_EQ(lever.size(), 1u);
     EXPECT_EQ(lever[0]->position, 0);
     EXPECT_FALSE(lever[0]->inactive);
+}
+
+// In document mode a reference reaching far out of the drawing is cut with
+// "…" a few characters beyond it, where it starts, so that it does not
+// shrink the dossier's whole drawing; the screen keeps it whole. A value,
+// the few characters that are the part, is never cut: "100k revlog" beside
+// the output lost its end, and the pot's reference, set right of its body
+// but over the lead to its pin, was cut about its middle, 140 units away.
+TEST_F(SmallDrawing, OnlyAnOverlongReferenceIsCutForTheDocument) {
+    Schematic wide = *schematic;
+    wide.textScale = 2.0;  // the largest: the value reaches far past the output
+    const int p1 = wide.componentIndex("P1");
+    Component& pot = wide.components[static_cast<size_t>(p1)];
+    pot.ref = "P" + std::string(299, '1');
+    pot.taper = Taper::RevLog10A;
+    for (DrawingSymbol& symbol : wide.symbols)
+        if (symbol.component == p1) symbol.labels = "right";
+    double start = 0.0;  // of the reference, as the screen sets it
+    for (const bool document : {false, true}) {
+        SCOPED_TRACE(document ? "document" : "screen");
+        DrawingOptions options;
+        options.documentMode = document;
+        const DisplayList list = layoutSchematic(wide, defaultSetup(wide), {}, options);
+        const auto reference = itemsWhere(
+            list, [&](const DisplayItem& i) { return i.owner == p1 && i.style == DisplayItemStyle::RefText; });
+        const auto value = itemsWhere(
+            list, [&](const DisplayItem& i) { return i.owner == p1 && i.style == DisplayItemStyle::ValueText; });
+        ASSERT_EQ(reference.size(), 1u);
+        ASSERT_EQ(value.size(), 1u);
+        EXPECT_EQ(value[0]->text, "100k revlog");
+        if (document) {
+            EXPECT_LT(reference[0]->text.size(), 20u);
+            EXPECT_EQ(reference[0]->text.substr(reference[0]->text.size() - 3), "\xE2\x80\xA6");
+            EXPECT_NEAR(reference[0]->box.minX, start, eps);
+            EXPECT_LT(list.drawingBounds.maxX, 50);
+        } else {
+            EXPECT_EQ(reference[0]->text, pot.ref);
+            start = reference[0]->box.minX;
+        }
+    }
 }
 
 TEST(SchematicLayout, CartoucheBoundsAndInsidePlacement) {
