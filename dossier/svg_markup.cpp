@@ -16,6 +16,13 @@ constexpr const char* svgNamespace = "http://www.w3.org/2000/svg";
 // this is no drawing program's, and the reader must not exhaust the stack.
 constexpr std::size_t deepestEntityNesting = 64;
 
+// What the internal entities may add, all references together: as much as
+// the text itself, and a megabyte to any text. A few hundred bytes of
+// entities naming each other ten times over would otherwise grow to
+// gigabytes, and the dossier with them; a small hand-written logo may use
+// an entity of markup more often than its own size.
+constexpr std::size_t leastEntityExpansion = std::size_t{1} << 20;
+
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -49,7 +56,7 @@ bool characterReference(const std::string& name, std::string& out) {
 class MarkupReader {
 public:
     MarkupReader(const std::string& text, const SvgMarkupLimits& limits)
-        : text_(&text), limits_(limits), expansionLeft_(text.size()) {}
+        : text_(&text), limits_(limits), expansionLeft_(std::max(text.size(), leastEntityExpansion)) {}
 
     bool read(SvgElement& root, std::string& reason) {
         root_ = &root;
@@ -78,11 +85,7 @@ private:
     std::map<std::string, std::string> entities_;  // the DOCTYPE's, character references already read
     std::vector<std::string> expanding_;           // the entities being read, outermost first
     std::size_t openFloor_ = 0;                    // elements open outside the entity being read
-    // What the internal entities may add, all references together: as much
-    // as the text itself. A few hundred bytes of entities naming each other
-    // ten times over would otherwise grow to gigabytes, and the dossier with
-    // them; a drawing program's entities (namespace names) add a few hundred.
-    std::size_t expansionLeft_;
+    std::size_t expansionLeft_;                    // of what the entities may add
 
     static bool fail(std::string& reason, const std::string& why) {
         reason = "SVG mal formé : " + why;

@@ -359,6 +359,24 @@ TEST(LogoReader, EntitiesAndNamespacesAreReadAsXmlReadsThem) {
     // A prefix bound elsewhere is another vocabulary's, "svg" included.
     ASSERT_TRUE(readSvgMarkup("<svg:svg xmlns:svg=\"http://example.org/other\"/>", root, reason)) << reason;
     EXPECT_FALSE(root.svg);
+
+    // A small hand-written logo may use its entity more often than its own
+    // size allows: thirty dots of a 1.4 kB file add 2 kB. Before, it was
+    // refused as malformed; entities naming each other ten times over still are.
+    std::string dots = "<!DOCTYPE svg [<!ENTITY dot \"<circle r='3' fill='#c8102e' stroke='#222'/>\">]><svg>";
+    for (int i = 0; i < 30; ++i) dots += "<g>&dot;</g>";
+    ASSERT_TRUE(readSvgMarkup(dots + "</svg>", root, reason)) << reason;
+    ASSERT_EQ(root.children.size(), 30u);
+    EXPECT_EQ(tree(root.children.back()), "g[circle]");
+    std::string bomb = "<!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaa\">";
+    for (char level = '1'; level <= '7'; ++level) {
+        bomb.append("<!ENTITY a").push_back(level);
+        bomb += " \"";
+        for (int i = 0; i < 10; ++i) bomb.append("&a").append(1, static_cast<char>(level - 1)).append(";");
+        bomb += "\">";
+    }
+    EXPECT_FALSE(readSvgMarkup(bomb + "]><svg id=\"&a7;\"/>", root, reason));
+    EXPECT_EQ(reason, "SVG mal formé : ses entités se développent au-delà de la taille du document");
 }
 
 // A style attribute is read as CSS reads it: comments are nothing,
