@@ -88,7 +88,11 @@ std::vector<std::string> DossierContext::refusalWarnings() const {
         warnings.push_back(what + " : " + reason);
         said.push_back(reason);
     };
-    if (!refusal.empty()) add("le circuit n'est pas simulé, ses courbes manquent", refusal);
+    // A dossier without charts lacks the loss alone: its curves were never to be drawn.
+    if (!refusal.empty())
+        add(result.chartCount > 0 ? "le circuit n'est pas simulé, ses courbes manquent"
+                                  : "le circuit n'est pas simulé, sa perte d'insertion manque",
+            refusal);
     for (const auto& row : switchRows)
         for (const auto& position : row.positions)
             if (!position.refusal.empty())

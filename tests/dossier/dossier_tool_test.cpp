@@ -244,7 +244,8 @@ TEST(DossierTool, ARefusedOrSilentCircuitIsWrittenWithTheReason) {
             {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
             {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
         "controls": []})",
-         "attention : le circuit n'est pas simulé, ses courbes manquent : Le composant C2 ferme une boucle formée "
+         "attention : le circuit n'est pas simulé, sa perte d'insertion manque : Le composant C2 ferme une boucle "
+         "formée "
          "seulement de condensateurs et de la source : ce cas n'est pas simulé.\n",
          "Au neutre, le circuit n'est pas simulé", "3 composants"},
         {"muet",

@@ -183,7 +183,9 @@ TEST(RefusedCircuit, TheReasonIsSaidWhereTheChartWouldBe) {
 // Chart or no chart, the notes give the reason where the loss would be, in
 // their first paragraph, within the page's margins. Before, a circuit
 // without knobs (so without a curves page) was refused on the tool's output
-// only: its PDF read as an ordinary dossier.
+// only: its PDF read as an ordinary dossier. Its warning says what the
+// dossier lacks: the loss, and the curves only where it has charts (it said
+// they were missing from a dossier that has none).
 TEST(RefusedCircuit, TheNotesSayWhyTheLossIsNotGiven) {
     struct Case {
         std::string json, reason;
@@ -197,7 +199,10 @@ TEST(RefusedCircuit, TheNotesSayWhyTheLossIsNotGiven) {
     for (const auto& [json, reason, curves] : cases) {
         SCOPED_TRACE(reason + (curves ? " with curves" : " without curves"));
         const Written written = write(json, "notes" + std::to_string(n++));
-        ASSERT_TRUE(said(written.result.warnings, "le circuit n'est pas simulé, ses courbes manquent : " + reason));
+        const std::string lacking = curves ? "ses courbes manquent" : "sa perte d'insertion manque";
+        ASSERT_TRUE(said(written.result.warnings, "le circuit n'est pas simulé, " + lacking + " : " + reason))
+            << written.result.warnings.front();
+        EXPECT_EQ(written.result.warnings.size(), 1u);
         EXPECT_EQ(written.result.chartCount, curves ? 1 : 0);
         if (!curves) {
             EXPECT_EQ(written.result.sections, (std::vector<std::string>{"garde", "schema", "composants", "notes"}));
