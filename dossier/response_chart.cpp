@@ -121,7 +121,9 @@ ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, d
     // the gain only for a centre that shows more: one that shows no more
     // would be said to show what it does not.
     constexpr double inset = 1.0;
-    for (double span = halfSpanDb; span <= std::max(halfSpanDb, chartScaleWidestDb); span += 6.0) {
+    // The widest span is tried last whatever the steps from the one asked reach.
+    const double widest = std::max(halfSpanDb, chartScaleWidestDb);
+    for (double span = halfSpanDb;; span = std::min(span + 6.0, widest)) {
         const double reach = std::max(median - std::floor(*lowest - span), std::ceil(*highest + span) - median);
         ChartScale best{median, span, hiddenCount(perCurve, median, span, inset)};
         for (double step = 1.0; best.hidden > 0 && step <= reach; ++step)
@@ -139,7 +141,7 @@ ChartScale chartScale(const std::vector<ResponseCurve>& curves, double wanted, d
         if (const int atWanted = hiddenCount(perCurve, wanted, span); atWanted <= best.hidden)
             best = {wanted, span, atWanted};
         if (best.hidden < chosen.hidden) chosen = best;
-        if (chosen.hidden == 0) break;
+        if (chosen.hidden == 0 || !(span < widest)) break;
     }
     return chosen;
 }

@@ -436,6 +436,14 @@ TEST(ChartCentre, TheScaleShowsTheMostCurves) {
         EXPECT_EQ(scale.hidden, c.hidden);
         for (const double level : c.shown) EXPECT_LE(std::fabs(level - scale.centreDb), scale.halfSpanDb) << level;
     }
+    // Whatever span is asked, ±48 dB is tried: widened by 6 dB from ±3 or
+    // ±9, the spans stopped at ±45, and curves 94 dB apart stayed hidden.
+    for (const int asked : {3, 9, 12, 24}) {
+        SCOPED_TRACE(asked);
+        const ChartScale scale = chartScale(flatCurves({0, -94}), 0, asked);
+        EXPECT_EQ(scale.hidden, 0);
+        EXPECT_EQ(scale.halfSpanDb, chartScaleWidestDb);
+    }
 }
 
 // A log volume pot exported with the gain that compensates its neutral loss:
