@@ -81,6 +81,16 @@ void DossierContext::noteRefusal(const std::string& reason) {
     if (std::find(refusals.begin(), refusals.end(), reason) == refusals.end()) refusals.push_back(reason);
 }
 
+namespace {
+
+// "« MODE »": the switch control's label, or its switches' references when
+// it has none, as the switches table names it.
+std::string quotedSwitch(const SwitchTableRow& row) {
+    return "\xC2\xAB " + (isBlankText(row.label) ? row.switchReferences : row.label) + " \xC2\xBB";
+}
+
+}  // namespace
+
 std::vector<std::string> DossierContext::refusalWarnings() const {
     std::vector<std::string> warnings;
     std::vector<std::string> said;
@@ -96,8 +106,7 @@ std::vector<std::string> DossierContext::refusalWarnings() const {
     for (const auto& row : switchRows)
         for (const auto& position : row.positions)
             if (!position.refusal.empty())
-                add("\xC2\xAB " + row.label + " \xC2\xBB en position " + std::to_string(position.ordinal) +
-                        " n'est pas simulé",
+                add(quotedSwitch(row) + " en position " + std::to_string(position.ordinal) + " n'est pas simulé",
                     position.refusal);
     auto unsaid = [&](const std::string& reason) { return std::find(said.begin(), said.end(), reason) == said.end(); };
     if (!neutralRefusal.empty() && unsaid(neutralRefusal))
@@ -111,8 +120,8 @@ std::vector<std::string> DossierContext::refusalWarnings() const {
     for (const auto& row : switchRows)
         for (const auto& position : row.positions)
             if (position.silent) {
-                warnings.push_back("\xC2\xAB " + row.label + " \xC2\xBB en position " +
-                                   std::to_string(position.ordinal) + " : " + noSignal);
+                warnings.push_back(quotedSwitch(row) + " en position " + std::to_string(position.ordinal) + " : " +
+                                   noSignal);
                 silenceSaid = true;
             }
     if (silentCurves > 0 && !silenceSaid)

@@ -441,5 +441,27 @@ TEST(SilentOutput, NoSignalIsSaidNeverALoss) {
     }
 }
 
+// A switch control without a label is named in the warnings by its
+// switch's reference, as the switches table names it. Before, the warning
+// read "«  » en position 2", naming no switch at all.
+TEST(RefusedCircuit, AnUnlabelledSwitchIsNamedByItsReference) {
+    auto unlabelled = [](const std::string& json) {
+        Json d = Json::parse(json);
+        for (auto& control : d["controls"])
+            if (control["parameter"] == "switch1") control.erase("label");
+        return d.dump();
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {unlabelled(jumper()), "« J1 » en position 2 n'est pas simulé : " + loopReason},
+        {unlabelled(muteSwitch(1)), "« S1 » en position 3 : aucun signal n'atteint la sortie"},
+    };
+    int n = 0;
+    for (const auto& [json, warning] : cases) {
+        SCOPED_TRACE(warning);
+        const Written written = write(json, "unlabelled" + std::to_string(n++));
+        EXPECT_EQ(written.result.warnings, std::vector<std::string>{warning});
+    }
+}
+
 }  // namespace
 }  // namespace vntl
