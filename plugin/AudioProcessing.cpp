@@ -100,6 +100,7 @@ void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) 
     int beforeRebuild = -1;  // samples filtered before the rebuild; -1: none due
     if (isNonRealtime()) {
         engine.freeRetiredModels();
+        followLinksOffline();
         // A call without a sample (a host's flush with its buses) reaches no
         // group start: what the next block brings at its first sample is due
         // there too, and the circuit is built with it. A model the timer

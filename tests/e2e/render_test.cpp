@@ -506,6 +506,45 @@ TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
     }
 }
 
+// Offline, the host moves the follower of the kit's linked FREQ switches
+// alone: the leader follows where the change is due, as if the host had moved
+// both there, whatever the host's pauses (none, timer ticks, past the second
+// after which the timer builds), and the leader's parameter stands there.
+// Before, the leader followed at a tick of the timer: never in a render
+// without one, and in a bounce wherever the tick fell.
+TEST(HostChanges, AFollowerMovedOfflineBringsItsLeaderWhereItIsDue) {
+    const std::vector<std::string> noise = {"--signal", "noise"};
+    struct Case {
+        const char* name;
+        int offset;  // of the follower's change in a first block of 2,990 samples
+    };
+    const Case cases[] = {{"inside a block", 1000}, {"due after a block", 2990}};
+    for (const Case& c : cases) {
+        auto steps = [&](const std::vector<std::string>& moved, const std::string& pause) {
+            std::vector<std::string> s = {"offline", "activate:4096"};
+            for (const auto& m : moved) s.push_back("at:" + std::to_string(c.offset) + ":" + m);
+            s.push_back("direct:2990/512");
+            if (!pause.empty()) s.push_back(pause);
+            s.insert(s.end(), {"at:15:knob1=1", "direct:2000", "values"});
+            return s;
+        };
+        SCOPED_TRACE(c.name);
+        const auto both = render("both", steps({"switch1=0.7273", "switch2=0.7273"}, ""), noise);
+        ASSERT_EQ(both.run.exitCode, 0) << both.run.output;
+        const auto still = render("still", steps({}, ""), noise);
+        ASSERT_EQ(still.run.exitCode, 0) << still.run.output;
+        ASSERT_GT(differing(both.wav, 0, still.wav, 0, 4990), 0) << "the pair's move is heard";
+        for (const char* pause : {"", "wait:300", "wait:1500"}) {
+            SCOPED_TRACE(pause);
+            const auto alone = render("alone", steps({"switch2=0.7273"}, pause), noise);
+            ASSERT_EQ(alone.run.exitCode, 0) << alone.run.output;
+            ASSERT_EQ(alone.wav.samples.at(0).size(), 4990u);
+            EXPECT_EQ(differing(both.wav, 0, alone.wav, 0, 4990), 0);
+            EXPECT_EQ(values(alone.run.output, "value").at("switch1"), "9.0") << alone.run.output;
+        }
+    }
+}
+
 // The same automation rendered in blocks of 1, 64, 512 and 4,096 samples
 // (and 37, which no group divides) is the same to the bit: a switch stepped,
 // a knob swept, the gain stepped and bypass turned on and off. Before, only a
