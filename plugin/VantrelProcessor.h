@@ -172,7 +172,8 @@ public:
     // Blocks the host has had processed, a block cut in slices once: whether
     // it has answered a link's write yet.
     std::atomic<std::uint64_t> processedBlocks{0};
-    // The rate the host activated the plug-in at, 0 while it is inactive.
+    // The rate the engine runs at since the host activated the plug-in, 0
+    // while it is inactive.
     std::atomic<double> activeRate{0.0};
 
     // Display names of the parameters, behind a small spin lock (built before

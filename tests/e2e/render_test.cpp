@@ -357,6 +357,17 @@ TEST(HostChanges, AnotherRateWhileActiveIsRefusedWhole) {
         ASSERT_EQ(r.wav.samples.at(0).size(), 9600u);
         EXPECT_EQ(differing(plain.wav, 0, r.wav, 0, 9600), 0);
     }
+    // Activated at a rate it cannot use, the engine runs at 48 kHz: another
+    // rate is refused too. Before, 96 kHz was taken there, the latency
+    // reported 2 while the audio was 4 samples late.
+    for (const char* unusable : {"setup:0", "setup:nan", "setup:-44100"}) {
+        SCOPED_TRACE(unusable);
+        const auto r =
+            render("unusable", {unusable, "setactive:on", "setup:96000", "setup:48000", "direct:960"}, noise);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_NE(r.run.output.find("setup 96000: refused, latency 4"), std::string::npos) << r.run.output;
+        EXPECT_NE(r.run.output.find("setup 48000: taken, latency 4"), std::string::npos) << r.run.output;
+    }
 }
 
 // A careless host's counts: a queue that claims 2^31 - 1 points and gives
