@@ -40,7 +40,10 @@ void VantrelProcessor::prepareToPlay(double sampleRate, int) {
     if (engine.latency != getLatencySamples()) {
         setLatencySamples(engine.latency);  // also tells the host
     }
-    activeRate.store(sampleRate);
+    // What the engine runs at: a host that activated it at a rate it cannot
+    // use (none set up, 0, NaN) has it at 48 kHz, and another rate set up
+    // then would be half taken as well.
+    activeRate.store(vntl::FilterEngine::usableRate(sampleRate));
 }
 
 // The host deactivates the plug-in: the engine keeps its preparation.
@@ -100,6 +103,7 @@ void VantrelProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) 
     int beforeRebuild = -1;  // samples filtered before the rebuild; -1: none due
     if (isNonRealtime()) {
         engine.freeRetiredModels();
+        followLinksOffline();
         // A call without a sample (a host's flush with its buses) reaches no
         // group start: what the next block brings at its first sample is due
         // there too, and the circuit is built with it. A model the timer

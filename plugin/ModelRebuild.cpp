@@ -120,10 +120,25 @@ void VantrelProcessor::setSwitchNotifying(int slot, int position) {
         p->setValueNotifyingHost(p->convertTo0to1(static_cast<float>(position)));
 }
 
-// Message thread, every 33 ms.
-void VantrelProcessor::timerCallback() {
-    engine.freeRetiredModels();
+void VantrelProcessor::followLinksOffline() noexcept {
+    try {
+        const std::lock_guard<std::mutex> serial(linkMutex);
+        followLinks();
+    } catch (...) {
+        // Out of memory offline: the pair follows at the next call.
+    }
+}
 
+void VantrelProcessor::followLinksInPause(std::uint64_t blocksSeen) {
+    const std::lock_guard<std::mutex> serial(linkMutex);
+    // A block either came before, and followed the links itself, or comes
+    // after and finds them followed.
+    if (processedBlocks.load(std::memory_order_acquire) != blocksSeen) return;
+    followLinks();
+}
+
+void VantrelProcessor::followLinks() {
+    const bool offline = isNonRealtime();
     SchematicPtr s;
     std::vector<bool> linkStates;
     {
@@ -136,7 +151,17 @@ void VantrelProcessor::timerCallback() {
         linkMemory.clear();
     }
     linkMemory.resize(s->links.size());
-    auto position = [this](int slot) { return static_cast<int>(std::nearbyint(liveValue(6 + slot))); };
+    // The positions the rule acts on, and what it leaves as the last ones:
+    // a switch the host moves meanwhile (on the audio thread) is a move at
+    // the next call, not taken for a position already followed.
+    std::array<int, vntl::switchSlotCount> seen{};
+    auto live = [this](int slot) { return static_cast<int>(std::nearbyint(liveValue(6 + slot))); };
+    for (int k = 0; k < vntl::switchSlotCount; ++k) seen[static_cast<size_t>(k)] = live(k);
+    auto position = [&seen](int slot) { return seen[static_cast<size_t>(slot)]; };
+    auto follow = [&](int slot, int to) {
+        setSwitchNotifying(slot, to);
+        seen[static_cast<size_t>(slot)] = live(slot);  // as the switch's range has it
+    };
     auto last = [this](int slot) { return lastSwitchPositions[static_cast<size_t>(slot)].load(); };
     for (size_t i = 0; i < s->links.size(); ++i) {
         const auto& link = s->links[i];
@@ -150,10 +175,13 @@ void VantrelProcessor::timerCallback() {
             // its value back, some blocks later (its answer goes through its
             // own queues and message thread). The write is remembered for a
             // quarter of a second and four of the host's blocks, at most two
-            // seconds, so that a later move by the user is a move.
+            // seconds, so that a later move by the user is a move. Offline,
+            // until the pair parts again: aged by ticks or blocks, the answer
+            // would depend on the host's pace or on how it cuts its blocks.
             const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire) - before.blocksAtWrite;
             const int ticks = before.ticksSinceWrite + 1;
-            if (before.wroteSlot >= 0 && ticks < 60 && (ticks < 8 || blocks < 4)) {
+            const bool recent = offline || (ticks < 60 && (ticks < 8 || blocks < 4));
+            if (before.wroteSlot >= 0 && recent) {
                 linkMemory[i] = before;
                 linkMemory[i].ticksSinceWrite = ticks;
             }
@@ -172,29 +200,39 @@ void VantrelProcessor::timerCallback() {
         }
         const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire);
         if (followerMoved && !leaderMoved) {
-            setSwitchNotifying(link.leaderSlot, b);
+            follow(link.leaderSlot, b);
             linkMemory[i] = {link.leaderSlot, a, false, blocks, 0};
         } else {
-            setSwitchNotifying(link.followerSlot, a);
+            follow(link.followerSlot, a);
             linkMemory[i] = {link.followerSlot, b, false, blocks, 0};
         }
     }
     for (int k = 0; k < vntl::switchSlotCount; ++k) lastSwitchPositions[static_cast<size_t>(k)].store(position(k));
+}
 
-    // Offline, while blocks come, the audio thread builds a due model at the
-    // group start where the engine takes it over, with the knobs and gain
-    // standing there. One built here, whenever the tick comes, would bring
-    // those of that moment: the render would depend on how fast it ran. A
-    // host that left offline mode on once its render stopped still gets its
-    // edits heard and drawn, after a second without a block; the next block
-    // builds such a model again at its group start, so that a host's pause
-    // changes nothing of its render either.
+// Message thread, every 33 ms.
+void VantrelProcessor::timerCallback() {
+    engine.freeRetiredModels();
+
+    // Offline, while blocks come, the audio thread follows the links and
+    // builds a due model at the group start where the engine takes it over,
+    // with the knobs and gain standing there. Done here, whenever the tick
+    // comes, they would bring those of that moment: the render would depend
+    // on how fast it ran. A host that left offline mode on once its render
+    // stopped still gets its edits heard and drawn, after a second without a
+    // block; the next block builds such a model again at its group start, so
+    // that a host's pause changes nothing of its render either.
     const std::uint64_t blocks = processedBlocks.load(std::memory_order_acquire);
     ticksWithoutBlocks = blocks == blocksAtLastTick ? ticksWithoutBlocks + 1 : 0;
     blocksAtLastTick = blocks;
-    if (!needsRebuild()) return;
-    if (!isNonRealtime())
-        rebuildModel();
-    else if (ticksWithoutBlocks >= renderPauseTicks)
-        rebuildInPause(blocks);
+    if (!isNonRealtime()) {
+        {
+            const std::lock_guard<std::mutex> serial(linkMutex);
+            followLinks();
+        }
+        if (needsRebuild()) rebuildModel();
+    } else if (ticksWithoutBlocks >= renderPauseTicks) {
+        followLinksInPause(blocks);
+        if (needsRebuild()) rebuildInPause(blocks);
+    }
 }

@@ -172,7 +172,8 @@ public:
     // Blocks the host has had processed, a block cut in slices once: whether
     // it has answered a link's write yet.
     std::atomic<std::uint64_t> processedBlocks{0};
-    // The rate the host activated the plug-in at, 0 while it is inactive.
+    // The rate the engine runs at since the host activated the plug-in, 0
+    // while it is inactive.
     std::atomic<double> activeRate{0.0};
 
     // Display names of the parameters, behind a small spin lock (built before
@@ -211,9 +212,23 @@ private:
     vntl::SchematicResolver resolver() const;
     SchematicPtr currentLibraryFront() const;
 
-    // What the timer's link rule remembers of each link of `linkSchematic`
-    // (message thread): its own last write, and whether the host holds the
-    // pair apart against it.
+    // Linked switches follow each other: a follower moved alone drags its
+    // leader along, otherwise the follower takes the leader's position. On
+    // the timer in real time, and offline in the host's pauses; offline
+    // while blocks come, on the audio thread at every call, where the host's
+    // changes are due, so that a render does not depend on when a tick
+    // comes. Under `linkMutex`.
+    void followLinks();
+    // Offline audio thread, before a call's audio.
+    void followLinksOffline() noexcept;
+    // Offline, on the timer, once `processedBlocks` stood at `blocksSeen` for
+    // a second: the link rule unless a block has come since.
+    void followLinksInPause(std::uint64_t blocksSeen);
+    std::mutex linkMutex;  // never taken on the real-time path
+
+    // What the link rule remembers of each link of `linkSchematic` (under
+    // `linkMutex`): its own last write, and whether the host holds the pair
+    // apart against it.
     struct LinkMemory {
         int wroteSlot = -1;  // switch slot the link set, -1 none
         int wroteFrom = 0;   // that switch's position before

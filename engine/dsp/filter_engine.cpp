@@ -20,10 +20,6 @@ constexpr double settledThreshold = 1e-9;   // smoothing this close to the targe
 constexpr double groupStep = 1.0 / filterGroupLength;
 constexpr double maxGainDb = 120.0;  // far above the host's range; keeps an infinite gain out
 
-double usableRate(double rate) {
-    return std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
-}
-
 }  // namespace
 
 FilterEngine::FilterEngine()
@@ -49,6 +45,10 @@ void FilterEngine::prepare(double rate, int channelCount) {
     bypassStep = 1.0 / (sampleRate * rampSeconds);
     for (auto& line : dryDelay) line.assign(static_cast<std::size_t>(latency) + 1, 0.0f);
     reset();
+}
+
+double FilterEngine::usableRate(double rate) noexcept {
+    return std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
 }
 
 int FilterEngine::latencyAt(double rate) {

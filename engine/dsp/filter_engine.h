@@ -40,6 +40,9 @@ public:
     // The latency prepare measures at this host rate, without preparing.
     // Allocates.
     static int latencyAt(double rate);
+    // The rate prepare runs at for this host rate: 48 kHz for one that is no
+    // positive number.
+    static double usableRate(double rate) noexcept;
 
     // Forgets every sound so far, while no block is processed: filter,
     // half-band and dry-delay memories are cleared, knobs and gain stand at

@@ -357,6 +357,17 @@ TEST(HostChanges, AnotherRateWhileActiveIsRefusedWhole) {
         ASSERT_EQ(r.wav.samples.at(0).size(), 9600u);
         EXPECT_EQ(differing(plain.wav, 0, r.wav, 0, 9600), 0);
     }
+    // Activated at a rate it cannot use, the engine runs at 48 kHz: another
+    // rate is refused too. Before, 96 kHz was taken there, the latency
+    // reported 2 while the audio was 4 samples late.
+    for (const char* unusable : {"setup:0", "setup:nan", "setup:-44100"}) {
+        SCOPED_TRACE(unusable);
+        const auto r =
+            render("unusable", {unusable, "setactive:on", "setup:96000", "setup:48000", "direct:960"}, noise);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.output;
+        EXPECT_NE(r.run.output.find("setup 96000: refused, latency 4"), std::string::npos) << r.run.output;
+        EXPECT_NE(r.run.output.find("setup 48000: taken, latency 4"), std::string::npos) << r.run.output;
+    }
 }
 
 // A careless host's counts: a queue that claims 2^31 - 1 points and gives
@@ -503,6 +514,45 @@ TEST(HostChanges, AChangeActsAtTheGroupStartAfterItsOffset) {
         ASSERT_EQ(cut.run.exitCode, 0) << cut.run.output;
         ASSERT_EQ(direct.wav.samples.at(0).size(), cut.wav.samples.at(0).size());
         EXPECT_EQ(differing(direct.wav, 0, cut.wav, 0, cut.wav.samples[0].size()), 0);
+    }
+}
+
+// Offline, the host moves the follower of the kit's linked FREQ switches
+// alone: the leader follows where the change is due, as if the host had moved
+// both there, whatever the host's pauses (none, timer ticks, past the second
+// after which the timer builds), and the leader's parameter stands there.
+// Before, the leader followed at a tick of the timer: never in a render
+// without one, and in a bounce wherever the tick fell.
+TEST(HostChanges, AFollowerMovedOfflineBringsItsLeaderWhereItIsDue) {
+    const std::vector<std::string> noise = {"--signal", "noise"};
+    struct Case {
+        const char* name;
+        int offset;  // of the follower's change in a first block of 2,990 samples
+    };
+    const Case cases[] = {{"inside a block", 1000}, {"due after a block", 2990}};
+    for (const Case& c : cases) {
+        auto steps = [&](const std::vector<std::string>& moved, const std::string& pause) {
+            std::vector<std::string> s = {"offline", "activate:4096"};
+            for (const auto& m : moved) s.push_back("at:" + std::to_string(c.offset) + ":" + m);
+            s.push_back("direct:2990/512");
+            if (!pause.empty()) s.push_back(pause);
+            s.insert(s.end(), {"at:15:knob1=1", "direct:2000", "values"});
+            return s;
+        };
+        SCOPED_TRACE(c.name);
+        const auto both = render("both", steps({"switch1=0.7273", "switch2=0.7273"}, ""), noise);
+        ASSERT_EQ(both.run.exitCode, 0) << both.run.output;
+        const auto still = render("still", steps({}, ""), noise);
+        ASSERT_EQ(still.run.exitCode, 0) << still.run.output;
+        ASSERT_GT(differing(both.wav, 0, still.wav, 0, 4990), 0) << "the pair's move is heard";
+        for (const char* pause : {"", "wait:300", "wait:1500"}) {
+            SCOPED_TRACE(pause);
+            const auto alone = render("alone", steps({"switch2=0.7273"}, pause), noise);
+            ASSERT_EQ(alone.run.exitCode, 0) << alone.run.output;
+            ASSERT_EQ(alone.wav.samples.at(0).size(), 4990u);
+            EXPECT_EQ(differing(both.wav, 0, alone.wav, 0, 4990), 0);
+            EXPECT_EQ(values(alone.run.output, "value").at("switch1"), "9.0") << alone.run.output;
+        }
     }
 }
 

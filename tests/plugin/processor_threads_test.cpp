@@ -94,10 +94,12 @@ TEST(ProcessorThreads, OverlappingRebuildsNeverLeaveAnOlderNetworkInCharge) {
 
 // An offline render whose host pauses between blocks, while the message
 // thread's timer ticks as often as it can: the render is the one made
-// without a timer. A switch comes after a block, as a host's change due
-// after it does, and a knob and the gain with the next block's start. The
-// timer builds the switch's circuit in a pause, with what stands then; the
-// next block builds it again with what it brings.
+// without a timer. A switch, or the follower of a linked pair alone, comes
+// after a block, as a host's change due after it does, and a knob and the
+// gain with the next block's start. The timer builds the switch's circuit in
+// a pause, with what stands then; the next block builds it again with what
+// it brings. The follower's leader follows where the block starts, not at a
+// tick.
 TEST(ProcessorThreads, AnOfflineRenderIsTheSameWhateverTheTimerDoesInPauses) {
     auto renderOffline = [](bool pausesAndTimer) {
         VantrelProcessor processor;
@@ -118,6 +120,8 @@ TEST(ProcessorThreads, AnOfflineRenderIsTheSameWhateverTheTimerDoesInPauses) {
                 for (int ch = 0; ch < 2; ++ch)
                     rendered.insert(rendered.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + samples);
                 if (b % 4 == 1) processor.setParameterPlain("switch3", static_cast<float>(1 + random.nextInt(6)));
+                // The follower of a linked pair, alone: its leader follows.
+                if (b % 4 == 3) processor.setParameterPlain("switch2", static_cast<float>(1 + random.nextInt(12)));
                 if (pausesAndTimer && b % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(3));
                 processor.setParameterPlain("knob1", random.nextFloat());
                 processor.setParameterPlain("gain", static_cast<float>(random.nextInt(24) - 12));

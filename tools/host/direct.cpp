@@ -103,6 +103,17 @@ bool setupProcessing(juce::AudioPluginInstance& plugin, double rate, int maxBloc
     return result == kResultOk;
 }
 
+void setActive(juce::AudioPluginInstance& plugin, bool on) {
+    auto* processor = audioProcessorOf(plugin);
+    Vst::IComponent* component = nullptr;
+    const tresult found = processor->queryInterface(Vst::IComponent_iid, reinterpret_cast<void**>(&component));
+    processor->release();
+    if (found != kResultOk || component == nullptr) throw std::runtime_error("the plug-in is no VST3 component");
+    const tresult result = component->setActive(on ? 1 : 0);
+    component->release();
+    if (result != kResultOk) throw std::runtime_error("the plug-in refused setActive");
+}
+
 int vst3Latency(juce::AudioPluginInstance& plugin) {
     auto* processor = audioProcessorOf(plugin);
     const auto latency = processor->getLatencySamples();

@@ -124,6 +124,9 @@ std::vector<OffsetChange> processDirect(juce::AudioPluginInstance& plugin, juce:
 // The VST3 setProcessing call, which JUCE's hosting makes only with
 // activation. Throws std::runtime_error when the plug-in refuses.
 void setProcessing(juce::AudioPluginInstance& plugin, bool on);
+// The VST3 setActive call, straight, whatever JUCE's hosting knows of it.
+// Throws std::runtime_error when the plug-in refuses.
+void setActive(juce::AudioPluginInstance& plugin, bool on);
 // The VST3 setupProcessing call at `rate` for blocks of `maxBlock`, in the
 // mode the plug-in is in, whatever its activation; answers whether the
 // plug-in took it.

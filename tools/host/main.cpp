@@ -77,9 +77,12 @@ render options:
                       the changes the plug-in reports, with their offsets in
                       the step), flush[:buses] (the changes given since in a
                       call without audio: no buses, or buses of no sample),
-                      processing:on|off (VST3 setProcessing), setup:HZ
-                      (VST3 setupProcessing at that rate, active or not;
-                      prints whether it was taken and the latency then),
+                      processing:on|off (VST3 setProcessing),
+                      setactive:on|off (VST3 setActive, past JUCE's
+                      hosting, whatever was set up), setup:HZ[/B]
+                      (VST3 setupProcessing at that rate, nan or inf too,
+                      for blocks of B or --block, active or not; prints
+                      whether it was taken and the latency then),
                       claim:NAME=N or claim:queues=N (the next direct or
                       flush step's changes claim N points for that
                       parameter, or N queues, giving only those of its at:
@@ -172,7 +175,7 @@ Options parse(int argc, char** argv) {
             throw std::invalid_argument("unknown option " + arg.toStdString());
     }
     if (o.signal.startsWith("wav:")) o.signal = "wav:" + absolute(o.signal.substring(4)).getFullPathName();
-    if (o.sampleRate <= 0 || o.blockSize <= 0 || (o.channels != 1 && o.channels != 2) || o.seconds <= 0)
+    if (!(o.sampleRate > 0) || o.blockSize <= 0 || (o.channels != 1 && o.channels != 2) || o.seconds <= 0)
         throw std::invalid_argument("invalid rate, block, channels or seconds");
     // No opening would report no window, and write no picture, as a success.
     if (o.opens < 1) throw std::invalid_argument("--opens needs at least 1");

@@ -137,14 +137,20 @@ public:
             reportAsked();
         } else if (step.kind == "processing") {
             setProcessing(*plugin, step.argument != "off");
+        } else if (step.kind == "setactive") {
+            setActive(*plugin, step.argument != "off");
         } else if (step.kind == "setup") {
-            // VST3's setupProcessing at this rate, active or not, as a
-            // careless host calls it; prints whether it was taken and the
+            // VST3's setupProcessing at this rate (any number, nan or inf
+            // included), for blocks of --block or of /B, active or not, as
+            // a careless host calls it; prints whether it was taken and the
             // latency the plug-in reports then.
-            const int hz = positive(step);
-            const bool taken = setupProcessing(*plugin, hz, options.blockSize);
-            std::cout << "setup " << hz << ": " << (taken ? "taken" : "refused") << ", latency " << vst3Latency(*plugin)
-                      << "\n";
+            const auto rate = step.argument.upToFirstOccurrenceOf("/", false, false);
+            const int most = step.argument.containsChar('/')
+                                 ? step.argument.fromFirstOccurrenceOf("/", false, false).getIntValue()
+                                 : options.blockSize;
+            const bool taken = setupProcessing(*plugin, parseValue(rate), most);
+            std::cout << "setup " << step.argument << ": " << (taken ? "taken" : "refused") << ", latency "
+                      << vst3Latency(*plugin) << "\n";
         } else if (step.kind == "rewind") {
             read = 0;  // the signal again from its start; the output goes on
         } else if (step.kind == "wait") {
