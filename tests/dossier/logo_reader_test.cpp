@@ -325,7 +325,10 @@ std::string tree(const SvgElement& element) {
     std::string text = (element.svg ? "" : "!") + element.name;
     if (element.children.empty()) return text;
     text += '[';
-    for (const SvgElement& child : element.children) text += (text.back() == '[' ? "" : " ") + tree(child);
+    for (const SvgElement& child : element.children) {
+        if (text.back() != '[') text += ' ';
+        text += tree(child);
+    }
     return text + ']';
 }
 
