@@ -359,9 +359,7 @@ TEST(ChartCentre, AnUncompensatedLossIsDrawnAndSaid) {
         const std::string pdf = scratchPath("uncompensated.pdf");
         const DossierResult result = buildDossierPdf(request, pdf, nullptr);
         ASSERT_TRUE(result.ok) << result.error;
-        const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "courbes") -
-                                          result.sections.begin()) +
-                         1;
+        const int page = sectionPage(result, "courbes");
         const auto words = pageWords(pdf, page);
         const std::string text = pageText(words);
         EXPECT_NE(text.find("chaque graphe est centré sur le niveau de ses courbes, que le gain du plug-in (0 dB)"),
@@ -462,9 +460,7 @@ TEST(ChartCentre, ALogPotShowsAllItsScaleCan) {
     const std::string pdf = scratchPath("logpot.pdf");
     const DossierResult result = buildDossierPdf(request, pdf, nullptr);
     ASSERT_TRUE(result.ok) << result.error;
-    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "courbes") -
-                                      result.sections.begin()) +
-                     1;
+    const int page = sectionPage(result, "courbes");
     const auto words = pageWords(pdf, page);
     const std::string text = pageText(words);
     EXPECT_NE(text.find("Échelle étendue à ±18 dB, où se voient le plus de courbes."), std::string::npos) << text;

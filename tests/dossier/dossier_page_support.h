@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ inline std::vector<PdfWord> pageWords(const std::string& pdf, int page) {
     const auto pages = pdfWords(pdf);
     return page >= 1 && page <= static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(page - 1)].words
                                                                : std::vector<PdfWord>{};
+}
+
+// The page (from 1) where a section of a written dossier starts, 0 when it
+// has none.
+inline int sectionPage(const DossierResult& result, const std::string& section) {
+    const auto found = std::find(result.sections.begin(), result.sections.end(), section);
+    return found == result.sections.end() ? 0 : static_cast<int>(found - result.sections.begin()) + 1;
 }
 
 // The page's words joined by single spaces, to look for phrases.

@@ -436,7 +436,8 @@ TEST(DossierPdf, HeadingsTallerThanAPageAreDrawnOnceAndTheirTextFollows) {
         for (int w = 0; w < 500; ++w) {  // some 3 kB
             char word[16];
             std::snprintf(word, sizeof word, "k%zuw%03d", k, w);
-            heading += (w > 0 ? " " : "") + std::string(word);
+            if (w > 0) heading += ' ';
+            heading += word;
             headingWords.emplace_back(word);
         }
         request.texts[keys[k]] = heading;

@@ -279,9 +279,7 @@ TEST(SnapshotsChart, SnapshotsFarApartAllShow) {
     const std::string pdf = scratchPath("far_apart.pdf");
     const DossierResult result = buildDossierPdf(request, pdf, nullptr);
     ASSERT_TRUE(result.ok) << result.error;
-    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "reglages") -
-                                      result.sections.begin()) +
-                     1;
+    const int page = sectionPage(result, "reglages");
     const auto words = pageWords(pdf, page);
     const std::string text = pageText(words);
     EXPECT_NE(text.find("Échelle étendue à ±"), std::string::npos) << text;
@@ -342,9 +340,7 @@ TEST(SnapshotsChart, ACentreThatShowsNoMoreIsNotTaken) {
     const std::string pdf = scratchPath("no_better.pdf");
     const DossierResult result = buildDossierPdf(request, pdf, nullptr);
     ASSERT_TRUE(result.ok) << result.error;
-    const int page = static_cast<int>(std::find(result.sections.begin(), result.sections.end(), "reglages") -
-                                      result.sections.begin()) +
-                     1;
+    const int page = sectionPage(result, "reglages");
     const auto words = pageWords(pdf, page);
     const std::string text = pageText(words);
     EXPECT_EQ(text.find("Échelle centrée sur"), std::string::npos) << text;
