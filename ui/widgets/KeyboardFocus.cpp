@@ -72,7 +72,9 @@ void FocusKeeper::componentBroughtToFront(juce::Component& component) {
 
 bool focusMovedFrom(const juce::Component& field) {
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused != nullptr && focused != &field && !field.isParentOf(focused);
+    if (focused != nullptr) return focused != &field && !field.isParentOf(focused);
+    auto* peer = field.getPeer();
+    return peer == nullptr || peer->isFocused();
 }
 
 }  // namespace ui

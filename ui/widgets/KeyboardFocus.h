@@ -39,11 +39,12 @@ private:
     bool keeping = false;  // while the framework's focus calls come back here
 };
 
-// Whether the keyboard focus now lies on a component other than `field`:
-// a field that ends its entry on losing the focus ends it then only. With
-// the focus on no component, the window itself is without the keyboard
-// (another application has it, or a window manager passes it through the
-// host's window on a click), and it comes back to the field.
+// Whether the keyboard focus has left `field` for good: it lies on another
+// component, or on none while the field's window has the keyboard. A field
+// that ends its entry on losing the focus ends it then only: while its
+// window is without the keyboard (another application has it, or a window
+// manager passes it through the host's window on a click), the keyboard
+// comes back to the field.
 bool focusMovedFrom(const juce::Component& field);
 
 }  // namespace ui
