@@ -12,7 +12,6 @@
 
 namespace {
 
-using window::pump;
 using window::waitFor;
 
 class WindowTyping : public EditorWindow {
