@@ -189,7 +189,7 @@ TEST_F(WindowBubbles, ACurveBelowTheChartIsMarkedOnItsEdge) {
     const auto plot = curve.plotArea();
     const auto arrowTip = curve.localPointToGlobal(juce::Point<float>(curve.xOf(mark.frequency), plot.getBottom() - 3));
     const auto seen = user.look(juce::Rectangle<int>(arrowTip.roundToInt().x, arrowTip.roundToInt().y, 1, 1));
-    window::keepPicture(user.look(frame->getScreenBounds()), "curve-below-the-chart");
+    window::keepPicture(user.look(user.onScreen(*editor)), "curve-below-the-chart");
     EXPECT_EQ(seen.getPixelAt(0, 0), currentPalette().accent);
 }
 
@@ -237,7 +237,7 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
     user.click(editor->schematicView, partValue(r4));
     auto& value = editor->valueBubble;
     ASSERT_TRUE(value.isVisible());
-    editor->setSize(1000, 900);  // from the host's frame: the window keeps its minimum width
+    hostResizes(1000, 900);  // the window keeps its minimum width
     pump(200);
     EXPECT_TRUE(inWindow(value)) << value.getBounds().toString();
     EXPECT_TRUE(beside(value, editor->schematicView, partValue(r4))) << value.getBounds().toString();
@@ -245,12 +245,12 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
     user.key(XK_Return);
     EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(r4)), 22000.0);
 
-    editor->setSize(1280, 1300);
+    hostResizes(1280, 1300);
     pump(200);
     user.click(editor->schematicView, titleBlockCell(0));
     auto& text = editor->textBubble;
     ASSERT_TRUE(text.isVisible());
-    editor->setSize(1400, 1150);
+    hostResizes(1400, 1150);
     pump(200);
     EXPECT_TRUE(inWindow(text)) << text.getBounds().toString();
     EXPECT_TRUE(beside(text, editor->schematicView, titleBlockCell(0))) << text.getBounds().toString();
@@ -259,7 +259,7 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
     auto& bar = editor->topBar;
     auto& sourceLoad = openSourceLoad();
     ASSERT_TRUE(sourceLoad.isVisible());
-    editor->setSize(1900, 900);  // wide enough for the box to move
+    hostResizes(1900, 900);  // wide enough for the box to move
     pump(200);
     EXPECT_TRUE(inWindow(sourceLoad)) << sourceLoad.getBounds().toString();
     EXPECT_TRUE(beside(sourceLoad, bar, bar.layout.sourceLoad.getBottomLeft())) << sourceLoad.getBounds().toString();
@@ -267,7 +267,7 @@ TEST_F(WindowBubbles, WhatIsOpenStaysWithWhatItEditsWhenTheHostResizes) {
 
     user.doubleClick(bar, bar.layout.gainValue.getCentre());
     ASSERT_NE(bar.gainEntry, nullptr);
-    editor->setSize(1200, 900);
+    hostResizes(1200, 900);
     pump(200);
     EXPECT_EQ(bar.gainEntry->getBounds(), bar.layout.gainValue.toNearestInt());
     user.type("2");
@@ -324,7 +324,7 @@ TEST_F(WindowBubbles, ABubbleStaysWithItsPartWhileTheDrawingIsPanned) {
     const auto part = partBox();
     EXPECT_TRUE(at.getHorizontalRange().expanded(40.0f).intersects(part.getHorizontalRange()))
         << at.toString() << " " << part.toString();
-    window::keepPicture(user.look(frame->getScreenBounds()), "bubble-part-panned-away");
+    window::keepPicture(user.look(user.onScreen(*editor)), "bubble-part-panned-away");
 
     // Back in sight: beside the part again.
     for (int step = 0; step < 60 && !partBox().intersects(shown.reduced(0.0f, 40.0f)); ++step) wheel(-away);
@@ -440,7 +440,7 @@ TEST_F(WindowBubbles, ABubbleTallerThanTheDrawingStaysWholeWhenItsPartIsPannedAw
     auto& view = editor->schematicView;
     auto& bubble = editor->valueBubble;
     editor->prefs.schematicShare = 0.05f;
-    editor->setSize(1280, 100);  // up to the minimum: the panel is at its shortest
+    hostResizes(1280, 100);  // up to the minimum: the panel is at its shortest
     ASSERT_TRUE(waitFor([&] { return view.getHeight() > 0 && view.getHeight() < 200; }));
     const auto content = editor->content.getLocalBounds();
     const int p3 = part("p3");
@@ -458,8 +458,7 @@ TEST_F(WindowBubbles, ABubbleTallerThanTheDrawingStaysWholeWhenItsPartIsPannedAw
     };
     // The part brought into sight and opened.
     const auto shown = view.drawingArea().reduced(0.0f, 20.0f);
-    for (int step = 0; step < 40 && !shown.contains(centre()); ++step)
-        wheel(centre().y > shown.getCentreY() ? -1 : 1);
+    for (int step = 0; step < 40 && !shown.contains(centre()); ++step) wheel(centre().y > shown.getCentreY() ? -1 : 1);
     ASSERT_TRUE(shown.contains(centre())) << centre().toString();
     user.click(view, centre());
     ASSERT_TRUE(bubble.isVisible());
@@ -470,7 +469,7 @@ TEST_F(WindowBubbles, ABubbleTallerThanTheDrawingStaysWholeWhenItsPartIsPannedAw
     for (int step = 0; step < 60 && view.drawingArea().intersects(box()); ++step) wheel(-1);
     ASSERT_FALSE(view.drawingArea().intersects(box()));
     EXPECT_TRUE(content.contains(bubble.getBounds())) << bubble.getBounds().toString();
-    window::keepPicture(user.look(frame->getScreenBounds()), "bubble-taller-than-drawing");
+    window::keepPicture(user.look(user.onScreen(*editor)), "bubble-taller-than-drawing");
     user.click(bubble, bubble.applyBounds().getCentre());
     EXPECT_FALSE(bubble.isVisible());
     EXPECT_EQ(processor.copySetup().values.at(static_cast<size_t>(p3)), 22000.0);

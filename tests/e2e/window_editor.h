@@ -22,7 +22,7 @@ protected:
         shown.schematicShare = 0.75f;
         ASSERT_TRUE(shown.save());
         editor = std::make_unique<VantrelEditor>(processor);
-        frame = std::make_unique<window::Frame>(*editor);
+        frame = window::showInHost(*editor);
         window::pump(700);  // mapped, laid out, past the delayed repaints
     }
     void TearDown() override {
@@ -30,6 +30,13 @@ protected:
         editor.reset();
         ui::Prefs::filePath().deleteFile();
         TextCatalog::instance().setLanguage("fr");
+    }
+
+    // The host resizes the window, as a DAW does from its frame; once the
+    // screen shows all of it.
+    void hostResizes(int width, int height) {
+        editor->setSize(width, height);
+        EXPECT_TRUE(window::waitFor([&] { return user.showsWhole(*editor); }, 10000)) << width << " x " << height;
     }
 
     // The centre of the drawing's zone that `matches`, in the schematic view.
@@ -64,6 +71,25 @@ protected:
         }
         ADD_FAILURE() << "no wire " << wire << " in the drawing";
         return {};
+    }
+
+    // The steps the memory shown can undo.
+    size_t undoSteps() {
+        const juce::ScopedLock held(processor.lock);
+        return processor.histories[processor.schematic->id][static_cast<size_t>(processor.currentMemory)]
+            .undoStack.size();
+    }
+
+    // The first wire of the drawing that a click there reaches.
+    int clickableWire() const {
+        const auto& view = editor->schematicView;
+        for (const auto& zone : view.drawing.hitZones)
+            if (zone.wire >= 0 && view.drawingArea().reduced(10.0f).contains(onWire(zone.wire)) &&
+                view.zoneAt(onWire(zone.wire)) >= 0 &&
+                view.drawing.hitZones[static_cast<size_t>(view.zoneAt(onWire(zone.wire)))].wire == zone.wire)
+                return zone.wire;
+        ADD_FAILURE() << "no wire to click";
+        return -1;
     }
 
     // The middle of memory A's (0) or B's (1) cell in the top bar.
@@ -108,6 +134,6 @@ protected:
 
     VantrelProcessor processor;
     std::unique_ptr<VantrelEditor> editor;
-    std::unique_ptr<window::Frame> frame;
+    std::unique_ptr<juce::Component> frame;  // the host's window
     window::User user;
 };

@@ -18,22 +18,6 @@ using window::waitFor;
 
 class WindowEdits : public EditorWindow {
 protected:
-    size_t undoSteps() {
-        const juce::ScopedLock held(processor.lock);
-        return processor.histories[processor.schematic->id][static_cast<size_t>(processor.currentMemory)]
-            .undoStack.size();
-    }
-    // The first wire of the drawing that a click there reaches.
-    int clickableWire() const {
-        const auto& view = editor->schematicView;
-        for (const auto& zone : view.drawing.hitZones)
-            if (zone.wire >= 0 && view.drawingArea().reduced(10.0f).contains(onWire(zone.wire)) &&
-                view.zoneAt(onWire(zone.wire)) >= 0 &&
-                view.drawing.hitZones[static_cast<size_t>(view.zoneAt(onWire(zone.wire)))].wire == zone.wire)
-                return zone.wire;
-        ADD_FAILURE() << "no wire to click";
-        return -1;
-    }
     // The first knob control's slot and its rotation now.
     int knobSlot() const {
         for (const auto& control : processor.currentSchematic()->controls)
@@ -54,7 +38,7 @@ protected:
         frame.reset();
         editor.reset();
         editor = std::make_unique<VantrelEditor>(processor);
-        frame = std::make_unique<window::Frame>(*editor);
+        frame = window::showInHost(*editor);
         pump(700);
     }
 };
@@ -98,7 +82,7 @@ TEST_F(WindowEdits, ADoubleClickOnAMenuButtonLeavesItsMenuOpen) {
     for (const auto& button : buttons) {
         user.doubleClick(button.view, button.at);
         EXPECT_TRUE(menuOpen()) << button.name;
-        window::keepPicture(user.look(frame->getScreenBounds()), "menu-after-double-click");
+        window::keepPicture(user.look(user.onScreen(*editor)), "menu-after-double-click");
         user.key(XK_Escape);
         ASSERT_TRUE(waitFor([&] { return !menuOpen(); })) << button.name;
     }

@@ -1,7 +1,8 @@
 // The window tests' program: a real plug-in window on an X display of its
 // own, so that the synthetic pointer and keys it sends never reach a user's
 // desktop. Run without that display, it runs itself again under xvfb-run;
-// listing the tests needs no display.
+// listing the tests needs no display. With VANTREL_WINDOW_DESKTOP=openbox,
+// a window manager runs on that display for the whole program.
 
 #include "ui/editor/MainMenu.h"
 
@@ -10,13 +11,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include "tests/e2e/window_support.h"
 
 namespace {
 
@@ -70,7 +72,14 @@ int main(int argc, char** argv) {
     int result;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
+        std::optional<window::WindowManager> manager;
+        try {
+            if (window::underWindowManager()) manager.emplace();
+            result = RUN_ALL_TESTS();
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            result = 1;
+        }
     }
     home.deleteRecursively();
     return result;

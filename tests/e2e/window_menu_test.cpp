@@ -40,7 +40,7 @@ using window::waitFor;
 struct Instance {
     Instance() {
         view.reset(dynamic_cast<VantrelEditor*>(processor.createEditorIfNeeded()));
-        frame = std::make_unique<window::Frame>(*view);
+        frame = window::showInHost(*view);
         pump(700);  // mapped, laid out, past the delayed repaints
     }
     ~Instance() {
@@ -51,7 +51,7 @@ struct Instance {
 
     VantrelProcessor processor;
     std::unique_ptr<VantrelEditor> view;
-    std::unique_ptr<window::Frame> frame;
+    std::unique_ptr<juce::Component> frame;  // the host's window
 };
 
 class WindowMenu : public ::testing::Test {
@@ -78,8 +78,8 @@ protected:
 
     // The whole window as the screen shows it, with whatever lies over it.
     void picture(const juce::String& name, Instance* instance = nullptr) {
-        auto& frame = *(instance != nullptr ? instance : first.get())->frame;
-        keepPicture(user.look(frame.getScreenBounds()), name);
+        auto& shown = (instance != nullptr ? instance : first.get())->editor();
+        keepPicture(user.look(user.onScreen(shown)), name);
     }
 
     // The item of the menu the editor builds, chosen as the top bar passes it on.
@@ -290,8 +290,8 @@ TEST_F(WindowMenu, EveryMainMenuItemDoesWhatItSays) {
     });
 
     // The menu opened by its button in the top bar, over the window (the
-    // frame holds it beside the editor), and closed by Escape.
-    auto& frame = *first->frame;
+    // view's window holds it beside the editor), and closed by Escape.
+    auto& frame = *editor().getTopLevelComponent();
     user.click(editor().topBar, editor().topBar.layout.menuButton.getCentre());
     ASSERT_TRUE(waitFor([&] { return frame.getNumChildComponents() > 1; }));
     pump(200);  // drawn
@@ -541,6 +541,7 @@ TEST_F(WindowMenu, AProjectsValuesOutOfRangeOpenAsTheSchematicsOwnAndAreNamed) {
         << text->getText();
     pump(300);  // drawn
     picture("project-values-reset");
+    ASSERT_TRUE(waitFor([&] { return window::takesTheKeys(*alert); }));
     user.key(XK_Return);
     EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
 
@@ -872,7 +873,7 @@ TEST_F(WindowMenu, AQuestionOpenWhenTheWindowClosesClosesWithIt) {
     EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
     EXPECT_EQ(p.copySetup().source, 600.0);
     first->view.reset(dynamic_cast<VantrelEditor*>(p.createEditorIfNeeded()));
-    first->frame = std::make_unique<window::Frame>(editor());
+    first->frame = window::showInHost(editor());
     pump(700);
     const bool shown = editor().prefs.showControls;
     user.click(editor().viewBar, editor().viewBar.tabBounds(0).getCentre());
@@ -894,6 +895,7 @@ TEST_F(WindowMenu, UnreadableSettingsAreToldOnce) {
     EXPECT_TRUE(text->getText().contains(file.getFullPathName())) << text->getText();
     EXPECT_NEAR(alert->getScreenBounds().getCentreX(), second->frame->getScreenBounds().getCentreX(), 2);
     picture("settings-unreadable", second.get());
+    ASSERT_TRUE(waitFor([&] { return window::takesTheKeys(*alert); }));
     user.key(XK_Return);
     EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
     second.reset();
@@ -929,6 +931,7 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
         // The warning sign inside the column left of the text.
         EXPECT_EQ(image.getPixelAt(30, 56), currentPalette().error);
         picture(name);
+        ASSERT_TRUE(waitFor([&] { return window::takesTheKeys(*alert); }));
         user.key(XK_Return);
         EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
     };
@@ -1019,6 +1022,7 @@ TEST_F(WindowMenu, ADossierOfARefusedCircuitSaysWhy) {
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->getText().contains(juce::String::fromUTF8(c.said))) << text->getText();
         picture(c.picture);
+        ASSERT_TRUE(waitFor([&] { return window::takesTheKeys(*alert); }));
         user.key(XK_Return);
         EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
         folder.deleteRecursively();
@@ -1062,6 +1066,7 @@ TEST_F(WindowMenu, AProjectFileThatIsNoneIsRefusedAtOnceWithTheReason) {
         EXPECT_TRUE(text->getText().endsWith(juce::String::fromUTF8("Le projet n'a pas pu être lu : ") +
                                              c.file.getFullPathName() + " (" + juce::String::fromUTF8(c.reason) + ")"))
             << text->getText();
+        ASSERT_TRUE(waitFor([&] { return window::takesTheKeys(*alert); }));
         user.key(XK_Return);
         EXPECT_TRUE(waitFor([] { return showingWindow<juce::AlertWindow>() == nullptr; }));
     }

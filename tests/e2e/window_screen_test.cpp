@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using window::Frame;
+using window::HostWindow;
 using window::keepPicture;
 using window::pump;
 using window::User;
@@ -24,8 +26,6 @@ using window::waitFor;
 constexpr int screenWidth = 1600;
 constexpr int screenHeight = 1000;
 constexpr int margin = 8;  // the editor keeps clear of the work area's right and bottom edges
-// Set for a run that starts a window manager on its display.
-constexpr const char* windowManagerVariable = "VANTREL_WINDOW_MANAGER";
 
 // Runs the current test again in a program of its own on a display of that
 // size (WIDTHxHEIGHT), with a window manager on it when asked; whether it
@@ -33,8 +33,14 @@ constexpr const char* windowManagerVariable = "VANTREL_WINDOW_MANAGER";
 ::testing::AssertionResult passesOnScreen(const std::string& size, bool windowManager = false) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string own = std::getenv("VANTREL_WINDOW_TESTS_DISPLAY");
+    const char* desktop = std::getenv(window::desktopVariable);
+    const std::optional<std::string> ownDesktop =
+        desktop != nullptr ? std::optional<std::string>(desktop) : std::nullopt;
     setenv("VANTREL_WINDOW_SCREEN", size.c_str(), 1);
-    if (windowManager) setenv(windowManagerVariable, "1", 1);
+    if (windowManager)
+        setenv(window::desktopVariable, "openbox", 1);
+    else
+        unsetenv(window::desktopVariable);
     unsetenv("VANTREL_WINDOW_TESTS_DISPLAY");
     juce::ChildProcess child;
     const bool started = child.start(
@@ -42,7 +48,10 @@ constexpr const char* windowManagerVariable = "VANTREL_WINDOW_MANAGER";
                           juce::String("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
     setenv("VANTREL_WINDOW_TESTS_DISPLAY", own.c_str(), 1);
     unsetenv("VANTREL_WINDOW_SCREEN");
-    unsetenv(windowManagerVariable);
+    if (ownDesktop)
+        setenv(window::desktopVariable, ownDesktop->c_str(), 1);
+    else
+        unsetenv(window::desktopVariable);
     if (!started) return ::testing::AssertionFailure() << "the test could not run again";
     const auto output = child.readAllProcessOutput();
     if (child.getExitCode() != 0) return ::testing::AssertionFailure() << output;
@@ -55,7 +64,8 @@ constexpr const char* windowManagerVariable = "VANTREL_WINDOW_MANAGER";
 
 bool onTheSmallScreen() {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    return display != nullptr && display->userArea == juce::Rectangle<int>(0, 0, screenWidth, screenHeight);
+    return !window::underWindowManager() && display != nullptr &&
+           display->userArea == juce::Rectangle<int>(0, 0, screenWidth, screenHeight);
 }
 
 // The plug-in's window opened with these settings, and a user at the screen.
@@ -178,77 +188,6 @@ TEST(WindowSmallScreen, EveryZoomWithEveryPanelStaysOnTheScreen) {
     }
 }
 
-// A window manager on the test's display, as on a desktop: it frames each
-// window it manages under a title bar, placing the window's own area below.
-class WindowManager {
-public:
-    WindowManager() {
-        if (!process.start(juce::StringArray{"openbox", "--sm-disable"}, 0))
-            throw std::runtime_error("openbox cannot be started (scripts/setup.sh installs it)");
-        // Running once it names itself on the root window.
-        Display* display = XOpenDisplay(nullptr);
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        const bool running = waitFor(
-            [&] {
-                Atom type = 0;
-                int format = 0;
-                unsigned long count = 0, left = 0;
-                unsigned char* data = nullptr;
-                XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
-                                   &format, &count, &left, &data);
-                if (data != nullptr) XFree(data);
-                return count > 0;
-            },
-            20000);
-        XCloseDisplay(display);
-        if (!running) throw std::runtime_error("openbox did not start");
-    }
-    ~WindowManager() { process.kill(); }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-private:
-    juce::ChildProcess process;
-};
-
-// A host's window as a DAW opens one on a desktop: a top-level window that
-// the window manager frames under its title bar, and the plug-in's view in
-// a window of its own inside it, as the VST3 wrapper attaches it to the
-// window the host gives; the host's window follows the view's size.
-class HostWindow : public juce::Component {
-public:
-    explicit HostWindow(juce::Component& editor) : view(editor, *this) {
-        setSize(editor.getWidth(), editor.getHeight());
-        addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
-        setTopLeftPosition(0, 0);
-        setVisible(true);
-        view.addToDesktop(0, getPeer()->getNativeHandle());
-        view.setVisible(true);
-    }
-    ~HostWindow() override { view.removeFromDesktop(); }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
-
-private:
-    // The plug-in's side: its view's window, as large as its editor.
-    class View : public juce::Component {
-    public:
-        View(juce::Component& e, juce::Component& h) : editor(e), host(h) {
-            setSize(editor.getWidth(), editor.getHeight());
-            addAndMakeVisible(editor);
-        }
-        ~View() override { removeChildComponent(&editor); }
-        void childBoundsChanged(juce::Component*) override {
-            setSize(editor.getWidth(), editor.getHeight());
-            host.setSize(editor.getWidth(), editor.getHeight());
-        }
-
-    private:
-        juce::Component& editor;
-        juce::Component& host;
-    };
-    View view;
-};
-
 class WindowFramed : public ::testing::TestWithParam<const char*> {};
 
 // The whole screen kept as a picture, when pictures are kept, once the
@@ -271,15 +210,13 @@ void keepScreen(User& user, const juce::String& name) {
 // right edge (168 pixels on 800 × 480) instead of being drawn smaller.
 TEST_P(WindowFramed, TheViewBarAndTheResizeGripStayOnTheScreen) {
     const std::string size = GetParam();
-    if (std::getenv(windowManagerVariable) == nullptr) {
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    if (!window::underWindowManager() ||
+        std::to_string(display->totalArea.getWidth()) + "x" + std::to_string(display->totalArea.getHeight()) != size) {
         EXPECT_TRUE(passesOnScreen(size, true));
         return;
     }
-    const WindowManager manager;
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    ASSERT_NE(display, nullptr);
-    ASSERT_EQ(std::to_string(display->totalArea.getWidth()) + "x" + std::to_string(display->totalArea.getHeight()),
-              size);
     const auto work = display->userArea.withTrimmedRight(margin).withTrimmedBottom(margin);
 
     for (const bool schematic : {false, true}) {

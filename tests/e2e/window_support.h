@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include "tools/host/x_picture.h"
@@ -53,12 +55,14 @@ public:
         settle(doubleClickMs - eventMs);
     }
     // The same, with what comes next following at once, as at working speed.
+    // The release follows the press at once too: it reaches the window
+    // before what the press makes the window manager send back, as it does
+    // for a brisk click on a loaded desktop.
     void quickClick(const juce::Component& component, juce::Point<float> point) {
         const auto screen = onScreen(component, point);
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        settle();
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         settle();
     }
@@ -129,11 +133,16 @@ public:
         settle();
     }
 
-    // Digits, lower-case letters, spaces and the date and file name separators.
+    // Digits, lower-case letters, spaces, minus signs and the date and file
+    // name separators.
     void type(const char* text) {
         for (const char* c = text; *c != 0; ++c) {
             const char name[2] = {*c, 0};
-            key(*c == '/' ? XK_slash : *c == '.' ? XK_period : *c == ' ' ? XK_space : XStringToKeysym(name));
+            key(*c == '/'   ? XK_slash
+                : *c == '.' ? XK_period
+                : *c == ' ' ? XK_space
+                : *c == '-' ? XK_minus
+                            : XStringToKeysym(name));
         }
     }
 
@@ -163,6 +172,35 @@ public:
                                                               static_cast<float>(component.getHeight())})};
     }
 
+    // Whether the screen shows the whole of the component's window at the
+    // size the framework gave it: a window manager sizes a host's window
+    // some time after the view inside it asked, and until then the window
+    // cuts the view off.
+    bool showsWhole(const juce::Component& component) const {
+        auto* peer = component.getPeer();
+        if (peer == nullptr) return false;
+        auto window = static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+        const auto wanted = peer->getComponent().getLocalBounds();
+        juce::Rectangle<int> seen = wanted;  // in the window's own coordinates
+        for (int x = 0, y = 0;;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return false;
+            if (children != nullptr) XFree(children);
+            unsigned width = 0, height = 0, border = 0, depth = 0;
+            ::Window ignored = 0;
+            int left = 0, top = 0;
+            if (XGetGeometry(display, window, &ignored, &left, &top, &width, &height, &border, &depth) == 0)
+                return false;
+            seen = seen.getIntersection({-x, -y, static_cast<int>(width), static_cast<int>(height)});
+            if (parent == 0 || parent == root) break;
+            x += left;
+            y += top;
+            window = parent;
+        }
+        return seen == wanted;
+    }
+
     // What the screen shows over an area, every window on it included.
     juce::Image look(juce::Rectangle<int> area) { return xserver::picture(display, DefaultRootWindow(display), area); }
 
@@ -178,8 +216,51 @@ private:
     Display* display;
 };
 
-// The host's top-level window around the plug-in's view; it follows the
-// view's size.
+// Set to "openbox" for a run under a window manager: the program starts
+// one on its display, and the plug-in's view is shown as a DAW embeds it.
+constexpr const char* desktopVariable = "VANTREL_WINDOW_DESKTOP";
+
+inline bool underWindowManager() {
+    const char* desktop = std::getenv(desktopVariable);
+    return desktop != nullptr && std::string(desktop) == "openbox";
+}
+
+// A window manager on the display, as on a desktop: it frames each window
+// it manages under a title bar, and on every click in one it gives the
+// keyboard focus to that window.
+class WindowManager {
+public:
+    WindowManager() {
+        if (!process.start(juce::StringArray{"openbox", "--sm-disable"}, 0))
+            throw std::runtime_error("openbox cannot be started (scripts/setup.sh installs it)");
+        // Running once it names itself on the root window.
+        Display* display = XOpenDisplay(nullptr);
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool running = waitFor(
+            [&] {
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, left = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+                                   &format, &count, &left, &data);
+                if (data != nullptr) XFree(data);
+                return count > 0;
+            },
+            20000);
+        XCloseDisplay(display);
+        if (!running) throw std::runtime_error("openbox did not start");
+    }
+    ~WindowManager() { process.kill(); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    juce::ChildProcess process;
+};
+
+// The host's top-level window around the plug-in's view, without a window
+// manager: the view in the same window; it follows the view's size.
 class Frame : public juce::Component {
 public:
     explicit Frame(juce::Component& view) : editor(view) {
@@ -195,6 +276,77 @@ public:
 private:
     juce::Component& editor;
 };
+
+// A host's window as a DAW opens one on a desktop: a top-level window that
+// the window manager frames under its title bar, and the plug-in's view in
+// a window of its own inside it, as the VST3 wrapper attaches it to the
+// window the host gives; the host's window follows the view's size.
+class HostWindow : public juce::Component {
+public:
+    explicit HostWindow(juce::Component& editor) : view(editor, *this) {
+        setSize(editor.getWidth(), editor.getHeight());
+        addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        setTopLeftPosition(0, 0);
+        setVisible(true);
+        view.addToDesktop(0, getPeer()->getNativeHandle());
+        view.setVisible(true);
+    }
+    ~HostWindow() override { view.removeFromDesktop(); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+    // Resized, the host's window comes first in the framework's list of the
+    // process's windows, which then takes it to lie over the view inside it
+    // and gives it the pointer. A DAW's window is no window of the plug-in's
+    // framework: the view stays first.
+    void broughtToFront() override {
+        if (view.isOnDesktop()) view.toFront(false);
+    }
+
+private:
+    // The plug-in's side: its view's window, as large as its editor.
+    class View : public juce::Component {
+    public:
+        View(juce::Component& e, juce::Component& h) : editor(e), host(h) {
+            setSize(editor.getWidth(), editor.getHeight());
+            addAndMakeVisible(editor);
+        }
+        ~View() override { removeChildComponent(&editor); }
+        void childBoundsChanged(juce::Component*) override {
+            setSize(editor.getWidth(), editor.getHeight());
+            host.setSize(editor.getWidth(), editor.getHeight());
+        }
+
+    private:
+        juce::Component& editor;
+        juce::Component& host;
+    };
+    View view;
+};
+
+// The plug-in's view shown as the run's host shows it: framed and embedded
+// under a window manager, else in a window of its own; once the user can
+// reach it (under a window manager, once framed under its title bar and
+// placed where the framework takes it to be).
+inline std::unique_ptr<juce::Component> showInHost(juce::Component& view) {
+    if (!underWindowManager()) return std::make_unique<Frame>(view);
+    auto host = std::make_unique<HostWindow>(view);
+    User user;
+    const auto placed = [&] {
+        const auto seen = user.onScreen(view, {});
+        return seen.getY() > 0 && view.getScreenPosition() == seen && user.showsWhole(view);
+    };
+    if (!waitFor(placed, 20000))
+        ADD_FAILURE() << "the window manager framed no window where the framework takes it to be: "
+                      << user.onScreen(view, {}).toString() << " for " << view.getScreenPosition().toString();
+    return host;
+}
+
+// Whether the X server gives the keys typed now to that window (an alert, a
+// dialog; the framework passes them on to the one that is modal). A window
+// manager first frames a new window, then gives it the keys.
+inline bool takesTheKeys(juce::Component& window) {
+    auto* peer = window.getPeer();
+    return peer != nullptr && peer->isFocused();
+}
 
 // The first showing window of that type on the desktop (menus, dialogs and
 // alerts are windows of their own), or null.

@@ -194,6 +194,10 @@ bool VantrelEditor::keyPressed(const juce::KeyPress& key) {
     return true;
 }
 
+void VantrelEditor::focusOfChildComponentChanged(FocusChangeType) {
+    if (hasKeyboardFocus(true)) focusKeeper.keepChoice();
+}
+
 void VantrelEditor::resized() {
     layoutChildren();
     repaintCountdowns = repaintDelaysTicks;
@@ -253,6 +257,11 @@ void VantrelEditor::timerCallback() {
 }
 
 void VantrelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) {
+    closeWhatThePressLeaves(e);
+    editor.focusKeeper.keepChoice();
+}
+
+void VantrelEditor::OutsideClicks::closeWhatThePressLeaves(const juce::MouseEvent& e) {
     auto* pressed = e.originalComponent;
     if (pressed == &editor.secondClickShield) return;  // acts on nothing
     // The second press of a double-click belongs to the first click, which
@@ -284,4 +293,9 @@ void VantrelEditor::OutsideClicks::mouseUp(const juce::MouseEvent&) {
     // The top bar switches memory on a release: the views show the switch
     // before the next click can act on what they showed.
     if (!editor.showsProcessorState()) editor.refreshFromProcessor();
+    editor.focusKeeper.keepChoice();
+}
+
+void VantrelEditor::OutsideClicks::mouseDoubleClick(const juce::MouseEvent&) {
+    editor.focusKeeper.keepChoice();  // the gain's field, a snapshot's name opened
 }

@@ -31,6 +31,7 @@
 #include "ui/views/SectionView.h"
 #include "ui/views/StoredView.h"
 #include "ui/views/TopBar.h"
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/ResizeGrip.h"
 #include "ui/widgets/SecondClickShield.h"
 #include "ui/widgets/Splitter.h"
@@ -55,6 +56,10 @@ public:
 
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // The focus taken by a view once the window had lost the keyboard (a
+    // menu's choice, a dialog closed) stays with it when the window gets the
+    // keyboard back.
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
     void resized() override;
     // Every 33 ms: delayed repaints, synchronisation, meters, delayed save.
     void timerCallback() override;
@@ -224,14 +229,18 @@ public:
     // Closes the bubbles on any press outside them and commits a snapshot's
     // name or a gain being typed on any press outside its field, before what
     // was pressed acts, the second press of a double-click excepted; a
-    // release that switched memory or schematic is shown at once.
+    // release that switched memory or schematic is shown at once. After
+    // each, the focus the click gave stays where it went when a window
+    // manager takes the keyboard away and gives it back.
     class OutsideClicks : public juce::MouseListener {
     public:
         explicit OutsideClicks(VantrelEditor& owner) : editor(owner) {}
         void mouseDown(const juce::MouseEvent& e) override;
         void mouseUp(const juce::MouseEvent& e) override;
+        void mouseDoubleClick(const juce::MouseEvent& e) override;
 
     private:
+        void closeWhatThePressLeaves(const juce::MouseEvent& e);
         VantrelEditor& editor;
     };
 
@@ -280,6 +289,7 @@ public:
     std::string shownSchematicId;
     int shownMemory = -1;
     OutsideClicks outsideClicks{*this};
+    ui::FocusKeeper focusKeeper{*this};
     int requestCounter = 0;
     ui::FrequencyWorker frequencyWorker;
     int seenRevision = -1;

@@ -3,8 +3,9 @@
 #include "text/TextCatalog.h"
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
-#include "ui/panels/Overlay.h"
 #include "ui/look/Palette.h"
+#include "ui/panels/Overlay.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <algorithm>
 #include <array>
@@ -69,8 +70,11 @@ PreferencesView::PreferencesView() {
             commitUserFields();
             grabKeyboardFocus();  // the field loses the focus, which confirms it
         };
-        field->onFocusLost = [this] {
-            if (onUserFieldsConfirmed) onUserFieldsConfirmed();
+        // Left for another field or the panel; not while the window itself
+        // is without the keyboard, which a window manager takes away on
+        // each click: a name half typed reached the title block for good.
+        field->onFocusLost = [this, field] {
+            if (onUserFieldsConfirmed && ui::focusMovedFrom(*field)) onUserFieldsConfirmed();
         };
         field->onEscapeKey = [this] {
             if (onClose) onClose();

@@ -4,6 +4,7 @@
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,9 +83,10 @@ StoredView::StoredView() {
     nameEditor.onReturnKey = [this] { finishRename(true); };
     nameEditor.onEscapeKey = [this] { finishRename(false); };
     // Focus loss arrives as a posted message: by then a new rename may have
-    // taken the focus back, and that one must stay open.
+    // taken the focus back, and that one must stay open; so does this one
+    // while the window itself is without the keyboard.
     nameEditor.onFocusLost = [this] {
-        if (!nameEditor.hasKeyboardFocus(false)) finishRename(true);
+        if (ui::focusMovedFrom(nameEditor)) finishRename(true);
     };
 }
 

@@ -5,6 +5,7 @@
 #include "ui/look/DrawingHelpers.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include "VantrelBinaryData.h"
 
@@ -443,8 +444,11 @@ void TopBar::openGainEntry() {
     field.onReturnKey = [safe] {
         if (safe != nullptr) safe->finishGainEntry(true);
     };
+    // Kept open while the window itself is without the keyboard: the
+    // window manager takes it away on each click and gives it back.
     field.onFocusLost = [safe] {
-        if (safe != nullptr) safe->finishGainEntry(true);
+        if (safe != nullptr && safe->gainEntry != nullptr && ui::focusMovedFrom(*safe->gainEntry))
+            safe->finishGainEntry(true);
     };
     field.onEscapeKey = [safe] {
         if (safe != nullptr) safe->finishGainEntry(false);
