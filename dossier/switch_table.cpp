@@ -45,9 +45,12 @@ std::string partsText(const Schematic& schematic, const Setup& setup, const std:
     std::string text;
     for (const int part : parts) {
         const ComponentKind kind = schematic.components[static_cast<std::size_t>(part)].kind;
-        text += (text.empty() ? "" : ", ") + displayedReference(schematic, setup, part);
-        if (kind != ComponentKind::Switch)
-            text += " " + dossierValueText(kind, valueOf(schematic, setup, part), separator);
+        if (!text.empty()) text += ", ";
+        text += displayedReference(schematic, setup, part);
+        if (kind != ComponentKind::Switch) {
+            text += ' ';
+            text += dossierValueText(kind, valueOf(schematic, setup, part), separator);
+        }
     }
     return text;
 }
