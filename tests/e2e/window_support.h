@@ -55,15 +55,11 @@ public:
         settle(doubleClickMs - eventMs);
     }
     // The same, with what comes next following at once, as at working speed.
-    // The release follows the press at once too: it reaches the window
-    // before what the press makes the window manager send back, as it does
-    // for a brisk click on a loaded desktop.
     void quickClick(const juce::Component& component, juce::Point<float> point) {
         const auto screen = onScreen(component, point);
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        clickHere();
         settle();
     }
     void click(const juce::Component& component) { click(component, component.getLocalBounds().getCentre().toFloat()); }
@@ -74,8 +70,7 @@ public:
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
         for (int i = 0; i < 2; ++i) {
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            clickHere();
             settle();
         }
         settle(doubleClickMs);
@@ -89,8 +84,7 @@ public:
         XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
         settle();
         for (int i = 0; i < count; ++i) {
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            clickHere();
             settle(intervalMs);
         }
         settle(doubleClickMs);
@@ -103,7 +97,7 @@ public:
         const auto start = onScreen(component, from);
         XTestFakeMotionEvent(display, -1, start.x, start.y, CurrentTime);
         settle();
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        press();
         settle();
         if (held) held();
         constexpr int steps = 4;
@@ -207,6 +201,31 @@ public:
 private:
     static constexpr int eventMs = 60;         // for the framework to read and dispatch what was sent
     static constexpr int doubleClickMs = 450;  // the framework's double-click time is 400 ms
+
+    // Under openbox about one synthetic press in a few hundred never reaches
+    // the framework's windows, not even seconds later: a press not read by
+    // then is made again, with its release when `withRelease`.
+    void pressUntilRead(bool withRelease) {
+        const auto before = lastPress();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0 && !withRelease) XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            if (withRelease) XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XSync(display, False);
+            if (waitFor([&] { return lastPress() != before; }, lostPressMs)) break;
+        }
+    }
+    void press() { pressUntilRead(false); }
+    // A left click where the pointer is. The release follows the press at
+    // once: it reaches the window before what the press makes the window
+    // manager send back, as it does for a brisk click on a loaded desktop.
+    // What comes next waits for the framework to have read both.
+    void clickHere() {
+        pressUntilRead(true);
+        waitFor([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, lostPressMs);
+    }
+    static juce::Time lastPress() { return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime(); }
+    static constexpr int lostPressMs = 3000;
 
     void settle(int milliseconds = eventMs) {
         XSync(display, False);
