@@ -231,39 +231,20 @@ TEST(DossierTool, TextsOfAnyLengthInEveryScript) {
 // loss of 400 dB.
 TEST(DossierTool, ARefusedOrSilentCircuitIsWrittenWithTheReason) {
     struct Case {
-        const char* name;
-        std::string description, said, printed, parts;
+        const char* name;  // of the description in the test data
+        std::string said, printed, parts;
     };
     const Case cases[] = {
-        {"boucle",
-         R"({"format": 1,
-        "schematic": {"id": "boucle", "name": "Boucle", "input": "in", "output": "out", "ground": "gnd"},
-        "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}], "wires": [],
-        "components": [
-            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
-            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
-            {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
-        "controls": []})",
+        {"capacitor_loop",
          "attention : le circuit n'est pas simulé, sa perte d'insertion manque : Le composant C2 ferme une boucle "
-         "formée "
-         "seulement de condensateurs et de la source : ce cas n'est pas simulé.\n",
+         "formée seulement de condensateurs et de la source : ce cas n'est pas simulé.\n",
          "Au neutre, le circuit n'est pas simulé", "3 composants"},
-        {"muet",
-         R"({"format": 1,
-        "schematic": {"id": "muet", "name": "Muet", "input": "in", "output": "out", "ground": "gnd"},
-        "points": [{"id": "in"}, {"id": "mid"}, {"id": "out"}, {"id": "gnd", "ground": true}],
-        "components": [
-            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "mid"], "value": 1000},
-            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["mid", "gnd"], "value": 1e-8},
-            {"id": "s1", "ref": "S1", "type": "switch", "common": "mid", "positions": ["out", null]}],
-        "controls": [{"parameter": "switch1", "label": "MUET", "elements": ["s1"], "default": 2}]})",
-         "attention : « MUET » en position 2 : aucun signal n'atteint la sortie\n",
+        {"mute_switch", "attention : « MUET » en position 2 : aucun signal n'atteint la sortie\n",
          "Au neutre, aucun signal n'atteint la sortie", "2 composants"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string description = scratchPath(std::string(c.name) + ".json");
-        std::ofstream(description) << c.description;
+        const std::string description = std::string(VANTREL_TEST_DATA_DIR) + "/" + c.name + ".json";
         const std::string pdf = scratchPath(std::string(c.name) + ".pdf");
         const ToolRun run = runDossierTool(quoted(description) + " " + quoted(pdf));
         EXPECT_EQ(run.status, 0) << run.output;

@@ -977,33 +977,19 @@ TEST_F(WindowMenu, FailedWritesAreShownOverTheWindow) {
 // alert after the export says why, over the window.
 TEST_F(WindowMenu, ADossierOfARefusedCircuitSaysWhy) {
     struct Case {
-        const char* description;
+        const char* name;  // of the description in the test data
         const char* said;
         const char* picture;
     };
     const Case cases[] = {
-        {R"({"format": 1,
-        "schematic": {"id": "boucle", "name": "Boucle", "input": "in", "output": "out", "ground": "gnd"},
-        "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}],
-        "components": [
-            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "out"], "value": 1000},
-            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8},
-            {"id": "c2", "ref": "C2", "type": "capacitor", "pins": ["out", "gnd"], "value": 1e-8}],
-        "wires": [], "controls": []})",
-         "Le composant C2 ferme une boucle formée seulement de condensateurs et de la source", "dossier-refused"},
-        {R"({"format": 1,
-        "schematic": {"id": "muet", "name": "Muet", "input": "in", "output": "out", "ground": "gnd"},
-        "points": [{"id": "in"}, {"id": "mid"}, {"id": "out"}, {"id": "gnd", "ground": true}],
-        "components": [
-            {"id": "r1", "ref": "R1", "type": "resistor", "pins": ["in", "mid"], "value": 1000},
-            {"id": "c1", "ref": "C1", "type": "capacitor", "pins": ["mid", "gnd"], "value": 1e-8},
-            {"id": "s1", "ref": "S1", "type": "switch", "common": "mid", "positions": ["out", null]}],
-        "controls": [{"parameter": "switch1", "label": "MUET", "elements": ["s1"], "default": 2}]})",
-         "« MUET » en position 2 : aucun signal n'atteint la sortie", "dossier-silent"},
+        {"capacitor_loop", "Le composant C2 ferme une boucle formée seulement de condensateurs et de la source",
+         "dossier-refused"},
+        {"mute_switch", "« MUET » en position 2 : aucun signal n'atteint la sortie", "dossier-silent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        const auto loaded = vntl::loadSchematic(c.description);
+        const auto description = juce::File(VANTREL_TEST_DATA_DIR).getChildFile(juce::String(c.name) + ".json");
+        const auto loaded = vntl::loadSchematic(description.loadFileAsString().toStdString());
         ASSERT_TRUE(loaded.ok) << loaded.message;
         const auto schematic = std::make_shared<const vntl::Schematic>(loaded.schematic);
         {
