@@ -202,18 +202,19 @@ private:
     static constexpr int eventMs = 60;         // for the framework to read and dispatch what was sent
     static constexpr int doubleClickMs = 450;  // the framework's double-click time is 400 ms
 
-    // Under openbox about one synthetic press in a few hundred never reaches
-    // the framework's windows, not even seconds later: a press not read by
-    // then is made again, with its release when `withRelease`.
+    // Under openbox about one synthetic press in a few hundred is held back
+    // until the pointer next moves, which a hand's always does: a press not
+    // read by then is followed by a move of one pixel there and back.
     void pressUntilRead(bool withRelease) {
         const auto before = lastPress();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0 && !withRelease) XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            if (withRelease) XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            XSync(display, False);
-            if (waitFor([&] { return lastPress() != before; }, lostPressMs)) break;
-        }
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        if (withRelease) XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        if (waitFor([&] { return lastPress() != before; }, heldPressMs)) return;
+        XTestFakeRelativeMotionEvent(display, 1, 0, CurrentTime);
+        XTestFakeRelativeMotionEvent(display, -1, 0, CurrentTime);
+        XSync(display, False);
+        waitFor([&] { return lastPress() != before; }, 10000);
     }
     void press() { pressUntilRead(false); }
     // A left click where the pointer is. The release follows the press at
@@ -222,10 +223,10 @@ private:
     // What comes next waits for the framework to have read both.
     void clickHere() {
         pressUntilRead(true);
-        waitFor([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, lostPressMs);
+        waitFor([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, heldPressMs);
     }
     static juce::Time lastPress() { return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime(); }
-    static constexpr int lostPressMs = 3000;
+    static constexpr int heldPressMs = 3000;
 
     void settle(int milliseconds = eventMs) {
         XSync(display, False);
